@@ -1,0 +1,51 @@
+#pragma once
+// The one guard every event handler runs through.
+//
+// Qt must never see an exception leave an event handler or a slot: thrown across a
+// nested modal loop it takes the process down. Every handler body therefore runs inside
+// app::guard(), which drops the silent abort and hands every other exception to the
+// library-wide exception handler (the error dialog once DBSync has installed it, a plain
+// error box before that).
+#include "common/errors.h"
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace app {
+
+// Library-wide exception handler: the object in whose event the error arose and the
+// error's message. It may throw; the guard then shows both messages in a plain box.
+using ExceptionHandler = std::function<void(QObject *sender, const QString &message)>;
+
+void setExceptionHandler(ExceptionHandler handler);
+void clearExceptionHandler();
+bool hasExceptionHandler();
+
+// Routes the exception currently being handled (inside a catch block) to the handler.
+// Never throws.
+void handleCurrentException(QObject *sender) noexcept;
+
+// Runs f; the silent abort is dropped, any other exception goes to the handler.
+// Returns true when f ran to its end.
+template <class F>
+bool guard(QObject *sender, F &&f) noexcept {
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        handleCurrentException(sender);
+        return false;
+    }
+}
+
+// Wraps a handler into a guarded callable, for connecting to Qt signals:
+//   connect(button, &QPushButton::clicked, this, app::guarded(this, [this]{ ... }));
+template <class F>
+auto guarded(QObject *sender, F f) {
+    return [sender, f = std::move(f)](auto &&...) mutable { guard(sender, f); };
+}
+
+} // namespace app

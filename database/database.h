@@ -1,0 +1,92 @@
+#pragma once
+// The connection object of the library (the data module's Database1).
+//
+// Every query reaches it by database name ("Data_Base", matched without regard to case);
+// no window holds a reference to it. It is either
+//   - adopted from the host's open native handle (sqlite3* or PGconn*), which it never
+//     closes: detach() gives the handle back untouched; or
+//   - connected by itself on first use, from the deployment settings, after which
+//     afterConnect runs (the session set-up).
+//
+// The library never commits or rolls back. While the borrowed connection is inside a
+// transaction, each statement runs under a savepoint that is released on success and
+// rolled back to on failure, so a failed statement undoes only itself (PostgreSQL would
+// otherwise abort the host's whole transaction).
+#include "database/dialect.h"
+#include "database/settings.h"
+#include "database/types.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct pg_conn;
+
+namespace db {
+
+class Backend;
+class Query;
+
+class Database {
+public:
+    explicit Database(const QString &databaseName = QStringLiteral("Data_Base"));
+    ~Database(); // closes every open query, detaches or disconnects; never closes a borrowed handle
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString databaseName() const { return m_name; }
+
+    // The parameter list (one "KEY=value" line each). Replaced only while not connected.
+    QStringList params() const { return m_params; }
+    void setParams(const QStringList &lines); // throws db::Error while connected
+    // Value of a parameter, key matched without regard to case; null QString when absent.
+    QString paramValue(const QString &key) const;
+
+    // Adopts a borrowed handle. The engine is the deployment setting's (a handle carries no
+    // engine of its own); adoptHandle(void*) reads it, the typed overloads need none.
+    void adoptHandle(void *handle);
+    void adopt(sqlite3 *handle);
+    void adopt(pg_conn *handle);
+    // Gives a borrowed handle back (or closes an own connection). Closes every open query first.
+    void detach();
+
+    bool connected() const;
+    bool adopted() const;
+    // Connects by itself from the deployment settings when not connected, then runs
+    // afterConnect. An error of afterConnect is raised; the connection stays open.
+    void ensureConnected();
+
+    // Runs after a direct connect (not after an adoption).
+    std::function<void(Database &)> afterConnect;
+
+    Engine engine() const;            // of the current connection (settings' when not connected)
+    const Dialect &dialect() const;   // of engine()
+    bool inTransaction() const;       // the host's transaction is open on the connection
+
+    // Closes every query that is open on this database.
+    void closeDatasets();
+
+    // Settings used by ensureConnected() and adoptHandle(); loaded from the deployment
+    // settings at construction, replaceable (tests).
+    DeploymentSettings &settings() { return m_settings; }
+
+    // The databases reachable by name. A Database registers itself on construction.
+    static Database *find(const QString &databaseName); // null when unknown
+
+    // Internal, for Query.
+    Backend &backend();
+    void registerQuery(Query *q);
+    void unregisterQuery(Query *q);
+
+private:
+    QString m_name;
+    QStringList m_params;
+    DeploymentSettings m_settings;
+    std::unique_ptr<Backend> m_backend;
+    QList<Query *> m_queries;
+};
+
+} // namespace db
