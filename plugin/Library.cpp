@@ -1,0 +1,142 @@
+#include "plugin/Library.h"
+
+#include "common/guard.h"
+#include "common/variant.h"
+#include "data/U_Datamodule_Library.h"
+#include "database/query.h"
+#include "data/Statements.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace plugin {
+namespace {
+
+State g_state = State::Unloaded;
+QPointer<QWidget> g_owner;
+QApplication *g_ownApp = nullptr;
+
+// Destroys a global object: the global is set to none first, the object destroyed next.
+template <class T>
+void release(T *&global) {
+    T *object = global;
+    global = nullptr;
+    delete object;
+}
+
+// The library's application object: the host's when it has one, else our own.
+void ensureApplication() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char arg0[] = "movbancario";
+    static char *argv[] = {arg0, nullptr};
+    g_ownApp = new QApplication(argc, argv);
+}
+
+} // namespace
+
+State state() { return g_state; }
+
+QWidget *ownerWindow() {
+    if (!g_owner) {
+        g_owner = new QWidget(nullptr, Qt::Window);
+        g_owner->setObjectName(QStringLiteral("MovBancarioApplication"));
+        g_owner->setAttribute(Qt::WA_QuitOnClose, false);
+        g_owner->setAttribute(Qt::WA_DontShowOnScreen, true);
+    }
+    return g_owner;
+}
+
+void load() {
+    ensureApplication();
+    ownerWindow();
+    // The global windows are created here, hidden, in their order of dependence; the data
+    // module comes last, its connection not yet open.
+    DataModule_Library = new TDataModule_Library(ownerWindow());
+    // Dates become text as "dd/mm/yyyy" everywhere in the library (app::shortDateFormat).
+    g_state = State::Loaded;
+}
+
+void unload() {
+    // Whatever the owner still holds (windows not freed by LibExit) goes with it. Without a
+    // living application object nothing can be destroyed safely any more.
+    if (QCoreApplication::instance()) {
+        delete g_owner.data();
+        if (DataModule_Library && !g_owner)
+            DataModule_Library = nullptr; // destroyed with its owner
+    }
+    app::clearExceptionHandler();
+    if (g_ownApp) {
+        delete g_ownApp;
+        g_ownApp = nullptr;
+    }
+    g_state = State::Unloaded;
+}
+
+QString LeParametrosSessao() {
+    db::Query query(QStringLiteral("data_base"));
+    data::useStatement(query, QStringLiteral("LeParametrosSessao.select"));
+    query.open();
+    QString text;
+    while (!query.eof()) {
+        QString name = query.fieldByName(QStringLiteral("name")).asString();
+        name.remove(QStringLiteral("*BDE*"));
+        text += name + QLatin1Char('=') + app::toText(query.fieldByName(QStringLiteral("c_value")).value()) +
+                QStringLiteral("\r\n");
+        query.next();
+    }
+    query.close();
+    data::useStatement(query, QStringLiteral("LeParametrosSessao.delete"));
+    query.execSql();
+    return text;
+}
+
+void DBSync(void *handle) {
+    if (g_state == State::Unloaded || g_state == State::Released || !DataModule_Library)
+        throw app::Error(QStringLiteral("A biblioteca não está carregada."));
+    ownerWindow();
+    // From now on the error dialog shows every error of the library's windows (once the
+    // dialog exists).
+
+    db::Database *database = DataModule_Library->Database1();
+    database->closeDatasets();
+    database->detach();
+    if (!handle)
+        throw app::Error(QStringLiteral("Conexão de banco de dados inválida."));
+    database->adoptHandle(handle);
+
+    QString text;
+    try {
+        text = LeParametrosSessao();
+    } catch (...) {
+        database->detach(); // leave the library without a connection rather than half-set
+        throw;
+    }
+
+    database->detach();
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    database->setParams(lines);
+    database->adoptHandle(handle);
+
+    bool ok = false;
+    int language = database->paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    if (!ok)
+        language = 1;
+    DataModule_Library->siLangDispatcher_Main()->setActiveLanguage(language);
+    g_state = State::Synchronised;
+}
+
+void LibExit() {
+    if (g_state == State::Unloaded || g_state == State::Released)
+        return;
+    // The error dialog goes away below: errors shown from now on use the plain error box.
+    app::clearExceptionHandler();
+    release(DataModule_Library); // closes its datasets, gives the host's handle back
+    g_state = State::Released;
+}
+
+} // namespace plugin
