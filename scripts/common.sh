@@ -1,0 +1,56 @@
+# Shared by the project's scripts: installs what the build needs, configures and builds.
+# Sourced, not run.
+
+MB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+MB_BUILD=${MB_BUILD:-$MB_ROOT/build}
+MB_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libpq-dev
+             libsqlite3-dev libxlsxwriter-dev postgresql fonts-liberation poppler-utils xauth xvfb)
+
+# Installs the Debian packages that are missing (root, or through sudo).
+mb_install_packages() {
+    local missing=()
+    for p in "${MB_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Configures and builds everything into $MB_BUILD.
+mb_build() {
+    cmake -G Ninja -S "$MB_ROOT" -B "$MB_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$MB_BUILD" -j "$(nproc)"
+}
+
+# Starts a throwaway PostgreSQL cluster on loopback and exports MB_TEST_PG; stopped on exit.
+mb_start_postgres() {
+    local bin
+    bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+    [ -x "$bin/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; return 1; }
+    MB_PG_DIR=$(mktemp -d /tmp/mb-pg.XXXXXX)
+    mkdir -p "$MB_PG_DIR/data" "$MB_PG_DIR/sock"
+    local port=${MB_PG_PORT:-55432}
+    local as=()
+    if [ "$(id -u)" -eq 0 ]; then
+        chown -R postgres "$MB_PG_DIR"
+        as=(runuser -u postgres --)
+    fi
+    "${as[@]}" "$bin/initdb" -D "$MB_PG_DIR/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$MB_PG_DIR/initdb.log" 2>&1
+    "${as[@]}" "$bin/pg_ctl" -D "$MB_PG_DIR/data" -l "$MB_PG_DIR/server.log" -w \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $MB_PG_DIR/sock -c fsync=off -c max_connections=200" start >/dev/null
+    MB_PG_STOP=("${as[@]}" "$bin/pg_ctl" -D "$MB_PG_DIR/data" -m immediate stop)
+    trap 'mb_stop_postgres' EXIT
+    export MB_TEST_PG="host=$MB_PG_DIR/sock port=$port user=postgres dbname=postgres"
+}
+
+mb_stop_postgres() {
+    if [ -n "${MB_PG_DIR:-}" ]; then
+        "${MB_PG_STOP[@]}" >/dev/null 2>&1 || true
+        rm -rf "$MB_PG_DIR"
+        MB_PG_DIR=""
+    fi
+}

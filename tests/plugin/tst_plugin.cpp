@@ -1,0 +1,222 @@
+// The boundary with the host: load, DBSync, LeParametrosSessao, LibExit, and the session
+// set-up of a direct connect.
+#include "common/messages.h"
+#include "data/Rotinas.h"
+#include "data/U_Datamodule_Library.h"
+#include "plugin/Library.h"
+#include "tests/support/testdb.h"
+
+#include <QtTest>
+
+using testsupport::TestDb;
+
+namespace {
+// Puts the host's parameter rows into korva.korva_session as a host does.
+void writeRow(TestDb &db, const QString &name, int order, const QString &value) {
+    db.exec(QStringLiteral("INSERT INTO korva.korva_session (name, n_value, c_value) VALUES (%1, %2, %3)")
+                .arg(db::Dialect::quoteLiteral(name))
+                .arg(order)
+                .arg(db::Dialect::quoteLiteral(value)));
+}
+
+// The engines the tests run on: SQLite always, PostgreSQL when a server is configured
+// (a missing server fails the PostgreSQL rows when MB_TEST_REQUIRE_PG is set).
+QList<QPair<QByteArray, db::Engine>> engineRows() {
+    QList<QPair<QByteArray, db::Engine>> rows{{"sqlite", db::Engine::SQLite}};
+    if (!qEnvironmentVariableIsEmpty("MB_TEST_PG") || !qEnvironmentVariableIsEmpty("MB_TEST_REQUIRE_PG"))
+        rows.append({"postgresql", db::Engine::PostgreSQL});
+    return rows;
+}
+
+bool postgresAvailable() { return !qEnvironmentVariableIsEmpty("MB_TEST_PG"); }
+
+int countRows(TestDb &db, const QString &where) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session WHERE ") + where).toInt();
+}
+} // namespace
+
+class TestPlugin : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> m_db;
+    QList<app::MessageRecord> m_boxes;
+
+    // Loads the library's objects and points Database1 at the test database's engine.
+    void loadLibrary() {
+        plugin::load();
+        DataModule_Library->Database1()->settings() = m_db->settings();
+    }
+
+private slots:
+    void init() {
+        m_boxes.clear();
+        app::setMessageResponder([this](const app::MessageRecord &r) {
+            m_boxes << r;
+            return int(app::BtnOk);
+        });
+    }
+    void cleanup() {
+        if (plugin::state() != plugin::State::Unloaded) {
+            plugin::LibExit();
+            plugin::unload();
+        }
+        m_db.reset();
+        app::clearMessageResponder();
+    }
+
+    void dbsyncBuildsParameterText_data() { testsupport::addEngineColumn(); }
+    void dbsyncBuildsParameterText() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, false);
+        writeRow(*m_db, "*BDE*LANGUAGE", 3, "3");
+        writeRow(*m_db, "*BDE*A*BDE*B", 1, "x");
+        writeRow(*m_db, "*BDE*SERVER NAME", 2, "srv");
+        writeRow(*m_db, "OTHER", 0, "kept");
+        loadLibrary();
+        QCOMPARE(plugin::state(), plugin::State::Loaded);
+
+        plugin::DBSync(m_db->handle());
+
+        QCOMPARE(plugin::state(), plugin::State::Synchronised);
+        db::Database *database = DataModule_Library->Database1();
+        QCOMPARE(database->params(), QStringList({"AB=x", "SERVER NAME=srv", "LANGUAGE=3"}));
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main()->activeLanguage(), 3);
+        QVERIFY(database->adopted());
+        QCOMPARE(countRows(*m_db, "name LIKE '*BDE*%'"), 0);
+        QCOMPARE(countRows(*m_db, "name = 'OTHER'"), 1);
+
+        // A second DBSync reads the rows anew: none are left, so no parameters and language 1.
+        plugin::DBSync(m_db->handle());
+        QVERIFY(database->params().isEmpty());
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main()->activeLanguage(), 1);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void parameterTextFormat_data() { testsupport::addEngineColumn(); }
+    void parameterTextFormat() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, false);
+        writeRow(*m_db, "*BDE*USER NAME", 2, "korva");
+        writeRow(*m_db, "*BDE*LANGUAGE", 1, "2");
+        loadLibrary();
+        DataModule_Library->Database1()->adoptHandle(m_db->handle());
+        QCOMPARE(plugin::LeParametrosSessao(), QStringLiteral("LANGUAGE=2\r\nUSER NAME=korva\r\n"));
+        QCOMPARE(countRows(*m_db, "1=1"), 0);
+        QCOMPARE(plugin::LeParametrosSessao(), QString());
+    }
+
+    void languageFromParameters_data() {
+        QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("effective");
+        QTest::newRow("english") << db::Engine::SQLite << "3" << 3 << 3;
+        QTest::newRow("spanish") << db::Engine::SQLite << "2" << 2 << 2;
+        QTest::newRow("not a number") << db::Engine::SQLite << "abc" << 1 << 1;
+        QTest::newRow("missing") << db::Engine::SQLite << QString() << 1 << 1;
+        QTest::newRow("out of range") << db::Engine::SQLite << "4" << 4 << 1;
+    }
+    void languageFromParameters() {
+        QFETCH(db::Engine, engine);
+        QFETCH(QString, value);
+        QFETCH(int, active);
+        QFETCH(int, effective);
+        m_db = TestDb::create(engine, false);
+        if (!value.isNull())
+            writeRow(*m_db, "*BDE*language", 1, value); // the key matches in any case
+        loadLibrary();
+        plugin::DBSync(m_db->handle());
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main()->activeLanguage(), active);
+        QCOMPARE(app::currentLanguage(), effective);
+    }
+
+    void hostConnectionOutlivesLibrary_data() { testsupport::addEngineColumn(); }
+    void hostConnectionOutlivesLibrary() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, true);
+        writeRow(*m_db, "*BDE*LANGUAGE", 1, "1");
+        loadLibrary();
+        plugin::DBSync(m_db->handle());
+        QVERIFY(GetEmpresa().toInt() > 0);
+        plugin::LibExit();
+        QCOMPARE(plugin::state(), plugin::State::Released);
+        QVERIFY(DataModule_Library == nullptr);
+        plugin::unload();
+        // The host's connection was never closed: it still answers.
+        QCOMPARE(m_db->scalar("SELECT 40 + 2").toInt(), 42);
+    }
+
+    void failedDbsyncIsReportedNotThrown_data() { testsupport::addEngineColumn(); }
+    void failedDbsyncIsReportedNotThrown() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, false);
+        loadLibrary();
+        QVERIFY_THROWS_EXCEPTION(app::Error, plugin::DBSync(nullptr));
+        QVERIFY(!DataModule_Library->Database1()->connected());
+    }
+
+    void hostRollbackRestoresParameterRows() {
+        if (!postgresAvailable())
+            QSKIP("PostgreSQL is not configured (MB_TEST_PG)");
+        m_db = TestDb::create(db::Engine::PostgreSQL, false);
+        writeRow(*m_db, "*BDE*LANGUAGE", 1, "2");
+        m_db->exec("BEGIN");
+        loadLibrary();
+        plugin::DBSync(m_db->handle());
+        QCOMPARE(countRows(*m_db, "name LIKE '*BDE*%'"), 0);
+        m_db->exec("ROLLBACK");
+        QCOMPARE(countRows(*m_db, "name LIKE '*BDE*%'"), 1);
+    }
+
+    void directConnectSetsDefaultCompany_data() {
+        QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<QStringList>("params");
+        QTest::addColumn<int>("company");
+        const QList<QPair<QByteArray, db::Engine>> engines = engineRows();
+        for (const auto &e : engines) {
+            QTest::newRow(e.first + " company 7") << e.second << QStringList{"DEFAULT COMPANY=7"} << 7;
+            QTest::newRow(e.first + " key in any case") << e.second << QStringList{"default company=3"} << 3;
+            QTest::newRow(e.first + " no key") << e.second << QStringList{} << 1;
+            QTest::newRow(e.first + " not a number") << e.second << QStringList{"DEFAULT COMPANY=x"} << 1;
+        }
+    }
+    void directConnectSetsDefaultCompany() {
+        QFETCH(db::Engine, engine);
+        QFETCH(QStringList, params);
+        QFETCH(int, company);
+        m_db = TestDb::create(engine, true);
+        loadLibrary();
+        DataModule_Library->Database1()->setParams(params);
+        QCOMPARE(GetEmpresa().toInt(), company); // the first query connects by itself
+        QVERIFY(DataModule_Library->Database1()->connected());
+        QVERIFY(!DataModule_Library->Database1()->adopted());
+    }
+
+    void adoptedConnectionRunsNoSetUp_data() { testsupport::addEngineColumn(); }
+    void adoptedConnectionRunsNoSetUp() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, true);
+        const int hostCompany = m_db->scalar(engine == db::Engine::SQLite
+                                                 ? "SELECT empresa FROM temp.korva_sessao"
+                                                 : "SELECT korva.pkg_korva_get_empresa()")
+                                    .toInt();
+        QVERIFY(hostCompany != 7);
+        writeRow(*m_db, "*BDE*DEFAULT COMPANY", 1, "7");
+        loadLibrary();
+        plugin::DBSync(m_db->handle());
+        QCOMPARE(GetEmpresa().toInt(), hostCompany);
+        QCOMPARE(DataModule_Library->Database1()->paramValue("DEFAULT COMPANY"), QStringLiteral("7"));
+    }
+
+    void setEmpresaChangesSessionCompany_data() { testsupport::addEngineColumn(); }
+    void setEmpresaChangesSessionCompany() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, true);
+        loadLibrary();
+        plugin::DBSync(m_db->handle());
+        DataModule_Library->SetEmpresa(2);
+        QCOMPARE(GetEmpresa().toInt(), 2);
+    }
+};
+
+QTEST_MAIN(TestPlugin)
+#include "tst_plugin.moc"
