@@ -1,0 +1,24 @@
+#include "engine/data/querypipeline.h"
+
+#include "database/query.h"
+
+namespace rpt {
+
+void QueryPipeline::open() {
+    if (m_query.isOpen() && m_query.unidirectional() && m_query.recNo() == 0)
+        return;
+    if (m_query.isOpen())
+        m_query.close();
+    m_query.setUnidirectional(true);
+    m_query.open();
+}
+
+bool QueryPipeline::eof() const { return !m_query.isOpen() || m_query.eof(); }
+
+void QueryPipeline::next() { m_query.next(); }
+
+QStringList QueryPipeline::fieldNames() const { return m_query.fieldNames(); }
+
+QVariant QueryPipeline::value(int field) const { return m_query.field(field).value(); }
+
+} // namespace rpt

@@ -1,0 +1,52 @@
+#include "engine/model/model.h"
+
+#include "engine/format/amount.h"
+
+namespace rpt {
+
+void Item::setText(const QString &text) {
+    m_text = text;
+    if (m_kind == ItemKind::Variable)
+        m_value = text;
+}
+
+QVariant Item::value() const {
+    if (m_kind == ItemKind::DBCalc)
+        return calc == CalcFunction::Count ? QVariant(count) : currencyVariant(sum);
+    if (m_kind == ItemKind::Label || m_kind == ItemKind::Memo)
+        return m_text;
+    return m_value;
+}
+
+void Item::setValue(const QVariant &value) {
+    m_value = value;
+    if (m_kind == ItemKind::Label || m_kind == ItemKind::Memo)
+        m_text = value.toString();
+}
+
+app::Currency Item::amount() const { return toCurrency(value()); }
+
+bool Item::setImageData(const QByteArray &bytes) {
+    QImage img;
+    if (!bytes.isEmpty() && img.loadFromData(bytes)) {
+        m_image = img;
+        return true;
+    }
+    m_image = QImage();
+    return false;
+}
+
+Item *Band::addItem(std::unique_ptr<Item> item) {
+    item->m_band = this;
+    m_items.push_back(std::move(item));
+    return m_items.back().get();
+}
+
+Item *Band::findItem(const QString &name) const {
+    for (const auto &i : m_items)
+        if (i->name().compare(name, Qt::CaseInsensitive) == 0)
+            return i.get();
+    return nullptr;
+}
+
+} // namespace rpt

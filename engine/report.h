@@ -1,0 +1,166 @@
+#pragma once
+// A banded report: a layout (loaded from data), a data pipeline, the handlers code binds to
+// it, and the pages it prepares for its devices.
+//
+//   rpt::Report report;
+//   report.loadLayout(":/layouts/sales.json");
+//   rpt::QueryPipeline rows(query);
+//   report.setPipeline(&rows);
+//   report.onBeforePrint([&] { report.item("lbCompany")->setText(company); });
+//   report.onBandBeforePrint("groupFooter1", [&] {
+//       report.item("varBalance")->setValue(rpt::currencyVariant(
+//           {report.item("sumCredit")->amount().scaled - report.item("sumDebit")->amount().scaled}));
+//   });
+//   report.setDeviceType(rpt::DeviceType::PdfFile);
+//   report.setFileName("/tmp/sales.pdf");
+//   report.print();
+//
+// Generation reads the pipeline once, forward only, and keeps nothing of a row but what
+// it printed. Handlers may throw; generation then stops, the prepared pages are dropped
+// and the exception propagates to the caller.
+#include "engine/data/pipeline.h"
+#include "engine/error.h"
+#include "engine/format/amount.h"
+#include "engine/generation/document.h"
+#include "engine/model/model.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace rpt {
+
+class Generator;
+
+enum class DeviceType { Screen, Printer, PdfFile };
+
+// Where generation stands; handed to the progress callback.
+struct Progress {
+    qint64 records = 0;       // rows read so far
+    qint64 totalRecords = -1; // rows in all, -1 when the pipeline cannot tell
+    int pages = 0;            // pages begun so far
+};
+// Called now and then during generation; returning false cancels it.
+using ProgressFn = std::function<bool(const Progress &)>;
+
+class Report : public QObject {
+    Q_OBJECT
+public:
+    explicit Report(QObject *parent = nullptr);
+    ~Report() override;
+
+    // --- layout (engine/README.md describes the format). Loading replaces the whole
+    // layout and drops prepared pages; handlers stay bound by band name. Throws rpt::Error.
+    void loadLayout(const QString &path); // a resource (":/...") or a file
+    void loadLayoutData(const QByteArray &json, const QString &origin = QString());
+    QString layoutName() const { return m_layoutName; }
+    QString documentName() const { return m_documentName; }
+    void setDocumentName(const QString &name) { m_documentName = name; }
+    const PageSetup &pageSetup() const { return m_page; }
+
+    // --- bands, groups and items by name (without regard to case)
+    Band *band(const QString &name) const;    // throws rpt::Error when absent
+    Item *item(const QString &name) const;    // throws rpt::Error when absent
+    Group *group(const QString &name) const;  // throws rpt::Error when absent
+    Band *findBand(const QString &name) const; // null when absent
+    Item *findItem(const QString &name) const; // null when absent
+    QList<Band *> bands() const;
+    QList<Group *> groups() const; // outermost first
+
+    // --- data: the pipeline is not owned and must outlive generation
+    void setPipeline(DataPipeline *pipeline) { m_pipeline = pipeline; }
+    DataPipeline *pipeline() const { return m_pipeline; }
+
+    // The value of a field in the row the band being printed shows (for a group footer, the
+    // last row of its group). For handlers; throws rpt::Error outside generation or for a
+    // field the pipeline does not have.
+    QVariant fieldValue(const QString &field) const;
+
+    // --- handlers (one per event; binding again replaces)
+    // Runs once per generation, before the pipeline opens and before any band.
+    void onBeforePrint(std::function<void()> handler) { m_beforePrint = std::move(handler); }
+    // Runs just before each print of the band, with the band's calculations current; it
+    // may set values, texts and visibility (hiding the band skips this print of it).
+    void onBandBeforePrint(const QString &band, std::function<void()> handler);
+
+    // --- devices
+    DeviceType deviceType() const { return m_device; }
+    void setDeviceType(DeviceType device) { m_device = device; }
+    QString fileName() const { return m_fileName; } // the PDF device's output file
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    bool showPrintDialog() const { return m_showPrintDialog; }
+    void setShowPrintDialog(bool on) { m_showPrintDialog = on; }
+    // The printer of the Printer device, created on first use (callers may set it up).
+    QPrinter *printer();
+    // The print date-time of system variables; invalid (the default) means the clock's
+    // time when generation starts.
+    void setPrintDateTime(const QDateTime &when) { m_fixedPrintTime = when; }
+    QDateTime printDateTime() const { return m_printTime; }
+
+    // --- running
+    // Prepares the pages (replacing earlier ones). Returns false when the progress callback
+    // cancelled; the pages are then dropped.
+    bool generate(const ProgressFn &progress = ProgressFn());
+    // Sends the report to its device: Screen prepares the pages for the viewer; Printer
+    // (after the print dialog, when asked for) and PdfFile prepare the pages and paint them.
+    // Returns false when the dialog or the progress callback cancelled.
+    bool print(const ProgressFn &progress = ProgressFn());
+    // Paints the prepared pages to the printer (the print dialog first when asked for;
+    // returns false when it is cancelled) or to a PDF file. Throw rpt::Error on failure.
+    bool printPreparedPages(QWidget *dialogParent = nullptr);
+    void exportPreparedPagesToPdf(const QString &fileName);
+    bool isGenerating() const { return m_generating; }
+    bool isGenerated() const { return m_generated; }
+    void clearPages();
+
+    // --- prepared pages
+    int pageCount() const { return m_doc.pageCount(); }
+    QSizeF pageSizeMm() const { return QSizeF(m_doc.setup.width, m_doc.setup.height); }
+    // Paints page index (0-based); see Document::paintPage for the coordinates.
+    void paintPage(int index, QPainter &painter) const { m_doc.paintPage(index, painter); }
+    const Document &document() const { return m_doc; }
+
+signals:
+    void generationStarted();
+    void progressed(int pages, qint64 records);
+    // The prepared pages were replaced (after generation) or dropped.
+    void pagesChanged();
+
+private:
+    friend class Generator;
+    friend class LayoutLoader;
+
+    std::function<void()> bandHandler(const Band &band) const;
+
+    QString m_layoutName;
+    QString m_documentName;
+    PageSetup m_page;
+    std::vector<std::unique_ptr<Band>> m_bands;
+    std::vector<std::unique_ptr<Group>> m_groups;
+
+    std::function<void()> m_beforePrint;
+    QHash<QString, std::function<void()>> m_bandHandlers; // by lower-case band name
+
+    DataPipeline *m_pipeline = nullptr;
+    DeviceType m_device = DeviceType::Screen;
+    QString m_fileName;
+    bool m_showPrintDialog = false;
+    std::unique_ptr<QPrinter> m_printer;
+    QDateTime m_fixedPrintTime;
+    QDateTime m_printTime;
+
+    Document m_doc;
+    Generator *m_active = nullptr;
+    bool m_generating = false;
+    bool m_generated = false;
+};
+
+} // namespace rpt
