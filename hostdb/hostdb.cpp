@@ -107,7 +107,7 @@ QString conninfoValue(const QString &conninfo, const QString &keyword) {
     return value;
 }
 
-QString conninfoWithDatabase(const QString &conninfo, const QString &dbname) {
+QString conninfoWithDatabase(const QString &conninfo, const QString &dbname, bool withPassword) {
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
     if (!options) {
@@ -118,7 +118,7 @@ QString conninfoWithDatabase(const QString &conninfo, const QString &dbname) {
     QStringList parts;
     for (PQconninfoOption *o = options; o->keyword; ++o) {
         const QString keyword = QString::fromLatin1(o->keyword);
-        if (keyword == QLatin1String("dbname"))
+        if (keyword == QLatin1String("dbname") || (!withPassword && keyword == QLatin1String("password")))
             continue;
         if (o->val && *o->val)
             parts << keyword + QLatin1Char('=') + quoteConninfoValue(QString::fromUtf8(o->val));
@@ -182,16 +182,26 @@ QString createPostgres(const QString &serverConninfo, const QString &name, const
 }
 
 QString createPostgresFromTemplate(const QString &serverConninfo, const QString &name, bool demoData) {
-    const QString templateName = QStringLiteral("mbhost_tpl_%1_%2")
-                                     .arg(demoData ? QStringLiteral("demo") : QStringLiteral("empty"),
-                                          sqlFingerprint());
-    ensureTemplate(serverConninfo, templateName, demoData);
     auto server = Connection::openPostgresRaw(serverConninfo);
-    const QString sql = QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                            .arg(quoteIdentifier(name), quoteIdentifier(templateName));
+    return createPostgresFromTemplate(*server, serverConninfo, name, demoData);
+}
+
+QString createPostgresFromTemplate(Connection &server, const QString &serverConninfo, const QString &name,
+                                   bool demoData) {
+    static const QString fingerprint = sqlFingerprint();
+    const QString templateName = QStringLiteral("mbhost_tpl_%1_%2")
+                                     .arg(demoData ? QStringLiteral("demo") : QStringLiteral("empty"), fingerprint);
+    if (!databaseExists(server, templateName))
+        ensureTemplate(serverConninfo, templateName, demoData);
+    // A copy of the files is several times faster than the logged copy of PostgreSQL 15's
+    // default for a database this small.
+    const bool fileCopy = server.scalar(QStringLiteral("SHOW server_version_num")).toInt() >= 150000;
+    const QString sql = QStringLiteral("CREATE DATABASE %1 TEMPLATE %2%3")
+                            .arg(quoteIdentifier(name), quoteIdentifier(templateName),
+                                 fileCopy ? QStringLiteral(" STRATEGY FILE_COPY") : QString());
     for (int attempt = 0;; ++attempt) {
         try {
-            server->execScript(sql);
+            server.execScript(sql);
             break;
         } catch (const std::exception &e) {
             // "source database is being accessed by other users": a passing connection.
@@ -205,7 +215,11 @@ QString createPostgresFromTemplate(const QString &serverConninfo, const QString 
 
 void dropPostgres(const QString &serverConninfo, const QString &name) {
     auto server = Connection::openPostgresRaw(serverConninfo);
-    server->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdentifier(name)));
+    dropPostgres(*server, name);
+}
+
+void dropPostgres(Connection &server, const QString &name) {
+    server.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdentifier(name)));
 }
 
 } // namespace hostdb

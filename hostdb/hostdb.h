@@ -36,13 +36,18 @@ QString createPostgres(const QString &serverConninfo, const QString &name,
 // As createPostgres without volume, but copies a template database that is built once per
 // server and per version of the SQL files (named mbhost_tpl_<demo|empty>_<hash>): about
 // a tenth of the time of a build from scratch.
+// The overload with an open connection to the server saves connecting again (tests keep one).
 QString createPostgresFromTemplate(const QString &serverConninfo, const QString &name, bool demoData);
+QString createPostgresFromTemplate(Connection &server, const QString &serverConninfo, const QString &name,
+                                   bool demoData);
 
 // Drops the database `name` (closing other connections to it first); no error when missing.
 void dropPostgres(const QString &serverConninfo, const QString &name);
+void dropPostgres(Connection &server, const QString &name);
 
-// The connection string with its database name replaced.
-QString conninfoWithDatabase(const QString &conninfo, const QString &dbname);
+// The connection string with its database name replaced (and its password left out when
+// withPassword is false).
+QString conninfoWithDatabase(const QString &conninfo, const QString &dbname, bool withPassword = true);
 // The value of one keyword of a connection string (empty when absent).
 QString conninfoValue(const QString &conninfo, const QString &keyword);
 

@@ -1,0 +1,251 @@
+// mbhost: the reference host program.
+//
+// Does what the host enterprise program does with the plug-in library: opens its database
+// (the SQLite demo folder by default, created with demo data when missing; PostgreSQL by
+// option or setting), starts its session (current company), writes the "*BDE*" parameter
+// rows for the library, loads the library, hands over its connection (DBSync), opens the
+// report (Ex_F_RResumoEmpenhoBancario, modal unless --modeless), releases the library
+// (LibExit) and unloads it.
+//
+// --check runs headless: DBSync and LibExit only, then verifies that the parameter rows are
+// gone and that the host's connection still works, prints one result line and exits 0 (ok)
+// or 1 (failed).
+//
+// Settings (an option wins over the environment, which wins over the settings file
+// $MB_SETTINGS or movbancario.ini beside the program, group [database]):
+//   engine    --engine    MB_DB_ENGINE     sqlite (default) or postgresql
+//   database  --db        MB_DB_FILE       SQLite: the folder (or its main.db); default demo-db beside the program
+//                         MB_DB_CONNINFO   PostgreSQL: libpq connection string (key conninfo)
+#include "hostdb/connection.h"
+#include "hostdb/hostdb.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+
+#include <dlfcn.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using DBSyncFn = void (*)(void *, void *, void *);
+using ReportFn = void (*)(void *, unsigned char);
+using LibExitFn = void (*)();
+
+struct Options {
+    QString engine;
+    QString db;
+    QString lib;
+    int language = 1;
+    int company = 1;
+    QString user;
+    bool modeless = false;
+    bool check = false;
+};
+
+// Reports a failure: one line on the error output, and a message box unless headless.
+void report(const Options &options, const QString &text) {
+    std::fprintf(stderr, "mbhost: %s\n", qPrintable(text));
+    if (!options.check)
+        QMessageBox::critical(nullptr, QStringLiteral("mbhost"), text);
+}
+
+// A deployment setting: the environment variable, else the settings file's key.
+QString setting(const char *variable, const QString &key) {
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty())
+        return value;
+    QString file = qEnvironmentVariable("MB_SETTINGS");
+    if (file.isEmpty())
+        file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("movbancario.ini"));
+    if (!QFileInfo::exists(file))
+        return QString();
+    QSettings ini(file, QSettings::IniFormat);
+    return ini.value(QStringLiteral("database/") + key).toString();
+}
+
+// The library built beside the program, or in the build tree's plugin folder.
+QString defaultLibrary() {
+    const QDir dir(QCoreApplication::applicationDirPath());
+    for (const QString &candidate : {dir.filePath(QStringLiteral("libmovbancario.so")),
+                                     dir.filePath(QStringLiteral("../plugin/libmovbancario.so"))})
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).canonicalFilePath();
+    return dir.filePath(QStringLiteral("libmovbancario.so"));
+}
+
+// Opens the host's database and starts the host's session on it.
+std::unique_ptr<hostdb::Connection> openDatabase(Options &options) {
+    hostdb::SessionOptions session;
+    session.company = options.company;
+    session.user = options.user;
+    if (options.engine == QLatin1String("postgresql")) {
+        if (options.db.isEmpty())
+            throw std::runtime_error("no PostgreSQL connection string (--db, MB_DB_CONNINFO or conninfo)");
+        return hostdb::Connection::openPostgres(options.db, session);
+    }
+    QFileInfo info(options.db);
+    const QString folder = info.suffix() == QLatin1String("db") && !info.isDir() ? info.absolutePath()
+                                                                                 : info.absoluteFilePath();
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("korva.db")))) {
+        std::fprintf(stderr, "mbhost: creating the demo database in %s\n", qPrintable(folder));
+        hostdb::createSqlite(folder);
+    }
+    options.db = folder;
+    return hostdb::Connection::openSqlite(folder, session);
+}
+
+// The parameter rows: language, default company and the engine's own settings (never a password).
+QList<QPair<QString, QString>> sessionParameters(const Options &options, hostdb::Connection &c) {
+    QList<QPair<QString, QString>> rows{{QStringLiteral("LANGUAGE"), QString::number(options.language)},
+                                        {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)}};
+    if (c.engine() == db::Engine::SQLite) {
+        rows << qMakePair(QStringLiteral("DATABASE FILE"), c.mainFile())
+             << qMakePair(QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE"));
+    } else {
+        rows << qMakePair(QStringLiteral("HOST"), QString::fromUtf8(PQhost(c.pg())))
+             << qMakePair(QStringLiteral("PORT"), QString::fromUtf8(PQport(c.pg())))
+             << qMakePair(QStringLiteral("DATABASE NAME"), QString::fromUtf8(PQdb(c.pg())))
+             << qMakePair(QStringLiteral("USER NAME"), QString::fromUtf8(PQuser(c.pg())))
+             << qMakePair(QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE"));
+    }
+    return rows;
+}
+
+int parameterRows(hostdb::Connection &c) {
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session WHERE name LIKE '*BDE*%'")).toInt();
+}
+
+int run(Options &options) {
+    std::unique_ptr<hostdb::Connection> connection;
+    try {
+        connection = openDatabase(options);
+        connection->writeSessionParameters(sessionParameters(options, *connection));
+    } catch (const std::exception &e) {
+        report(options, QStringLiteral("não foi possível abrir o banco de dados: %1").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+    // The library's deployment settings: the engine of the handle it is given, and where a
+    // direct connect would go (no password).
+    qputenv("MB_DB_ENGINE", options.engine.toUtf8());
+    if (connection->engine() == db::Engine::SQLite)
+        qputenv("MB_DB_FILE", connection->mainFile().toUtf8());
+    else
+        qputenv("MB_DB_CONNINFO", hostdb::conninfoWithDatabase(options.db, QString::fromUtf8(PQdb(connection->pg())), false).toUtf8());
+
+    void *library = dlopen(options.lib.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        report(options, QStringLiteral("não foi possível carregar a biblioteca: %1").arg(QString::fromUtf8(dlerror())));
+        return 1;
+    }
+    auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(library, "DBSync"));
+    auto libExit = reinterpret_cast<LibExitFn>(dlsym(library, "LibExit"));
+    auto openReport = reinterpret_cast<ReportFn>(dlsym(library, "Ex_F_RResumoEmpenhoBancario"));
+    if (!dbSync || !libExit) {
+        report(options, QStringLiteral("a biblioteca %1 não exporta DBSync e LibExit").arg(options.lib));
+        dlclose(library);
+        return 1;
+    }
+
+    dbSync(nullptr, connection->handle(), nullptr);
+    int rowsLeft = -1;
+    QString failure;
+    try {
+        rowsLeft = parameterRows(*connection);
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("the host's connection fails after DBSync: %1").arg(QString::fromUtf8(e.what()));
+    }
+
+    if (!options.check) {
+        if (openReport) {
+            openReport(nullptr, options.modeless ? 0 : 1);
+            if (options.modeless && !QApplication::topLevelWidgets().isEmpty())
+                QApplication::exec(); // until the last window closes
+        } else {
+            QMessageBox::information(nullptr, QStringLiteral("mbhost"),
+                                     QStringLiteral("A biblioteca não oferece o relatório "
+                                                    "\"Movimento Bancário por Conta Contábil\" nesta versão "
+                                                    "(Ex_F_RResumoEmpenhoBancario ausente)."));
+        }
+    }
+    libExit();
+    dlclose(library);
+
+    if (!options.check)
+        return 0;
+    if (failure.isEmpty() && rowsLeft != 0)
+        failure = QStringLiteral("%1 parameter rows left after DBSync").arg(rowsLeft);
+    if (failure.isEmpty()) {
+        try {
+            connection->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.empresa"));
+        } catch (const std::exception &e) {
+            failure = QStringLiteral("the host's connection fails after LibExit: %1").arg(QString::fromUtf8(e.what()));
+        }
+    }
+    if (!failure.isEmpty()) {
+        std::printf("mbhost check: FAILED (%s): %s\n", qPrintable(options.engine), qPrintable(failure));
+        return 1;
+    }
+    std::printf("mbhost check: OK (%s): parameter rows consumed, host connection usable, report export %s\n",
+                qPrintable(options.engine), openReport ? "present" : "absent");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Headless check: no screen needed.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--check") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mbhost"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Reference host: hands its database connection to the "
+                                                    "plug-in library and opens the report."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("engine"), QStringLiteral("Database engine: sqlite or postgresql."), QStringLiteral("engine")},
+        {QStringLiteral("db"), QStringLiteral("SQLite: database folder (or its main.db); PostgreSQL: connection string."),
+         QStringLiteral("database")},
+        {QStringLiteral("lib"), QStringLiteral("Path of the library (default: libmovbancario.so beside the program)."),
+         QStringLiteral("path")},
+        {QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"), QStringLiteral("1")},
+        {QStringLiteral("company"), QStringLiteral("Current company of the session."), QStringLiteral("code"), QStringLiteral("1")},
+        {QStringLiteral("user"), QStringLiteral("SQLite: user name of the session (default: the login name)."), QStringLiteral("name")},
+        {QStringLiteral("modeless"), QStringLiteral("Open the report without waiting for it.")},
+        {QStringLiteral("check"), QStringLiteral("Headless: DBSync and LibExit only; verify and print the result.")},
+    });
+    parser.process(app);
+
+    Options options;
+    options.engine = parser.value(QStringLiteral("engine"));
+    if (options.engine.isEmpty())
+        options.engine = setting("MB_DB_ENGINE", QStringLiteral("engine"));
+    if (options.engine.isEmpty())
+        options.engine = QStringLiteral("sqlite");
+    if (options.engine != QLatin1String("sqlite") && options.engine != QLatin1String("postgresql")) {
+        std::fprintf(stderr, "mbhost: unknown engine %s\n", qPrintable(options.engine));
+        return 2;
+    }
+    options.db = parser.value(QStringLiteral("db"));
+    if (options.db.isEmpty())
+        options.db = options.engine == QLatin1String("sqlite") ? setting("MB_DB_FILE", QStringLiteral("file"))
+                                                               : setting("MB_DB_CONNINFO", QStringLiteral("conninfo"));
+    if (options.db.isEmpty() && options.engine == QLatin1String("sqlite"))
+        options.db = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("demo-db"));
+    options.lib = parser.isSet(QStringLiteral("lib")) ? parser.value(QStringLiteral("lib")) : defaultLibrary();
+    options.language = parser.value(QStringLiteral("language")).toInt();
+    options.company = parser.value(QStringLiteral("company")).toInt();
+    options.user = parser.value(QStringLiteral("user"));
+    options.modeless = parser.isSet(QStringLiteral("modeless"));
+    options.check = parser.isSet(QStringLiteral("check"));
+    return run(options);
+}
