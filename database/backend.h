@@ -3,10 +3,14 @@
 #include "database/query.h"
 #include "database/types.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVector>
 #include <memory>
+
+struct sqlite3;
+struct pg_conn;
 
 namespace db {
 
@@ -27,14 +31,33 @@ public:
     virtual bool inTransaction() const = 0;
     // Prepares the statement (named ":x" markers already resolved to the ordered distinct
     // names in paramNames) and runs it with the values; returns a cursor over its rows.
+    // wantRows is false for statements run for their effect (execSql): they run to their end
+    // before execute returns. While the connection is inside a transaction, the statement
+    // runs under a savepoint, released on success and rolled back to on failure.
     virtual std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &paramNames,
-                                            const QList<Param> &values) = 0;
+                                            const QList<Param> &values, bool wantRows) = 0;
     // Gives a borrowed handle back / closes an own connection.
     virtual void release() = 0;
 };
 
-std::unique_ptr<Backend> makeSqliteBackend(struct sqlite3 *handle, bool borrowed);
-std::unique_ptr<Backend> makePgBackend(struct pg_conn *handle, bool borrowed);
+struct DeploymentSettings;
+
+std::unique_ptr<Backend> makeSqliteBackend(::sqlite3 *handle, bool borrowed);
+std::unique_ptr<Backend> makePgBackend(::pg_conn *handle, bool borrowed);
+// Direct connects from the deployment settings (throw db::Error; never show a secret).
+std::unique_ptr<Backend> connectSqlite(const DeploymentSettings &settings);
+std::unique_ptr<Backend> connectPg(const DeploymentSettings &settings);
+
+// The functions the layer adds to every SQLite connection it adopts or opens (mb_upper,
+// mb_lower, korva_round); removed again when a borrowed handle is given back.
+void registerSqliteFunctions(::sqlite3 *handle);
+void unregisterSqliteFunctions(::sqlite3 *handle);
+
+// Date-times travel to and from the engines as text 'YYYY-MM-DD HH:MM:SS' (milliseconds
+// appended when there are any). parseDateTimeText also reads a bare date, a 'T' separator,
+// fractions of a second and a zone offset (converted to local time).
+QString dateTimeText(const QDateTime &value);
+bool parseDateTimeText(const QString &text, QDateTime &out);
 
 // Splits a statement into text and named parameters: returns the statement with every
 // ":name" replaced by the engine's positional marker and the distinct names (upper case)

@@ -9,6 +9,7 @@
 #include "database/types.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -20,6 +21,12 @@ public:
     // The named statement of this dialect's catalogue. Throws db::Error when absent.
     QString statement(const QString &name) const;
     bool hasStatement(const QString &name) const;
+    // The statement names of this dialect's catalogue, sorted.
+    QStringList statementNames() const;
+    // The statement names of a catalogue folder ("canonical", "sqlite", "postgresql"), sorted,
+    // and the names that folder defines more than once (there should be none).
+    static QStringList catalogueNames(const QString &folder);
+    static QStringList catalogueDuplicates(const QString &folder);
 
     // "AS T_" on PostgreSQL (a derived table needs an alias there); "" on SQLite.
     // Appended after the closing parenthesis of a derived table.

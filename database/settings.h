@@ -27,8 +27,11 @@ struct DeploymentSettings {
     QString user;
     QString password;
     QString rolePassword;
+    // Why the settings could not be read (an unknown engine name); empty when they were.
+    // The database raises it when the settings are used.
+    QString error;
 
-    // Reads the settings file and the environment, the environment winning.
+    // Reads the settings file and the environment, the environment winning. Never throws.
     static DeploymentSettings load();
 };
 
