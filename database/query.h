@@ -125,7 +125,7 @@ public:
     void last();
     int recNo() const { return m_current; }     // 0-based current row
     void moveTo(int row);                       // 0-based; fetches as needed
-    int recordCount();                          // fetches every row
+    int recordCount();                          // fetches every row; -1 when unidirectional
 
     // --- fields
     int fieldCount() const { return m_fields.size(); }
@@ -149,6 +149,10 @@ private:
     void ensureFetched(int row);
     void detachFromDatabase(); // the database is going away
     void parseParams();
+    int pull(int rows);                         // reads up to rows from the cursor
+    void requireOpen() const;
+    void prepareFor(Engine engine);             // rewrites the markers once per text and engine
+    QList<Param> boundValues() const;           // values in the order of m_preparedNames
 
     QString m_databaseName;
     QStringList m_lines;
@@ -161,7 +165,12 @@ private:
     bool m_unidirectional = false;
     bool m_exhausted = false;
     std::unique_ptr<Cursor> m_cursor;
-    Database *m_database = nullptr;
+    Database *m_database = nullptr;    // the database this query is open on
+    bool m_eof = true;
+    bool m_bof = true;
+    QString m_preparedFrom;            // engine and text the positional form was made from
+    QString m_preparedSql;
+    QStringList m_preparedNames;
 };
 
 // Runs a statement of one row and one column and returns that value (null when no row).

@@ -1,0 +1,146 @@
+#include "database/database.h"
+
+#include "database/backend.h"
+#include "database/query.h"
+
+namespace db {
+
+namespace {
+
+// Every living Database, reachable by name.
+QList<Database *> &registry() {
+    static QList<Database *> databases;
+    return databases;
+}
+
+} // namespace
+
+Database::Database(const QString &databaseName)
+    : m_name(databaseName), m_settings(DeploymentSettings::load()) {
+    registry().append(this);
+}
+
+// Closes the queries still open on it and gives a borrowed handle back untouched (an own
+// connection is closed).
+Database::~Database() {
+    const QList<Query *> queries = m_queries;
+    for (Query *q : queries)
+        q->detachFromDatabase();
+    m_queries.clear();
+    if (m_backend) {
+        try {
+            m_backend->release();
+        } catch (...) {
+        }
+        m_backend.reset();
+    }
+    registry().removeAll(this);
+}
+
+void Database::setParams(const QStringList &lines) {
+    if (connected())
+        throw Error(QStringLiteral("Os parâmetros do banco de dados \"%1\" não podem ser alterados com a conexão aberta.")
+                        .arg(m_name));
+    m_params = lines;
+}
+
+// The value of "KEY=value" for a key matched without regard to case (spaces around the key
+// ignored); a null QString when no line has that key.
+QString Database::paramValue(const QString &key) const {
+    const QString wanted = key.trimmed();
+    for (const QString &line : m_params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            const QString value = line.mid(eq + 1);
+            return value.isNull() ? QStringLiteral("") : value;
+        }
+    }
+    return QString();
+}
+
+void Database::adoptHandle(void *handle) {
+    if (!m_settings.error.isEmpty())
+        throw Error(m_settings.error);
+    if (m_settings.engine == Engine::PostgreSQL)
+        adopt(static_cast<pg_conn *>(handle));
+    else
+        adopt(static_cast<sqlite3 *>(handle));
+}
+
+// Adopting closes whatever this database had open before (queries, connection).
+void Database::adopt(sqlite3 *handle) {
+    if (!handle)
+        throw Error(QStringLiteral("Conexão de banco de dados inválida."));
+    detach();
+    m_backend = makeSqliteBackend(handle, true);
+}
+
+void Database::adopt(pg_conn *handle) {
+    if (!handle)
+        throw Error(QStringLiteral("Conexão de banco de dados inválida."));
+    detach();
+    m_backend = makePgBackend(handle, true);
+}
+
+void Database::detach() {
+    closeDatasets();
+    if (!m_backend)
+        return;
+    std::unique_ptr<Backend> backend = std::move(m_backend);
+    backend->release();
+}
+
+bool Database::connected() const { return m_backend != nullptr; }
+
+bool Database::adopted() const { return m_backend && m_backend->borrowed(); }
+
+// The connection is in place (and usable by afterConnect's own queries) before afterConnect
+// runs; an error of afterConnect leaves it open and reaches the caller.
+void Database::ensureConnected() {
+    if (m_backend)
+        return;
+    if (!m_settings.error.isEmpty())
+        throw Error(m_settings.error);
+    m_backend = m_settings.engine == Engine::PostgreSQL ? connectPg(m_settings) : connectSqlite(m_settings);
+    if (afterConnect)
+        afterConnect(*this);
+}
+
+Engine Database::engine() const { return m_backend ? m_backend->engine() : m_settings.engine; }
+
+const Dialect &Database::dialect() const {
+    static const Dialect sqlite(Engine::SQLite);
+    static const Dialect postgresql(Engine::PostgreSQL);
+    return engine() == Engine::PostgreSQL ? postgresql : sqlite;
+}
+
+bool Database::inTransaction() const { return m_backend && m_backend->inTransaction(); }
+
+void Database::closeDatasets() {
+    const QList<Query *> queries = m_queries;
+    for (Query *q : queries)
+        q->close();
+}
+
+Database *Database::find(const QString &databaseName) {
+    for (Database *d : registry())
+        if (d->m_name.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+Backend &Database::backend() {
+    ensureConnected();
+    return *m_backend;
+}
+
+void Database::registerQuery(Query *q) {
+    if (!m_queries.contains(q))
+        m_queries.append(q);
+}
+
+void Database::unregisterQuery(Query *q) { m_queries.removeAll(q); }
+
+} // namespace db

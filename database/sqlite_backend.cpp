@@ -1,0 +1,429 @@
+// The database layer over sqlite3.
+#include "common/variant.h"
+#include "database/backend.h"
+#include "database/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+const char *const kSavepoint = "SAVEPOINT mb_statement";
+const char *const kRelease = "RELEASE SAVEPOINT mb_statement";
+const char *const kRollbackTo = "ROLLBACK TO SAVEPOINT mb_statement";
+
+// ------------------------------------------------------------ functions of ours
+
+// mb_upper(x) / mb_lower(x): Unicode case conversion; NULL stays NULL.
+template <bool Upper>
+void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QByteArray r = (Upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+// Rounds x to n decimals (n may be negative), half away from zero, working on the decimal
+// text of x with 15 significant digits: the double nearest 50.005 (just below it) is read
+// as 50.0050000000000 and rounds to 50.01, as decimal arithmetic does.
+double decimalRound(double x, int n) {
+    if (!std::isfinite(x) || x == 0)
+        return x;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x)); // d.dddddddddddddde[+-]XX
+    char digits[16];
+    digits[0] = buf[0];
+    for (int i = 0; i < 14; ++i)
+        digits[i + 1] = buf[i + 2];
+    digits[15] = 0;
+    const int exponent = std::atoi(buf + 17);
+    const int keep = exponent + 1 + n; // significant digits that stay
+    double result;
+    if (keep >= 15) {
+        result = std::strtod(buf, nullptr);
+    } else if (keep < 0) {
+        result = 0;
+    } else {
+        long long kept = 0;
+        for (int i = 0; i < keep; ++i)
+            kept = kept * 10 + (digits[i] - '0');
+        if (digits[keep] >= '5')
+            ++kept;
+        char text[64];
+        std::snprintf(text, sizeof text, "%llde%d", kept, exponent + 1 - keep);
+        result = std::strtod(text, nullptr);
+    }
+    if (result == 0)
+        return 0.0;
+    return x < 0 ? -result : result;
+}
+
+// korva_round(x [, n]): decimalRound; NULL in, NULL out.
+void roundFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (argc < 1 || argc > 2) {
+        sqlite3_result_error(ctx, "wrong number of arguments to function korva_round()", -1);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int n = argc == 2 ? qBound(-30, sqlite3_value_int(argv[1]), 30) : 0;
+    sqlite3_result_double(ctx, decimalRound(sqlite3_value_double(argv[0]), n));
+}
+
+// ------------------------------------------------------------ values
+
+QString errorText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// Type of a declared column, by the words of its declaration; Unknown when the column has
+// none (an expression) or the words say nothing we know.
+FieldType declaredType(const char *decl) {
+    if (!decl)
+        return FieldType::Unknown;
+    const QString d = QString::fromUtf8(decl).toUpper();
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return FieldType::DateTime;
+    if (d.contains(QLatin1String("INT")) || d.contains(QLatin1String("BOOL")))
+        return FieldType::Integer;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) || d.contains(QLatin1String("TEXT")))
+        return FieldType::String;
+    if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("BINARY")))
+        return FieldType::Blob;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")) ||
+        d.contains(QLatin1String("NUM")) || d.contains(QLatin1String("DEC")))
+        return FieldType::Float;
+    return FieldType::Unknown;
+}
+
+bool looksLikeDateTime(const QString &s) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(?:[ T]\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
+    return re.match(s).hasMatch();
+}
+
+QString columnText(sqlite3_stmt *st, int col) {
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(st, col)) : QStringLiteral("");
+}
+
+// Type of a column without a declared type (an expression): the storage class of its value
+// in the first row. INTEGER -> Integer, REAL -> Float, BLOB -> Blob, TEXT -> DateTime when
+// it reads 'YYYY-MM-DD[ HH:MM[:SS]]' (CAST(... AS TIMESTAMP) keeps the text), else String;
+// NULL or no row -> String. Later rows keep their own values (an Integer column may hold a
+// real): write CAST(... AS REAL) in an expression that mixes them.
+FieldType sniffedType(sqlite3_stmt *st, int col, bool haveRow) {
+    if (!haveRow)
+        return FieldType::String;
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return FieldType::Integer;
+    case SQLITE_FLOAT: return FieldType::Float;
+    case SQLITE_BLOB: return FieldType::Blob;
+    case SQLITE_TEXT: return looksLikeDateTime(columnText(st, col)) ? FieldType::DateTime : FieldType::String;
+    default: return FieldType::String;
+    }
+}
+
+// The value of a column of the current row as the field's type wants it; a value that does
+// not convert keeps its stored form.
+QVariant columnValue(sqlite3_stmt *st, int col, FieldType type) {
+    const int storage = sqlite3_column_type(st, col);
+    if (storage == SQLITE_NULL)
+        return app::nullVariant();
+    switch (type) {
+    case FieldType::Integer:
+        if (storage == SQLITE_INTEGER)
+            return QVariant(qint64(sqlite3_column_int64(st, col)));
+        if (storage == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, col));
+        break;
+    case FieldType::Float:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, col));
+        break;
+    case FieldType::DateTime:
+        if (storage == SQLITE_TEXT) {
+            QDateTime dt;
+            const QString text = columnText(st, col);
+            if (parseDateTimeText(text, dt))
+                return QVariant(dt);
+            return QVariant(text);
+        }
+        break;
+    case FieldType::Blob: {
+        const void *p = sqlite3_column_blob(st, col);
+        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, col)));
+    }
+    case FieldType::String:
+        return QVariant(columnText(st, col));
+    default:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(st, col);
+        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, col)));
+    }
+    default: return QVariant(columnText(st, col));
+    }
+}
+
+// Binds the values to ?1..?N (a statement may use only some of them).
+void bindValues(sqlite3 *db, sqlite3_stmt *st, const QList<Param> &values) {
+    const int count = qMin(sqlite3_bind_parameter_count(st), int(values.size()));
+    for (int i = 0; i < count; ++i) {
+        const Param &p = values[i];
+        int rc;
+        if (p.isNull()) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else {
+            switch (p.type()) {
+            case FieldType::Float: rc = sqlite3_bind_double(st, i + 1, p.value().toDouble()); break;
+            case FieldType::Integer: rc = sqlite3_bind_int64(st, i + 1, p.value().toLongLong()); break;
+            case FieldType::Blob: {
+                const QByteArray b = p.value().toByteArray();
+                rc = sqlite3_bind_blob(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = (p.type() == FieldType::DateTime ? dateTimeText(p.value().toDateTime())
+                                                                      : p.value().toString())
+                                         .toUtf8();
+                rc = sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw Error(errorText(db));
+    }
+}
+
+// True when nothing but blanks, semicolons and comments is left of a statement text.
+bool onlyTrivia(const char *p, const char *end) {
+    while (p < end) {
+        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ';') {
+            ++p;
+        } else if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (p + 1 < end && !(p[0] == '*' && p[1] == '/'))
+                ++p;
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ cursor
+
+// Rows of a statement, stepped on demand. The statement has already been stepped once (rc):
+// the row it stands on is the next one fetch hands out.
+class SqliteCursor : public Cursor {
+public:
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *st, int rc) : m_db(db), m_st(st), m_rc(rc) {
+        if (!m_st)
+            return;
+        const int n = sqlite3_column_count(m_st);
+        for (int i = 0; i < n; ++i) {
+            FieldInfo f;
+            f.name = QString::fromUtf8(sqlite3_column_name(m_st, i));
+            f.type = declaredType(sqlite3_column_decltype(m_st, i));
+            if (f.type == FieldType::Unknown)
+                f.type = sniffedType(m_st, i, m_rc == SQLITE_ROW);
+            m_fields << f;
+        }
+        if (m_rc != SQLITE_ROW)
+            finish();
+    }
+    ~SqliteCursor() override { finish(); }
+
+    QVector<FieldInfo> fields() const override { return m_fields; }
+
+    bool fetch(int max, QVector<QVector<QVariant>> &out) override {
+        int got = 0;
+        while (got < max && m_rc == SQLITE_ROW) {
+            QVector<QVariant> row(m_fields.size());
+            for (int i = 0; i < m_fields.size(); ++i)
+                row[i] = columnValue(m_st, i, m_fields[i].type);
+            out.append(row);
+            ++got;
+            m_rc = sqlite3_step(m_st);
+        }
+        if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE) {
+            const QString message = errorText(m_db);
+            m_rc = SQLITE_DONE;
+            finish();
+            throw Error(message);
+        }
+        if (m_rc == SQLITE_DONE)
+            finish();
+        return m_rc == SQLITE_ROW;
+    }
+
+private:
+    void finish() {
+        if (m_st) {
+            sqlite3_finalize(m_st);
+            m_st = nullptr;
+        }
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st;
+    int m_rc;
+    QVector<FieldInfo> m_fields;
+};
+
+// ------------------------------------------------------------ backend
+
+class SqliteBackend : public Backend {
+public:
+    SqliteBackend(sqlite3 *db, bool borrowed) : m_db(db), m_borrowed(borrowed) { registerSqliteFunctions(db); }
+    ~SqliteBackend() override { release(); }
+
+    Engine engine() const override { return Engine::SQLite; }
+    bool borrowed() const override { return m_borrowed; }
+    bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
+
+    // Runs the statements of the text one after the other; all but the last run to their
+    // end, the last yields the cursor (or runs to its end when no rows are wanted). Inside a
+    // transaction the whole text runs under one savepoint, released once the last statement
+    // stands on its first row (or has ended).
+    std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &, const QList<Param> &values,
+                                    bool wantRows) override {
+        if (!m_db)
+            throw Error(QStringLiteral("Não há conexão com o banco de dados."));
+        const bool savepoint = inTransaction();
+        if (savepoint)
+            run(kSavepoint);
+        sqlite3_stmt *st = nullptr;
+        try {
+            const QByteArray text = sql.toUtf8();
+            const char *p = text.constData();
+            const char *end = p + text.size();
+            int rc = SQLITE_DONE;
+            while (p < end) {
+                const char *tail = nullptr;
+                if (sqlite3_prepare_v2(m_db, p, int(end - p), &st, &tail) != SQLITE_OK)
+                    throw Error(errorText(m_db));
+                p = tail;
+                if (!st)
+                    continue; // blanks or a comment
+                bindValues(m_db, st, values);
+                const bool last = onlyTrivia(p, end);
+                rc = sqlite3_step(st);
+                while (rc == SQLITE_ROW && (!last || !wantRows))
+                    rc = sqlite3_step(st);
+                if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                    throw Error(errorText(m_db));
+                if (last)
+                    break;
+                sqlite3_finalize(st);
+                st = nullptr;
+            }
+            if (savepoint)
+                run(kRelease);
+            if (!wantRows && st) {
+                sqlite3_finalize(st);
+                st = nullptr;
+            }
+            return std::make_unique<SqliteCursor>(m_db, st, rc);
+        } catch (...) {
+            if (st)
+                sqlite3_finalize(st);
+            if (savepoint && !sqlite3_get_autocommit(m_db)) {
+                sqlite3_exec(m_db, kRollbackTo, nullptr, nullptr, nullptr);
+                sqlite3_exec(m_db, kRelease, nullptr, nullptr, nullptr);
+            }
+            throw;
+        }
+    }
+
+    void release() override {
+        if (!m_db)
+            return;
+        if (m_borrowed)
+            unregisterSqliteFunctions(m_db);
+        else
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    void run(const char *sql) {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw Error(errorText(m_db));
+    }
+
+    sqlite3 *m_db;
+    bool m_borrowed;
+};
+
+} // namespace
+
+void registerSqliteFunctions(sqlite3 *handle) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(handle, "mb_upper", 1, flags, nullptr, caseFunction<true>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "mb_lower", 1, flags, nullptr, caseFunction<false>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "korva_round", -1, flags, nullptr, roundFunction, nullptr, nullptr, nullptr);
+}
+
+void unregisterSqliteFunctions(sqlite3 *handle) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(handle, "mb_upper", 1, flags, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "mb_lower", 1, flags, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "korva_round", -1, flags, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::unique_ptr<Backend> makeSqliteBackend(sqlite3 *handle, bool borrowed) {
+    if (!handle)
+        throw Error(QStringLiteral("Conexão de banco de dados inválida."));
+    return std::make_unique<SqliteBackend>(handle, borrowed);
+}
+
+// Opens main.db (never creating it) and attaches the schema files beside it that exist
+// (korva.db as KORVA, korva_fin.db as KORVA_FIN, ...).
+std::unique_ptr<Backend> connectSqlite(const DeploymentSettings &settings) {
+    if (settings.file.isEmpty())
+        throw Error(QStringLiteral("O arquivo do banco de dados não está configurado."));
+    sqlite3 *handle = nullptr;
+    const int rc = sqlite3_open_v2(settings.file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = handle ? errorText(handle) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(handle);
+        throw Error(message);
+    }
+    sqlite3_busy_timeout(handle, 5000);
+    auto backend = std::make_unique<SqliteBackend>(handle, false);
+    const QDir dir = QFileInfo(settings.file).absoluteDir();
+    for (const char *schema : {"KORVA", "KORVA_FIN", "KORVA_FIS", "KORVA_GER", "KORVA_MAT"}) {
+        const QString path = dir.filePath(QString::fromLatin1(schema).toLower() + QStringLiteral(".db"));
+        if (!QFileInfo::exists(path))
+            continue;
+        Param file(QStringLiteral("FILE"));
+        file.setString(path);
+        backend->execute(QStringLiteral("ATTACH DATABASE ?1 AS ") + QLatin1String(schema), {QStringLiteral("FILE")},
+                         {file}, false);
+    }
+    return backend;
+}
+
+} // namespace db
