@@ -1,5 +1,7 @@
 // The reference host database on both engines: schema and demo data, the host's session
 // objects and functions, and the privacy of the connection's scratch tables.
+#include "database/database.h"
+#include "database/query.h"
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
 #include "tests/support/testdb.h"
@@ -125,6 +127,32 @@ private slots:
         liteColumns.sort();
         pgColumns.sort();
         QCOMPARE(liteColumns, pgColumns);
+    }
+
+    // The demo's half-cent proration: 100.01 paid on a title of 200.00 split 100.00 / 100.00
+    // gives two shares of 50.005, rounded to 50.01 on both engines (decimal rounding; SQLite
+    // through the library's korva_round on an adopted connection).
+    void halfCentProration_data() { testsupport::addEngineColumn(); }
+    void halfCentProration() {
+        QFETCH(db::Engine, engine);
+        auto host = TestDb::create(engine, true);
+        auto database = host->adoptInto();
+        db::Query q;
+        q.setText(QStringLiteral(
+                      "SELECT %1(P.valor_bruto * CASE WHEN C.valor IS NULL THEN 1 ELSE (((C.valor*100) / T.valor)/100) END, 2) "
+                      "FROM korva_fin.pagamento_titulo P "
+                      "JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar "
+                      "LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar "
+                      "WHERE T.numero_titulo = 'NF-4004' ORDER BY C.sequencial_custo_titulo_pagar")
+                      .arg(engine == db::Engine::SQLite ? "korva_round" : "ROUND"));
+        q.open();
+        QList<double> shares;
+        for (; !q.eof(); q.next())
+            shares << q.field(0).asFloat();
+        QCOMPARE(shares, QList<double>({50.01, 50.01}));
+        q.close();
+        database.reset();
+        QCOMPARE(host->scalar("SELECT COUNT(*) FROM korva_fis.empresa").toInt(), 3); // still the host's
     }
 
     // The scratch list, the session's parameter rows and the accounting inconsistencies of
