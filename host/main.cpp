@@ -29,6 +29,7 @@
 #include <dlfcn.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -165,7 +166,8 @@ int run(Options &options) {
     if (!options.check) {
         if (openReport) {
             openReport(nullptr, options.modeless ? 0 : 1);
-            if (options.modeless && !QApplication::topLevelWidgets().isEmpty())
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            if (options.modeless && std::any_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); }))
                 QApplication::exec(); // until the last window closes
         } else {
             QMessageBox::information(nullptr, QStringLiteral("mbhost"),
