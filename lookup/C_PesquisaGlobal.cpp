@@ -1,0 +1,289 @@
+#include "lookup/C_PesquisaGlobal.h"
+
+#include "common/errors.h"
+#include "common/guard.h"
+#include "common/messages.h"
+#include "common/variant.h"
+#include "database/query.h"
+#include "lookup/QueryModel.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using lookup::QueryModel;
+
+TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
+
+void SortByColumn(QTableView *grid, int column) {
+    lookup::WaitCursor wait;
+    auto *model = grid ? qobject_cast<QueryModel *>(grid->model()) : nullptr;
+    if (!model)
+        return;
+    db::Query &query = *model->query();
+    const int field = model->fieldOfColumn(column);
+    if (field < 0)
+        return;
+    const QString name = query.fieldInfos().at(field).name;
+
+    const QStringList oldLines = query.sql();
+    QString s;
+    for (const QString &line : oldLines)
+        s += line + QLatin1Char('\n');
+    const QList<db::Param> kept = query.params();
+
+    // The statement up to its condition, the condition, and the order.
+    const int w = s.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
+    const int o = s.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
+    const QString base = w >= 0 ? s.left(w) : (o >= 0 ? s.left(o) : s);
+    QString condition;
+    if (w >= 0) {
+        const int from = w + 6;
+        const int to = (o >= 0 && o > w) ? o : s.size() - 1;
+        condition = from < to ? s.mid(from, to - from) : QString();
+    }
+    QString order;
+    if (o >= 0) {
+        const int from = o + 9;
+        const int to = s.size() - 1;
+        order = from < to ? s.mid(from, to - from) : QString();
+    }
+
+    QString n = base;
+    if (!condition.trimmed().isEmpty())
+        n += QStringLiteral(" where ") + condition.trimmed();
+    const QString q = db::Dialect::quoteIdentifier(name);
+    const QString asc = QStringLiteral(" ASC /* ORDER ASC */");
+    const QString desc = QStringLiteral(" DESC /* ORDER DESC */");
+    // The caller's own plain order by this column counts as ascending already.
+    const bool ascendingNow = s.contains(QStringLiteral(" order by ") + q + asc)
+        || order.trimmed() == q;
+    n += QStringLiteral(" order by ") + q + (ascendingNow ? desc : asc);
+
+    query.setSql(QStringList{n});
+    if (!kept.isEmpty())
+        query.setParams(kept);
+    try {
+        model->open();
+        if (model->rowCount() > 0)
+            grid->setCurrentIndex(model->index(0, 0));
+    } catch (const app::SilentAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        app::messageBox(grid->window(), app::MsgIcon::Error, QStringLiteral("Erro no filtro!"), app::BtnOk);
+        query.setSql(oldLines);
+        if (!kept.isEmpty())
+            query.setParams(kept);
+        model->open();
+        app::abortSilently();
+    }
+}
+
+// Builds the window hidden: tool strip, search panel, grid and the two context menus.
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
+    : TLookupForm(parent), Query(std::make_unique<db::Query>(QStringLiteral("Data_Base"))) {
+    setObjectName(QStringLiteral("F_PesquisaGlobal"));
+    setWindowTitle(QStringLiteral("Pesquisa "));
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    Panel_ToolBar = makeToolStrip(QStringLiteral("ToolBar1"), &ToolBar1, nullptr, nullptr);
+    B_OK = addToolButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), glyph(Glyph::Ok));
+    B_Cancela = addToolButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
+                              glyph(Glyph::Cancel));
+    ToolButton1 = ToolBar1->addSeparator();
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    B_Tabela = addToolButton(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"),
+                             glyph(Glyph::Table));
+    setToolVisible(B_Tabela, false);
+    root->addWidget(Panel_ToolBar);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(62);
+    auto *g = new QGridLayout(Panel1);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(4);
+    auto *modes = new QHBoxLayout;
+    modes->setSpacing(12);
+    Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont italic(QStringLiteral("Times New Roman"));
+    italic.setItalic(true);
+    italic.setPointSizeF(font().pointSizeF() + 1);
+    RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setToolTip(QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("Iniciado por"), Panel1);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton2->setToolTip(QStringLiteral("Considera o início do campo para executar a pesquisa"));
+    RadioButton3 = new QRadioButton(QStringLiteral("Finalizado por"), Panel1);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton3->setToolTip(QStringLiteral("Considera o final do campo para executar a pesquisa"));
+    for (QRadioButton *r : {RadioButton1, RadioButton2, RadioButton3})
+        r->setFont(italic);
+    modes->addWidget(Label1);
+    modes->addWidget(RadioButton1);
+    modes->addWidget(RadioButton2);
+    modes->addWidget(RadioButton3);
+    modes->addStretch(1);
+    g->addLayout(modes, 0, 0, 1, 2);
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->setFixedWidth(311);
+    B_Pesquisa = new QToolButton(Panel1);
+    B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
+    B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
+    B_Pesquisa->setIcon(glyph(Glyph::Find));
+    B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    B_Pesquisa->setFocusPolicy(Qt::NoFocus);
+    g->addWidget(Word_Search, 1, 0);
+    g->addWidget(B_Pesquisa, 1, 1, Qt::AlignLeft);
+    g->setColumnStretch(1, 1);
+    root->addWidget(Panel1);
+
+    DataSource1 = new QueryModel(Query.get(), this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DBGrid1 = makeGrid(QStringLiteral("DBGrid1"), DataSource1);
+    root->addWidget(DBGrid1, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Pesquisar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    N1 = PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Pesquisar2 = PopupMenu2->addAction(QStringLiteral("&Localizar"));
+    Pesquisar2->setObjectName(QStringLiteral("Pesquisar2"));
+    Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
+    setPopup(DBGrid1, PopupMenu1);
+    setPopup(Panel1, PopupMenu2);
+
+    connect(B_OK, &QToolButton::clicked, this, app::guarded(this, [this] { B_OKClick(); }));
+    connect(B_Cancela, &QToolButton::clicked, this, app::guarded(this, [this] { B_CancelaClick(); }));
+    connect(B_Pesquisa, &QToolButton::clicked, this, app::guarded(this, [this] { B_PesquisaClick(); }));
+    connect(DBGrid1, &QTableView::doubleClicked, this, app::guarded(this, [this] { DBGrid1DblClick(); }));
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        app::guard(this, [&] { DBGrid1TitleClick(column); });
+    });
+    connect(Pesquisar1, &QAction::triggered, this, app::guarded(this, [this] { Pesquisar1Click(); }));
+    connect(Pesquisar2, &QAction::triggered, this, app::guarded(this, [this] { Pesquisar2Click(); }));
+    connect(OK1, &QAction::triggered, this, app::guarded(this, [this] { OK1Click(); }));
+    connect(Cancela1, &QAction::triggered, this, app::guarded(this, [this] { Cancela1Click(); }));
+
+    resize(426, 336);
+    watchKeys();
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal() {
+    DBGrid1->setModel(nullptr);
+    try {
+        Query->close();
+    } catch (...) {
+    }
+}
+
+QVariant TF_PesquisaGlobal::Open() {
+    QVariant result = app::nullVariant();
+    try {
+        if (ShowModal() == QDialog::Accepted) {
+            const int row = currentRow(DBGrid1);
+            QVector<QVariant> values;
+            for (int f = 0; f < Query->fieldCount(); ++f)
+                values.append(DataSource1->value(row, f)); // null on an empty grid
+            Results = values;
+            if (ResultField >= 1 && ResultField <= values.size())
+                result = values[ResultField - 1];
+            else
+                throw app::Error(QStringLiteral("Campo de resultado inexistente: %1").arg(ResultField));
+        }
+    } catch (...) {
+        DataSource1->close();
+        throw;
+    }
+    DataSource1->close();
+    return result;
+}
+
+QVariant TF_PesquisaGlobal::GetResults(int index) const {
+    if (index < 1 || index > Results.size())
+        return app::nullVariant();
+    return Results[index - 1];
+}
+
+// Every show starts with an empty word; the query opens once with it (or with whatever
+// parameter the caller left when there is no search panel).
+void TF_PesquisaGlobal::FormShow() {
+    Pesquisar1->setEnabled(WordSearch);
+    Word_Search->clear();
+    if (WordSearch) {
+        Panel1->show();
+        Word_Search->setFocus();
+        setWordParameter();
+    } else {
+        Panel1->hide();
+        DBGrid1->setFocus();
+    }
+    reopen();
+}
+
+// The parameter "WordSearch": the word upper-cased and trimmed, between the wildcards of
+// the chosen match.
+void TF_PesquisaGlobal::setWordParameter() {
+    const QString w = Word_Search->text().toUpper().trimmed();
+    QString pattern;
+    if (RadioButton2->isChecked())
+        pattern = w + QLatin1Char('%');
+    else if (RadioButton3->isChecked())
+        pattern = QLatin1Char('%') + w;
+    else
+        pattern = QLatin1Char('%') + w + QLatin1Char('%');
+    Query->param(QStringLiteral("WordSearch")).setString(pattern);
+}
+
+void TF_PesquisaGlobal::reopen() {
+    lookup::WaitCursor wait;
+    DataSource1->open();
+    fitColumns(DBGrid1);
+    goToRow(DBGrid1, 0);
+}
+
+void TF_PesquisaGlobal::B_PesquisaClick() {
+    setWordParameter();
+    reopen();
+}
+
+void TF_PesquisaGlobal::B_OKClick() { done(QDialog::Accepted); }
+void TF_PesquisaGlobal::B_CancelaClick() { done(QDialog::Rejected); }
+void TF_PesquisaGlobal::OK1Click() { B_OKClick(); }
+void TF_PesquisaGlobal::Cancela1Click() { B_CancelaClick(); }
+void TF_PesquisaGlobal::DBGrid1DblClick() { B_OKClick(); }
+void TF_PesquisaGlobal::Pesquisar1Click() { B_PesquisaClick(); }
+
+void TF_PesquisaGlobal::Pesquisar2Click() {
+    B_PesquisaClick();
+    DBGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal::DBGrid1TitleClick(int column) { SortByColumn(DBGrid1, column); }

@@ -1,0 +1,146 @@
+#pragma once
+// TF_PesquisaGlobal5Report: the lookup of report filters, with an optional multiple
+// selection and an optional active/inactive filter.
+//
+// The caller fills parametrosPesquisa (at least Sql) and calls Open(). In multiple-
+// selection mode the statement's first column is the selection flag SEL (0 or 1); an
+// active-flag column, if any, is its last column (1 active, 0 inactive). The grid has
+// eleven fixed columns: 0 the SEL check box, 1 to 9 the statement's data columns, 10 the
+// hidden active flag used to paint inactive rows red. Selections live only in the query's
+// local cache; nothing is written to the database.
+//
+// The parameters go back to their defaults after every lookup (ResetParameters), so a
+// caller sets what it needs before every Open().
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/LookupForm.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace db {
+class Query;
+}
+namespace lookup {
+class QueryModel;
+}
+
+// How a caller configures the dialog.
+struct TParametrosPesquisa {
+    QString Sql;                       // the caller's select statement
+    QVariant ResultField;              // multiple selection: 0-based field collected per row
+    QVariant DefaultField;             // 1-based entry of the search column list
+    QVariant DefaultOperator;          // 1-based entry of the comparison list
+    QString nomeCampoAtivo;            // active-flag column (upper case); empty: detect it
+    pgStyle Style = pgWordSearch;      // not consulted
+    bool utilizaMultiplasSelecao = false;
+    bool EscondeCheckAtivoInativo = false; // hide the state boxes (their filter stays)
+};
+
+class TF_PesquisaGlobal5Report : public lookup::TLookupForm {
+    Q_OBJECT
+public:
+    // Fixed grid positions.
+    enum { grdColunSelecionado = 0, grdAtivo = 10, kGridColumns = 11 };
+
+    explicit TF_PesquisaGlobal5Report(QWidget *parent = nullptr);
+    ~TF_PesquisaGlobal5Report() override;
+
+    TParametrosPesquisa parametrosPesquisa;
+    void ResetParameters();
+
+    // Runs a lookup with parametrosPesquisa. No list (std::nullopt) when cancelled or on
+    // any failure (which is not shown; the parameters are reset). On OK: single mode, every
+    // column of the current row; multiple selection with exactly one row, that whole row
+    // (SEL included); otherwise the ResultField value of every row whose SEL is 1, in row
+    // order. Values as text, null as "".
+    std::optional<QStringList> Open();
+
+    // Sets the query's lines to the wrapped statement and the two markers; opens it.
+    void BuildQuery(bool open = true);
+
+    // --- handlers
+    void B_OKClick();
+    void B_CancelaClick();
+    void B_LocalizaClick();
+    void Pesquisar1Click();
+    void Localizar1Click();
+    void OK1Click();
+    void Cancela1Click();
+    void Word_SearchChange();
+    void chkAtivosClick();
+    void chkInativosClick();
+    void cxGrid1DBTableView1DblClick();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+
+    void done(int r) override; // closing other than by OK resets the parameters
+
+    // --- components
+    QFrame *Panel_ToolBar = nullptr;
+    QToolBar *ToolBar2 = nullptr;
+    QToolButton *B_OK = nullptr;
+    QToolButton *B_Cancela = nullptr;
+    QAction *ToolButton2 = nullptr;
+    QFrame *Panel2 = nullptr;
+    QToolButton *B_Localiza = nullptr;
+    QToolButton *B_Tabela = nullptr;
+    QFrame *Panel1 = nullptr;
+    QFrame *Panel3 = nullptr;
+    QFrame *Panel4 = nullptr;
+    QFrame *Panel5 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QComboBox *ComboBox2 = nullptr;
+    QLineEdit *Word_Search = nullptr;
+    QRadioButton *RadioMaiuscula = nullptr;
+    QRadioButton *RadioMinuscula = nullptr;
+    QRadioButton *RadioIdentico = nullptr;
+    QFrame *pnlAtivo = nullptr;
+    QCheckBox *chkAtivos = nullptr;
+    QCheckBox *chkInativos = nullptr;
+    QTableView *cxGrid1 = nullptr;
+    QFrame *pnlMultiplasSelecao = nullptr;
+    QToolButton *b_SelecionarTodos = nullptr;
+    QToolButton *b_DesmarcarTodos = nullptr;
+    QToolButton *b_InverterSelecao = nullptr;
+    lookup::QueryModel *DataSource1 = nullptr;
+    std::unique_ptr<db::Query> Query;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Pesquisar1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *OK1 = nullptr;
+    QAction *Cancela1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *Localizar1 = nullptr;
+
+protected:
+    void FormShow() override;
+
+private:
+    void openQuery();
+    void setAllSelections(int mode); // 1 all, 0 none, -1 invert
+    QColor rowColour(int row) const;
+    lookup::CaseMode caseMode() const;
+    int m_selField = -1; // field index of SEL (multiple selection)
+    // Column layout decided by Open, re-applied after every opening of the query (a reset
+    // grid forgets hidden columns and widths).
+    struct Columns {
+        bool visible[kGridColumns] = {};
+        bool fit = false;
+    } m_columns;
+};
+
+extern TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report;

@@ -1,0 +1,400 @@
+#include "lookup/LookupForm.h"
+
+#include "common/errors.h"
+#include "common/guard.h"
+#include "lookup/QueryModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lookup {
+
+// --- search text ----------------------------------------------------------------------------
+
+QString Predicado(const QString &operador, const QString &valor) {
+    const QString v = valor.trimmed();
+    if (operador == QLatin1String("Contendo"))
+        return QStringLiteral("LIKE ") + db::Dialect::quoteLiteral(QLatin1Char('%') + v + QLatin1Char('%'));
+    if (operador == QLatin1String("Iniciado"))
+        return QStringLiteral("LIKE ") + db::Dialect::quoteLiteral(v + QLatin1Char('%'));
+    if (operador == QLatin1String("Finalizado"))
+        return QStringLiteral("LIKE ") + db::Dialect::quoteLiteral(QLatin1Char('%') + v);
+    return operador + QLatin1Char(' ') + db::Dialect::quoteLiteral(v);
+}
+
+namespace {
+bool isLikeOperator(const QString &op) {
+    return op == QLatin1String("Contendo") || op == QLatin1String("Iniciado")
+        || op == QLatin1String("Finalizado");
+}
+
+// The LIKE pattern of a comparison rewritten for SQLite's case-sensitive GLOB: the LIKE
+// wildcards become GLOB's, GLOB's own special characters are matched literally.
+QString globPredicate(const QString &operador, const QString &valor) {
+    QString p;
+    for (QChar c : valor.trimmed()) {
+        switch (c.unicode()) {
+        case '%': p += QLatin1Char('*'); break;
+        case '_': p += QLatin1Char('?'); break;
+        case '*': p += QStringLiteral("[*]"); break;
+        case '?': p += QStringLiteral("[?]"); break;
+        case '[': p += QStringLiteral("[[]"); break;
+        default: p += c;
+        }
+    }
+    if (operador == QLatin1String("Contendo") || operador == QLatin1String("Finalizado"))
+        p.prepend(QLatin1Char('*'));
+    if (operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado"))
+        p.append(QLatin1Char('*'));
+    return QStringLiteral("GLOB ") + db::Dialect::quoteLiteral(p);
+}
+} // namespace
+
+QString searchLine(const db::Dialect &dialect, const QString &column, const QString &operador,
+                   const QString &word, CaseMode mode) {
+    const QString col = db::Dialect::quoteIdentifier(column);
+    // PostgreSQL applies neither the case functions nor LIKE to numbers and dates.
+    const QString asText = dialect.engine() == db::Engine::PostgreSQL
+        ? QStringLiteral("CAST(") + col + QStringLiteral(" AS TEXT)")
+        : col;
+    const bool like = isLikeOperator(operador);
+    QString expr, value;
+    switch (mode) {
+    case CaseMode::Upper:
+        value = word.toUpper();
+        expr = dialect.upperFunction() + QLatin1Char('(') + asText + QLatin1Char(')');
+        break;
+    case CaseMode::Lower:
+        value = word.toLower();
+        expr = dialect.lowerFunction() + QLatin1Char('(') + asText + QLatin1Char(')');
+        break;
+    case CaseMode::Exact:
+        value = word;
+        expr = like ? asText : col;
+        break;
+    }
+    const QString comparison = (mode == CaseMode::Exact && like && dialect.engine() == db::Engine::SQLite)
+        ? globPredicate(operador, value)
+        : Predicado(operador, value);
+    return QStringLiteral("WHERE ") + expr + QLatin1Char(' ') + comparison;
+}
+
+int lastLineWith(const QStringList &lines, const QString &text) {
+    for (int i = lines.size() - 1; i >= 0; --i)
+        if (lines[i].contains(text))
+            return i;
+    return 0;
+}
+
+void replaceCondition(QStringList &lines, const QString &condition) {
+    const int w = lastLineWith(lines, kWhereMarker);
+    const int o = lastLineWith(lines, kOrderMarker);
+    for (int i = 0; i < o - w; ++i)
+        lines.removeAt(w);
+    lines.insert(w, kWhereMarker);
+    lines.insert(w + 1, condition);
+}
+
+void replaceOrder(QStringList &lines, const QString &column) {
+    const int o = lastLineWith(lines, kOrderMarker);
+    while (lines.size() > o)
+        lines.removeLast();
+    lines.append(kOrderMarker);
+    lines.append(QStringLiteral("ORDER BY ") + db::Dialect::quoteIdentifier(column));
+}
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+// --- the window -----------------------------------------------------------------------------
+
+TLookupForm::TLookupForm(QWidget *parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+}
+
+TLookupForm::~TLookupForm() {
+    if (m_loop)
+        m_loop->exit();
+}
+
+int TLookupForm::ShowModal() {
+    if (m_running)
+        throw app::Error(QStringLiteral("A pesquisa já está aberta."));
+    m_running = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_running};
+    setResult(QDialog::Rejected);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    app::guard(this, [this] { FormShow(); });
+    if (isVisible())
+        emit shownModal();
+    if (isVisible()) {
+        QEventLoop loop;
+        m_loop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        m_loop = nullptr;
+    }
+    return result();
+}
+
+void TLookupForm::done(int r) {
+    QDialog::done(r);
+    if (m_loop)
+        m_loop->exit();
+}
+
+void TLookupForm::setPopup(QWidget *widget, QMenu *menu) {
+    m_popups.insert(widget, menu);
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this, [widget, menu](const QPoint &pos) {
+        QWidget *origin = widget;
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+            origin = area->viewport();
+        menu->popup(origin->mapToGlobal(pos));
+    });
+}
+
+void TLookupForm::watchKeys() {
+    installEventFilter(this);
+    const auto children = findChildren<QWidget *>();
+    for (QWidget *w : children)
+        w->installEventFilter(this);
+}
+
+// A key the focused control's menu (or a parent's, or the window's) has as a shortcut runs
+// that command instead of reaching the control.
+bool TLookupForm::menuKey(QWidget *from, int key) {
+    for (QWidget *w = from; w; w = w->parentWidget()) {
+        if (QMenu *menu = m_popups.value(w)) {
+            const auto actions = menu->actions();
+            for (QAction *a : actions) {
+                if (!a->isEnabled() || a->isSeparator())
+                    continue;
+                for (const QKeySequence &s : a->shortcuts()) {
+                    if (s.count() == 1 && s[0].toCombined() == key) {
+                        a->trigger();
+                        return true;
+                    }
+                }
+            }
+        }
+        if (w == this)
+            break;
+    }
+    return false;
+}
+
+bool TLookupForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            int k = ke->key() == Qt::Key_Enter ? int(Qt::Key_Return) : ke->key();
+            k |= int(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                        | Qt::MetaModifier));
+            if (menuKey(w, k))
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QFrame *TLookupForm::makeToolStrip(const QString &toolBarName, QToolBar **toolBar, QFrame **topPanel,
+                                   QFrame **bevel) {
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel_ToolBar"));
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    panel->setFixedHeight(37);
+    auto *v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto *top = new QFrame(panel);
+    top->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    top->setFixedHeight(5);
+    auto *bar = new QToolBar(panel);
+    bar->setObjectName(toolBarName);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: 0px; spacing: 1px; padding-left: 2px; }"));
+    bar->setFixedHeight(28);
+    auto *line = new QFrame(panel);
+    line->setObjectName(QStringLiteral("Bevel_Panel"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    v->addWidget(top);
+    v->addWidget(bar);
+    v->addStretch(1);
+    v->addWidget(line);
+    if (toolBar)
+        *toolBar = bar;
+    if (topPanel)
+        *topPanel = top;
+    if (bevel)
+        *bevel = line;
+    return panel;
+}
+
+QToolButton *TLookupForm::addToolButton(QToolBar *bar, const QString &name, const QString &caption,
+                                        const QIcon &icon, const QString &hint) {
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setIcon(icon);
+    b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setFixedHeight(26);
+    b->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    QAction *holder = bar->addWidget(b);
+    holder->setObjectName(name + QStringLiteral("_holder"));
+    return b;
+}
+
+QTableView *TLookupForm::makeGrid(const QString &name, QueryModel *model) {
+    auto *grid = new QTableView(this);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    grid->setWordWrap(false);
+    grid->setCornerButtonEnabled(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->setMinimumSectionSize(grid->fontMetrics().height() + 4);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setFixedWidth(14); // the row indicator
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setMinimumSectionSize(30);
+    return grid;
+}
+
+int TLookupForm::currentRow(QTableView *grid) {
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TLookupForm::goToRow(QTableView *grid, int row) {
+    QAbstractItemModel *m = grid->model();
+    if (!m || row < 0 || row >= m->rowCount())
+        return;
+    int col = 0;
+    while (col < m->columnCount() - 1 && grid->isColumnHidden(col))
+        ++col;
+    const QModelIndex i = m->index(row, col);
+    grid->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid->scrollTo(i);
+}
+
+void TLookupForm::fitColumns(QTableView *grid) {
+    QAbstractItemModel *m = grid->model();
+    if (!m)
+        return;
+    const QFontMetrics fm = grid->fontMetrics();
+    const int rows = qMin(m->rowCount(), 60);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        int w = fm.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + 24;
+        for (int r = 0; r < rows; ++r)
+            w = qMax(w, fm.horizontalAdvance(m->index(r, c).data().toString()) + 14);
+        grid->setColumnWidth(c, qBound(40, w, 320));
+    }
+}
+
+void TLookupForm::setToolVisible(QToolButton *button, bool visible) {
+    auto *bar = qobject_cast<QToolBar *>(button->parentWidget());
+    if (!bar) {
+        button->setVisible(visible);
+        return;
+    }
+    const auto actions = bar->actions();
+    for (QAction *a : actions)
+        if (bar->widgetForAction(a) == button)
+            a->setVisible(visible);
+}
+
+QIcon TLookupForm::glyph(Glyph g) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (g) {
+    case Glyph::Ok: {
+        p.setPen(QPen(QColor(0, 128, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath path;
+        path.moveTo(2.5, 8.5);
+        path.lineTo(6.5, 12.5);
+        path.lineTo(13.5, 3.5);
+        p.drawPath(path);
+        break;
+    }
+    case Glyph::Cancel:
+        p.setPen(QPen(QColor(200, 30, 30), 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+        break;
+    case Glyph::Find:
+        p.setPen(QPen(QColor(30, 60, 140), 2.0));
+        p.setBrush(QColor(220, 235, 255));
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.setPen(QPen(QColor(80, 60, 40), 3.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 10), QPointF(14, 14));
+        break;
+    case Glyph::Table:
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.drawLine(QPointF(1.5, 6), QPointF(14.5, 6));
+        p.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
+        p.drawLine(QPointF(6, 2.5), QPointF(6, 13.5));
+        break;
+    case Glyph::CheckAll:
+    case Glyph::UncheckAll:
+    case Glyph::Invert:
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(g == Glyph::Invert ? QBrush(QColor(230, 230, 230)) : QBrush(Qt::white));
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        if (g != Glyph::UncheckAll) {
+            p.setPen(QPen(g == Glyph::Invert ? QColor(30, 60, 140) : QColor(0, 128, 0), 2.2,
+                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath path;
+            path.moveTo(4, 8);
+            path.lineTo(7, 11);
+            path.lineTo(12, 4.5);
+            p.drawPath(path);
+        }
+        break;
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+} // namespace lookup

@@ -1,0 +1,225 @@
+#include "lookup/QueryModel.h"
+
+#include "common/variant.h"
+
+#include <QColor>
+
+namespace lookup {
+
+namespace {
+const int kBatch = 256; // rows read per request of a view
+
+bool isNumeric(db::FieldType t) { return t == db::FieldType::Float || t == db::FieldType::Integer; }
+} // namespace
+
+QueryModel::QueryModel(db::Query *query, QObject *parent)
+    : QAbstractTableModel(parent), m_query(query) {}
+
+void QueryModel::open() {
+    beginResetModel();
+    m_rows = 0;
+    try {
+        if (m_query->isOpen())
+            m_query->close();
+        m_query->open();
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    m_rows = m_query->fetchedCount();
+    endResetModel();
+}
+
+void QueryModel::close() {
+    beginResetModel();
+    m_query->close();
+    m_rows = 0;
+    endResetModel();
+}
+
+void QueryModel::reload() {
+    beginResetModel();
+    m_rows = m_query->isOpen() ? m_query->fetchedCount() : 0;
+    endResetModel();
+}
+
+void QueryModel::setColumnFields(const QVector<int> &fields) {
+    beginResetModel();
+    m_fields = fields;
+    m_rows = m_query->isOpen() ? m_query->fetchedCount() : 0;
+    endResetModel();
+}
+
+void QueryModel::clearColumnFields() { setColumnFields({}); }
+
+int QueryModel::fieldOfColumn(int column) const {
+    if (column < 0)
+        return -1;
+    if (m_fields.isEmpty())
+        return column < m_query->fieldCount() ? column : -1;
+    const int f = column < m_fields.size() ? m_fields[column] : -1;
+    return f < m_query->fieldCount() ? f : -1;
+}
+
+void QueryModel::setColumnTitle(int column, const QString &title) {
+    if (column < 0)
+        return;
+    if (m_titles.size() <= column)
+        m_titles.resize(column + 1);
+    m_titles[column] = title.isNull() ? QStringLiteral("") : title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void QueryModel::clearColumnTitles() {
+    m_titles.clear();
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void QueryModel::setCheckColumn(int column, const QVariant &checked, const QVariant &unchecked) {
+    m_checkColumn = column;
+    m_checked = checked;
+    m_unchecked = unchecked;
+    if (m_rows > 0 && column >= 0)
+        emit dataChanged(index(0, column), index(m_rows - 1, column));
+}
+
+void QueryModel::announce() {
+    const int now = m_query->isOpen() ? m_query->fetchedCount() : 0;
+    if (now > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, now - 1);
+        m_rows = now;
+        endInsertRows();
+    }
+}
+
+void QueryModel::fetchTo(int rows) {
+    if (!m_query->isOpen())
+        return;
+    while (m_query->fetchedCount() < rows && m_query->canFetchMore()) {
+        if (m_query->fetchMore(qMax(kBatch, rows - m_query->fetchedCount())) <= 0)
+            break;
+    }
+    announce();
+}
+
+void QueryModel::fetchAll() {
+    if (!m_query->isOpen())
+        return;
+    while (m_query->canFetchMore()) {
+        if (m_query->fetchMore(4096) <= 0)
+            break;
+    }
+    announce();
+}
+
+QVariant QueryModel::value(int row, int field) const {
+    if (!m_query->isOpen() || row < 0 || row >= m_query->fetchedCount() || field < 0
+        || field >= m_query->fieldCount())
+        return app::nullVariant();
+    return m_query->valueAt(row, field);
+}
+
+QString QueryModel::displayText(int row, int field) const {
+    if (field < 0 || field >= m_query->fieldCount())
+        return QString();
+    return db::Field(m_query->fieldInfos().at(field), value(row, field)).displayText();
+}
+
+void QueryModel::setValue(int row, int field, const QVariant &v) {
+    if (!m_query->isOpen() || row < 0 || row >= m_rows || field < 0 || field >= m_query->fieldCount())
+        return;
+    m_query->setLocalValue(row, field, v);
+    for (int c = 0; c < columnCount(); ++c)
+        if (fieldOfColumn(c) == field)
+            emit dataChanged(index(row, c), index(row, c));
+}
+
+int QueryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int QueryModel::columnCount(const QModelIndex &parent) const {
+    if (parent.isValid())
+        return 0;
+    return m_fields.isEmpty() ? m_query->fieldCount() : m_fields.size();
+}
+
+QVariant QueryModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows)
+        return QVariant();
+    const int field = fieldOfColumn(index.column());
+    if (index.column() == m_checkColumn) {
+        if (role == Qt::CheckStateRole && field >= 0) {
+            const QVariant v = value(index.row(), field);
+            return app::toText(v) == app::toText(m_checked) ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return QVariant();
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return field >= 0 ? displayText(index.row(), field) : QString();
+    case Qt::TextAlignmentRole:
+        if (field >= 0 && isNumeric(m_query->fieldInfos().at(field).type))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (rowForeground) {
+            const QColor c = rowForeground(index.row());
+            if (c.isValid())
+                return c;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool QueryModel::setData(const QModelIndex &index, const QVariant &v, int role) {
+    if (!index.isValid() || index.column() != m_checkColumn || role != Qt::CheckStateRole)
+        return false;
+    const int field = fieldOfColumn(index.column());
+    if (field < 0)
+        return false;
+    const bool checked = v.toInt() == Qt::Checked;
+    setValue(index.row(), field, checked ? m_checked : m_unchecked);
+    return true;
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal)
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (section < m_titles.size() && !m_titles[section].isNull())
+        return m_titles[section];
+    const int field = fieldOfColumn(section);
+    return field >= 0 ? m_query->fieldInfos().at(field).name : QString();
+}
+
+Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == m_checkColumn && fieldOfColumn(index.column()) >= 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool QueryModel::canFetchMore(const QModelIndex &parent) const {
+    if (parent.isValid() || !m_query->isOpen())
+        return false;
+    return m_query->fetchedCount() > m_rows || m_query->canFetchMore();
+}
+
+void QueryModel::fetchMore(const QModelIndex &parent) {
+    if (parent.isValid() || !m_query->isOpen())
+        return;
+    if (m_query->fetchedCount() <= m_rows && m_query->canFetchMore())
+        m_query->fetchMore(kBatch);
+    announce();
+}
+
+} // namespace lookup
