@@ -125,12 +125,14 @@ bool Report::generate(const ProgressFn &progress) {
         m_active = nullptr;
     } catch (...) {
         m_active = nullptr;
+        m_generating = false;
         m_doc.clear();
         m_doc.setup = m_page;
         emit pagesChanged();
         throw;
     }
     m_generated = done;
+    m_generating = false; // the viewers that hear pagesChanged see a finished report
     emit pagesChanged();
     return done;
 }

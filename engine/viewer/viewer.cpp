@@ -1,0 +1,327 @@
+#include "engine/viewer/viewer.h"
+
+#include "common/guard.h"
+#include "engine/report.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QCache>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QScrollBar>
+
+namespace rpt {
+
+namespace {
+constexpr int kThumbWidth = 96;
+
+// The size of a page in pixels at a scale.
+QSizeF pagePixels(const Report *report, double pxPerMm) {
+    const QSizeF mm = report ? report->pageSizeMm() : QSizeF(210, 297);
+    return QSizeF(mm.width() * pxPerMm, mm.height() * pxPerMm);
+}
+
+// Paints page (1-based) of report into a painter whose origin is the page's top-left,
+// at pxPerMm pixels per millimetre of a device of the painter's resolution.
+void paintScaled(const Report &report, int page, QPainter &p, double pxPerMm) {
+    const double deviceUnitsPerMm = p.device()->logicalDpiX() / 25.4;
+    p.scale(pxPerMm / deviceUnitsPerMm, pxPerMm / deviceUnitsPerMm);
+    report.paintPage(page - 1, p);
+}
+} // namespace
+
+// Thumbnails of the pages, rendered when the list first shows them.
+class PageModel : public QAbstractListModel {
+public:
+    explicit PageModel(QObject *parent) : QAbstractListModel(parent) { m_cache.setMaxCost(300); }
+    void setReport(Report *report) {
+        beginResetModel();
+        m_report = report;
+        m_cache.clear();
+        endResetModel();
+    }
+    void reset() { setReport(m_report); }
+    int rowCount(const QModelIndex &parent) const override {
+        return parent.isValid() || !m_report ? 0 : m_report->pageCount();
+    }
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (!m_report || !index.isValid() || index.row() >= m_report->pageCount())
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return QString::number(index.row() + 1);
+        if (role == Qt::DecorationRole) {
+            if (QPixmap *cached = m_cache.object(index.row()))
+                return *cached;
+            const double pxPerMm = kThumbWidth / m_report->pageSizeMm().width();
+            const QSize size = pagePixels(m_report, pxPerMm).toSize();
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            {
+                QPainter p(&img);
+                paintScaled(*m_report, index.row() + 1, p, pxPerMm);
+                p.resetTransform();
+                p.setPen(QColor(128, 128, 128));
+                p.drawRect(img.rect().adjusted(0, 0, -1, -1));
+            }
+            auto *pm = new QPixmap(QPixmap::fromImage(img));
+            const QPixmap copy = *pm;
+            m_cache.insert(index.row(), pm);
+            return copy;
+        }
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignHCenter | Qt::AlignBottom);
+        return QVariant();
+    }
+
+private:
+    QPointer<Report> m_report;
+    mutable QCache<int, QPixmap> m_cache;
+};
+
+// ---------------------------------------------------------------------------------------
+// PageView
+
+PageView::PageView(Viewer *viewer) : QAbstractScrollArea(viewer), m_viewer(viewer) {
+    setFrameShape(QFrame::NoFrame); // no bevel
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::NoFocus);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, QColor(160, 160, 160)); // the colour of a button shadow
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(16);
+    horizontalScrollBar()->setSingleStep(16);
+}
+
+void PageView::updateScrollBars() {
+    const QSizeF page = pagePixels(m_viewer->report(), m_viewer->pixelsPerMm());
+    const int d = m_viewer->deadSpace();
+    const int w = qCeil(page.width()) + 2 * d, h = qCeil(page.height()) + 2 * d;
+    horizontalScrollBar()->setRange(0, qMax(0, w - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    verticalScrollBar()->setRange(0, qMax(0, h - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    viewport()->update();
+}
+
+void PageView::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    app::guard(this, [this] { updateScrollBars(); });
+}
+
+void PageView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void PageView::paintEvent(QPaintEvent *) {
+    app::guard(this, [this] {
+        QPainter p(viewport());
+        Report *report = m_viewer->report();
+        if (!report || m_viewer->absolutePageNo() < 1)
+            return;
+        const double pxPerMm = m_viewer->pixelsPerMm();
+        const QSizeF page = pagePixels(report, pxPerMm);
+        const int d = m_viewer->deadSpace();
+        double x = d - horizontalScrollBar()->value();
+        if (page.width() + 2 * d < viewport()->width())
+            x = (viewport()->width() - page.width()) / 2;
+        const double y = d - verticalScrollBar()->value();
+        const QRectF sheet(x, y, page.width(), page.height());
+        p.fillRect(sheet.translated(4, 4), QColor(90, 90, 90));
+        p.fillRect(sheet, Qt::white); // the colour of a window
+        p.setClipRect(sheet);
+        p.translate(sheet.topLeft());
+        paintScaled(*report, m_viewer->absolutePageNo(), p, pxPerMm);
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Viewer
+
+Viewer::Viewer(QWidget *parent) : QWidget(parent) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_thumbs = new QListView(this);
+    m_thumbs->setObjectName(QStringLiteral("thumbnails"));
+    m_model = new PageModel(this);
+    m_thumbs->setModel(m_model);
+    m_thumbs->setViewMode(QListView::IconMode);
+    m_thumbs->setFlow(QListView::TopToBottom);
+    m_thumbs->setWrapping(false);
+    m_thumbs->setMovement(QListView::Static);
+    m_thumbs->setResizeMode(QListView::Adjust);
+    m_thumbs->setUniformItemSizes(true);
+    m_thumbs->setIconSize(QSize(kThumbWidth, kThumbWidth * 297 / 210));
+    m_thumbs->setSpacing(6);
+    m_thumbs->setFixedWidth(kThumbWidth + 40);
+    m_thumbs->setFocusPolicy(Qt::NoFocus);
+    m_thumbs->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_thumbs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette tp = m_thumbs->palette();
+    tp.setColor(QPalette::Base, QColor(160, 160, 160));
+    m_thumbs->setPalette(tp);
+    connect(m_thumbs, &QListView::clicked, this,
+            app::guarded(this, [this] { gotoPage(m_thumbs->currentIndex().row() + 1); }));
+    m_view = new PageView(this);
+    layout->addWidget(m_thumbs);
+    layout->addWidget(m_view, 1);
+}
+
+Viewer::~Viewer() = default;
+
+void Viewer::setReport(Report *report) {
+    for (const auto &c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_report = report;
+    m_model->setReport(report);
+    if (report) {
+        m_connections << connect(report, &Report::pagesChanged, this,
+                                 app::guarded(this, [this] { pagesReplaced(); }));
+        m_connections << connect(report, &Report::generationStarted, this,
+                                 app::guarded(this, [this] { generationStarted(); }));
+        m_connections << connect(report, &Report::progressed, this, [this](int pages, qint64 records) {
+            app::guard(this, [&] { progressed(pages, records); });
+        });
+    }
+    pagesReplaced();
+}
+
+int Viewer::pageCount() const { return m_report ? m_report->pageCount() : 0; }
+
+void Viewer::pagesReplaced() {
+    if (m_report && m_report->isGenerating())
+        return; // pages are dropped at the start of a generation; wait for its end
+    m_model->reset();
+    m_page = 0;
+    setPage(pageCount() > 0 ? 1 : 0);
+    m_view->updateScrollBars();
+    setStatus(pageCount() > 0 ? QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()) : QString());
+}
+
+void Viewer::generationStarted() {
+    m_page = 0;
+    m_model->setReport(nullptr);
+    m_model->setReport(m_report);
+    m_view->viewport()->update();
+    setStatus(QStringLiteral("Gerando o relatório..."));
+}
+
+void Viewer::progressed(int pages, qint64) {
+    setStatus(QStringLiteral("Gerando página %1...").arg(pages));
+}
+
+void Viewer::setStatus(const QString &text) {
+    if (text == m_status)
+        return;
+    m_status = text;
+    emit statusChanged(text);
+}
+
+void Viewer::setPage(int page) {
+    const bool changed = page != m_page;
+    m_page = page;
+    m_view->viewport()->update();
+    if (m_page > 0)
+        m_thumbs->setCurrentIndex(m_model->index(m_page - 1));
+    if (changed) {
+        if (m_page > 0)
+            setStatus(QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()));
+        emit pageChanged(m_page);
+    }
+}
+
+void Viewer::gotoPage(int page) {
+    if (page < 1 || page > pageCount())
+        return;
+    setPage(page);
+}
+
+void Viewer::firstPage() { gotoPage(1); }
+void Viewer::priorPage() { gotoPage(m_page - 1); }
+void Viewer::nextPage() { gotoPage(m_page + 1); }
+void Viewer::lastPage() { gotoPage(pageCount()); }
+
+double Viewer::pixelsPerMm() const {
+    const double base = logicalDpiX() / 25.4; // real size on this screen
+    const QSizeF mm = m_report ? m_report->pageSizeMm() : QSizeF(210, 297);
+    const double w = m_view->viewport()->width() - 2.0 * m_deadSpace;
+    const double h = m_view->viewport()->height() - 2.0 * m_deadSpace;
+    double ppm = base * m_percent / 100.0;
+    if (m_zoomSetting == ZoomSetting::PageWidth)
+        ppm = w / mm.width();
+    else if (m_zoomSetting == ZoomSetting::WholePage)
+        ppm = qMin(w / mm.width(), h / mm.height());
+    return qMax(ppm, base * 0.02);
+}
+
+int Viewer::zoomPercentage() const { return qRound(pixelsPerMm() / (logicalDpiX() / 25.4) * 100.0); }
+
+void Viewer::setZoomSetting(ZoomSetting setting) {
+    m_zoomSetting = setting;
+    m_view->updateScrollBars();
+}
+
+void Viewer::setZoomPercentage(int percent) {
+    m_percent = qBound(1, percent, 1000);
+    m_zoomSetting = ZoomSetting::Percentage;
+    m_view->updateScrollBars();
+}
+
+QScrollBar *Viewer::verticalScrollBar() const { return m_view->verticalScrollBar(); }
+QScrollBar *Viewer::horizontalScrollBar() const { return m_view->horizontalScrollBar(); }
+int Viewer::viewportHeight() const { return m_view->viewport()->height(); }
+int Viewer::viewportWidth() const { return m_view->viewport()->width(); }
+int Viewer::verticalRange() const { return verticalScrollBar()->maximum() + viewportHeight(); }
+int Viewer::horizontalRange() const { return horizontalScrollBar()->maximum() + viewportWidth(); }
+
+void Viewer::setDeadSpace(int pixels) {
+    m_deadSpace = qMax(0, pixels);
+    m_view->updateScrollBars();
+}
+
+void Viewer::setThumbnailsVisible(bool on) { m_thumbs->setVisible(on); }
+bool Viewer::thumbnailsVisible() const { return !m_thumbs->isHidden(); }
+
+void Viewer::print() {
+    if (!m_report)
+        return;
+    if (!m_report->isGenerated() || m_report->pageCount() == 0)
+        if (!generateWithProgress(*m_report, window()))
+            return;
+    m_report->printPreparedPages(window());
+}
+
+bool generateWithProgress(Report &report, QWidget *parent) {
+    QProgressDialog dialog(parent);
+    dialog.setWindowTitle(report.documentName());
+    dialog.setLabelText(QStringLiteral("Gerando o relatório..."));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setRange(0, 0);
+    dialog.hide();
+    QElapsedTimer clock;
+    clock.start();
+    return report.generate([&](const Progress &p) {
+        if (clock.elapsed() < 500)
+            return true;
+        if (p.totalRecords > 0 && p.totalRecords < INT_MAX) {
+            dialog.setMaximum(int(p.totalRecords));
+            dialog.setValue(int(qMin(p.records, p.totalRecords)));
+        }
+        dialog.setLabelText(QStringLiteral("Gerando página %1...").arg(p.pages));
+        if (!dialog.isVisible())
+            dialog.show();
+        QCoreApplication::processEvents();
+        return !dialog.wasCanceled();
+    });
+}
+
+} // namespace rpt

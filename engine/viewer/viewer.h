@@ -1,0 +1,121 @@
+#pragma once
+// The screen device: a widget that shows a report's prepared pages one at a time, with
+// page navigation, zoom, a status text and a strip of page thumbnails beside the page.
+//
+// The viewer shows what the report has prepared; it generates nothing by itself except
+// before printing a report that has no pages yet. Page numbers are absolute and 1-based.
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QWidget>
+
+class QListView;
+class QScrollBar;
+
+namespace rpt {
+
+class Report;
+class PageModel;
+
+enum class ZoomSetting { WholePage, PageWidth, Percentage };
+
+class PageView;
+
+class Viewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit Viewer(QWidget *parent = nullptr);
+    ~Viewer() override;
+
+    // Binds a report (not owned); the viewer follows its generation.
+    void setReport(Report *report);
+    Report *report() const { return m_report; }
+
+    // --- pages
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage();
+    // Shows page n (1-based); a page that does not exist is ignored.
+    void gotoPage(int page);
+    int absolutePageNo() const { return m_page; } // 0 while there are no pages
+    int pageCount() const;
+
+    // --- zoom: fit the whole page, fit the page's width, or a percentage of its real size
+    ZoomSetting zoomSetting() const { return m_zoomSetting; }
+    void setZoomSetting(ZoomSetting setting);
+    // The zoom now in effect, in percent of the page's real size (any setting).
+    int zoomPercentage() const;
+    // Sets a fixed percentage (and the Percentage setting).
+    void setZoomPercentage(int percent);
+
+    // --- status ("Página 2 de 7", "Gerando página 3...")
+    QString statusText() const { return m_status; }
+
+    // --- the scroll area of the page
+    QScrollBar *verticalScrollBar() const;
+    QScrollBar *horizontalScrollBar() const;
+    int viewportHeight() const;
+    int viewportWidth() const;
+    // Height and width of the scrolled content (page plus dead space), pixels.
+    int verticalRange() const;
+    int horizontalRange() const;
+
+    // --- look
+    void setDeadSpace(int pixels);
+    int deadSpace() const { return m_deadSpace; }
+    void setThumbnailsVisible(bool on);
+    bool thumbnailsVisible() const;
+    QListView *thumbnails() const { return m_thumbs; }
+    PageView *pageView() const { return m_view; }
+
+    // Prints the report's pages on its printer (generating them first, with progress, when
+    // there are none); the print dialog shows when the report asks for it.
+    void print();
+
+signals:
+    void pageChanged(int page);
+    void statusChanged(const QString &text);
+
+private:
+    friend class PageView;
+    void pagesReplaced();
+    void generationStarted();
+    void progressed(int pages, qint64 records);
+    void setStatus(const QString &text);
+    void setPage(int page);
+    double pixelsPerMm() const;
+
+    QPointer<Report> m_report;
+    PageView *m_view = nullptr;
+    QListView *m_thumbs = nullptr;
+    PageModel *m_model = nullptr;
+    int m_page = 0;
+    ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
+    int m_percent = 100;
+    int m_deadSpace = 30;
+    QString m_status;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+// The page area of the viewer.
+class PageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit PageView(Viewer *viewer);
+    // Sets the scroll ranges from the page size and zoom.
+    void updateScrollBars();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    Viewer *m_viewer;
+};
+
+// Generates a report under a cancellable progress dialog (shown once generation takes more
+// than half a second). Returns false when the user cancelled.
+bool generateWithProgress(Report &report, QWidget *parent);
+
+} // namespace rpt

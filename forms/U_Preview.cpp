@@ -1,0 +1,525 @@
+#include "forms/U_Preview.h"
+
+#include "common/errors.h"
+#include "common/guard.h"
+#include "engine/report.h"
+#include "engine/viewer/viewer.h"
+#include "lookup/NumEdit.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TF_Preview *F_Preview = nullptr;
+
+namespace {
+
+// A flat toolbar button with a picture: above its caption (the toolbar's buttons) or alone
+// (the page buttons), greyed when disabled.
+class PictureButton : public forms::SpeedButton {
+public:
+    PictureButton(const QString &name, const QPixmap &picture, QWidget *parent)
+        : forms::SpeedButton(name, parent), m_picture(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        const bool down = isDown();
+        if (down || (isEnabled() && underMouse())) {
+            p.setPen(down ? QColor(160, 160, 160) : Qt::white);
+            p.drawLine(r.topLeft(), r.topRight());
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.setPen(down ? Qt::white : QColor(160, 160, 160));
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+        }
+        const QPixmap pm = QIcon(m_picture).pixmap(m_picture.size() / m_picture.devicePixelRatio(),
+                                                   isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        const QSize ps = pm.size() / pm.devicePixelRatio();
+        const int shift = down ? 1 : 0;
+        if (text().isEmpty()) {
+            p.drawPixmap(QPoint((width() - ps.width()) / 2 + shift, (height() - ps.height()) / 2 + shift), pm);
+            return;
+        }
+        const int textHeight = fontMetrics().height();
+        const int top = (height() - ps.height() - textHeight - 2) / 2;
+        p.drawPixmap(QPoint((width() - ps.width()) / 2 + shift, top + shift), pm);
+        const QRect textRect(shift, top + ps.height() + 2 + shift, width(), textHeight);
+        const int flags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
+        p.setFont(font());
+        if (isEnabled()) {
+            p.setPen(palette().color(QPalette::ButtonText));
+            p.drawText(textRect, flags, text());
+        } else {
+            p.setPen(Qt::white);
+            p.drawText(textRect.translated(1, 1), flags, text());
+            p.setPen(QColor(160, 160, 160));
+            p.drawText(textRect, flags, text());
+        }
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+// A transparent picture of the given size to draw on.
+QPixmap canvas(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+// An open door with an arrow leaving through it.
+QPixmap doorPicture() {
+    QPixmap pm = canvas(26);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 60, 30), 1.2));
+    p.setBrush(QColor(235, 225, 200));
+    p.drawRect(QRectF(3.5, 2.5, 12, 21)); // the frame
+    QPainterPath leaf;                     // the leaf, swung open
+    leaf.moveTo(3.5, 2.5);
+    leaf.lineTo(10.5, 5.5);
+    leaf.lineTo(10.5, 26);
+    leaf.lineTo(3.5, 23.5);
+    leaf.closeSubpath();
+    p.setBrush(QColor(160, 100, 45));
+    p.drawPath(leaf);
+    p.setBrush(QColor(240, 200, 60));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(9, 14.5), 0.9, 0.9);
+    QPainterPath arrow; // pointing out, to the right
+    arrow.moveTo(12.5, 12);
+    arrow.lineTo(18.5, 12);
+    arrow.lineTo(18.5, 8.5);
+    arrow.lineTo(25, 14.5);
+    arrow.lineTo(18.5, 20.5);
+    arrow.lineTo(18.5, 17);
+    arrow.lineTo(12.5, 17);
+    arrow.closeSubpath();
+    p.setPen(QPen(QColor(0, 90, 0), 1));
+    p.setBrush(QColor(40, 170, 40));
+    p.drawPath(arrow);
+    return pm;
+}
+
+// A printer with a sheet going in and one coming out.
+QPixmap printerPicture() {
+    QPixmap pm = canvas(26);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(7.5, 2.5, 11, 9)); // sheet going in
+    p.setBrush(QColor(150, 150, 160));
+    p.drawRoundedRect(QRectF(2.5, 9.5, 21, 10), 2, 2); // body
+    p.setBrush(QColor(110, 110, 120));
+    p.drawRect(QRectF(5.5, 16.5, 15, 3));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(7.5, 17.5, 11, 7)); // sheet coming out
+    p.setPen(QPen(QColor(120, 120, 120), 0.8));
+    p.drawLine(QPointF(9.5, 20.5), QPointF(16.5, 20.5));
+    p.drawLine(QPointF(9.5, 22.5), QPointF(15, 22.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 200, 40));
+    p.drawEllipse(QPointF(20, 12.5), 1, 1);
+    return pm;
+}
+
+// The page buttons: triangles, with a bar for first and last.
+QPixmap pagePicture(bool left, bool bar) {
+    QPixmap pm = canvas(16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    QPainterPath tri;
+    if (left) {
+        tri.moveTo(bar ? 12 : 11, 3);
+        tri.lineTo(bar ? 6 : 5, 8);
+        tri.lineTo(bar ? 12 : 11, 13);
+    } else {
+        tri.moveTo(bar ? 4 : 5, 3);
+        tri.lineTo(bar ? 10 : 11, 8);
+        tri.lineTo(bar ? 4 : 5, 13);
+    }
+    tri.closeSubpath();
+    p.drawPath(tri);
+    if (bar)
+        p.drawRect(left ? QRectF(3, 3, 2, 10) : QRectF(11, 3, 2, 10));
+    return pm;
+}
+
+// A group panel with a lowered inner bevel.
+QFrame *groupPanel(const QString &name, QWidget *parent, const QRect &geometry) {
+    auto *f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    f->setLineWidth(1);
+    f->setGeometry(geometry);
+    return f;
+}
+
+QLabel *navyLabel(const QString &name, const QString &caption, QWidget *parent, int left, int top) {
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    l->setFont(forms::windowFont());
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, forms::navyColor());
+    l->setPalette(pal);
+    l->move(left, top);
+    return l;
+}
+
+// The tool bar: its items at their design positions, a line along its bottom edge.
+class PreviewToolBar : public QWidget {
+public:
+    explicit PreviewToolBar(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setPen(QColor(160, 160, 160));
+        p.drawLine(0, height() - 2, width(), height() - 2);
+        p.setPen(Qt::white);
+        p.drawLine(0, height() - 1, width(), height() - 1);
+    }
+};
+
+const char *const kZoomItems[] = {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%",
+                                  "50%", "75%", "100%", "150%"};
+
+} // namespace
+
+TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
+    setObjectName(QStringLiteral("F_Preview"));
+    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    resize(979, 692);
+
+    // Tool bar: B_Sair, B_Imprime, the divider and the page and zoom groups.
+    ToolBar1 = new PreviewToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(55);
+    B_Sair = new PictureButton(QStringLiteral("B_Sair"), doorPicture(), ToolBar1);
+    B_Sair->setText(QStringLiteral("&Sair"));
+    B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
+    B_Sair->setGeometry(0, 2, 65, 50);
+    B_Imprime = new PictureButton(QStringLiteral("B_Imprime"), printerPicture(), ToolBar1);
+    B_Imprime->setText(QStringLiteral("&Imprime"));
+    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+    B_Imprime->setGeometry(65, 2, 65, 50);
+    ToolButton7 = new forms::ToolDivider(QStringLiteral("ToolButton7"), ToolBar1);
+    ToolButton7->setGeometry(130, 2, 8, 50);
+    Panel4 = new QWidget(ToolBar1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setGeometry(138, 2, 543, 50);
+
+    Panel2 = groupPanel(QStringLiteral("Panel2"), Panel4, QRect(0, 0, 155, 49));
+    Label2 = navyLabel(QStringLiteral("Label2"), QStringLiteral("Paginação"), Panel2, 7, 3);
+    SpeedButton3 = new PictureButton(QStringLiteral("SpeedButton3"), pagePicture(true, true), Panel2);
+    SpeedButton3->setToolTip(QStringLiteral("Primeira página"));
+    SpeedButton3->setGeometry(7, 20, 25, 25);
+    SpeedButton4 = new PictureButton(QStringLiteral("SpeedButton4"), pagePicture(true, false), Panel2);
+    SpeedButton4->setToolTip(QStringLiteral("Página anterior"));
+    SpeedButton4->setGeometry(34, 20, 25, 25);
+    NumEdit1 = new TNumEdit(Panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setGeometry(61, 19, 34, 24);
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setAlignment(TNumEdit::taCenter);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
+    QFont pageFont = forms::windowFont(true);
+    pageFont.setPixelSize(13);
+    NumEdit1->setFont(pageFont);
+    NumEdit1->setValue(1);
+    SpeedButton5 = new PictureButton(QStringLiteral("SpeedButton5"), pagePicture(false, false), Panel2);
+    SpeedButton5->setToolTip(QStringLiteral("Próxima página"));
+    SpeedButton5->setGeometry(98, 20, 25, 25);
+    SpeedButton6 = new PictureButton(QStringLiteral("SpeedButton6"), pagePicture(false, true), Panel2);
+    SpeedButton6->setToolTip(QStringLiteral("Última página"));
+    SpeedButton6->setGeometry(125, 20, 25, 25);
+
+    Panel3 = groupPanel(QStringLiteral("Panel3"), Panel4, QRect(158, 0, 138, 49));
+    Label3 = navyLabel(QStringLiteral("Label3"), QStringLiteral("Zoom"), Panel3, 7, 3);
+    AdrockComboBox1 = new QComboBox(Panel3);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setEditable(false);
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    for (const char *item : kZoomItems)
+        AdrockComboBox1->addItem(QString::fromUtf8(item));
+    AdrockComboBox1->setGeometry(7, 21, 124, 22);
+
+    for (forms::SpeedButton *b : {B_Sair, B_Imprime})
+        b->setFont(forms::windowFont(true));
+
+    // The viewer between the tool bar and the status strip.
+    ppViewer1 = new rpt::Viewer(this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    ppViewer1->setDeadSpace(30);
+    ppViewer1->setZoomSetting(rpt::ZoomSetting::PageWidth);
+    Label1 = new QLabel(QStringLiteral("Label1"), ppViewer1); // no role
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->hide();
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(15);
+    auto *statusLayout = new QVBoxLayout(Panel1);
+    statusLayout->setContentsMargins(4, 0, 4, 0);
+    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    L_Status->setFont(forms::windowFont(true));
+    QPalette sp = L_Status->palette();
+    sp.setColor(QPalette::WindowText, Qt::black);
+    L_Status->setPalette(sp);
+    statusLayout->addWidget(L_Status);
+
+    m_layout->insertWidget(0, ToolBar1);
+    addClientControl(ppViewer1);
+    m_layout->addWidget(Panel1);
+
+    // The context menu and its shortcuts.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto addItem = [this](const QString &name, const QString &caption, const QKeySequence &key) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(name);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a); // the shortcut works while the menu is closed
+        }
+        PopupMenu1->addAction(a);
+        return a;
+    };
+    auto addSeparator = [this](const QString &name) {
+        QAction *a = PopupMenu1->addSeparator();
+        a->setObjectName(name);
+        return a;
+    };
+    Imprime1 = addItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    N1 = addSeparator(QStringLiteral("N1"));
+    Irparapgina1 = addItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+                           QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = addItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    N3 = addSeparator(QStringLiteral("N3"));
+    Sair1 = addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    PopupMenu = PopupMenu1;
+
+    // Events.
+    OnShow = handler(&TF_Preview::FormShow);
+    B_Sair->OnClick = handler(&TF_Preview::B_SairClick);
+    B_Imprime->OnClick = handler(&TF_Preview::B_ImprimeClick);
+    SpeedButton3->OnClick = handler(&TF_Preview::SpeedButton3Click);
+    SpeedButton4->OnClick = handler(&TF_Preview::SpeedButton4Click);
+    SpeedButton5->OnClick = handler(&TF_Preview::SpeedButton5Click);
+    SpeedButton6->OnClick = handler(&TF_Preview::SpeedButton6Click);
+    NumEdit1->OnEnter = [this](TNumEdit &e) { NumEdit1Enter(&e); };
+    NumEdit1->OnExit = [this](TNumEdit &e) { NumEdit1Exit(&e); };
+    NumEdit1->OnKeyDown = [this](TNumEdit &e, int &key, Qt::KeyboardModifiers shift) {
+        NumEdit1KeyDown(&e, key, shift);
+    };
+    connect(ppViewer1, &rpt::Viewer::pageChanged, this,
+            app::guarded(this, [this] { ppViewer1PageChange(ppViewer1); }));
+    connect(ppViewer1, &rpt::Viewer::statusChanged, this,
+            app::guarded(this, [this] { ppViewer1StatusChange(ppViewer1); }));
+    connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
+            app::guarded(this, [this] { AdrockComboBox1Change(AdrockComboBox1); }));
+    connect(Imprime1, &QAction::triggered, this, app::guarded(this, [this] { Imprime1Click(Imprime1); }));
+    connect(Irparapgina1, &QAction::triggered, this,
+            app::guarded(this, [this] { Irparapgina1Click(Irparapgina1); }));
+    connect(Zoom1, &QAction::triggered, this, app::guarded(this, [this] { Zoom1Click(Zoom1); }));
+    connect(Sair1, &QAction::triggered, this, app::guarded(this, [this] { Sair1Click(Sair1); }));
+
+    // The window's shortcuts come before the editing keys of its fields (Ctrl+Z is the
+    // zoom command here, not the edit's undo).
+    NumEdit1->installEventFilter(this);
+    AdrockComboBox1->installEventFilter(this);
+
+    setTabOrder(NumEdit1, AdrockComboBox1);
+}
+
+TF_Preview::~TF_Preview() {
+    if (F_Preview == this)
+        F_Preview = nullptr;
+}
+
+bool TF_Preview::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride && (watched == NumEdit1 || watched == AdrockComboBox1)) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(ke->keyCombination());
+        for (QAction *a : {Imprime1, Irparapgina1, Zoom1, Sair1})
+            if (a->shortcut() == pressed)
+                return true; // not overridden: the shortcut runs
+    }
+    return forms::Form::eventFilter(watched, event);
+}
+
+void TF_Preview::Execute(rpt::Report *Report) {
+    ppViewer1->setReport(Report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ShowModal();
+}
+
+void TF_Preview::FormShow(QObject *) {
+    Executed = false;
+    {
+        const QSignalBlocker block(AdrockComboBox1);
+        AdrockComboBox1->setCurrentIndex(0);
+    }
+    // The page field is the first control: it takes the focus as the window opens, and that
+    // first entry generates the report.
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+    QPointer<TF_Preview> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            app::guard(self, [&] {
+                if (self->focusWidget() == self->NumEdit1)
+                    self->NumEdit1Enter(self->NumEdit1);
+            });
+    });
+}
+
+void TF_Preview::SpeedButton3Click(QObject *) { ppViewer1->firstPage(); }
+void TF_Preview::SpeedButton4Click(QObject *) { ppViewer1->priorPage(); }
+void TF_Preview::SpeedButton5Click(QObject *) { ppViewer1->nextPage(); }
+void TF_Preview::SpeedButton6Click(QObject *) { ppViewer1->lastPage(); }
+
+// The first entry after the window was shown generates the report. The generation runs
+// from the event loop, outside the focus change that asked for it.
+void TF_Preview::NumEdit1Enter(QObject *) {
+    if (Executed)
+        return;
+    Executed = true;
+    QPointer<TF_Preview> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            app::guard(self, [&] { self->generateOnce(); });
+    });
+}
+
+void TF_Preview::generateOnce() {
+    rpt::Report *report = ppViewer1->report();
+    if (!report)
+        return;
+    try {
+        rpt::generateWithProgress(*report, this);
+    } catch (...) {
+        Executed = false; // the next entry tries again
+        throw;
+    }
+}
+
+// Goes to the page typed: the value as default float text, read as a 32-bit integer (a
+// number that is not one raises, and the viewer stays where it is).
+void TF_Preview::NumEdit1Exit(QObject *) {
+    const double value = NumEdit1->Value();
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    bool ok = false;
+    const int page = text.toInt(&ok);
+    if (!ok)
+        throw app::Error(QStringLiteral("'%1' não é um valor inteiro válido.").arg(text));
+    ppViewer1->gotoPage(page);
+}
+
+void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift) {
+    QScrollBar *vertical = ppViewer1->verticalScrollBar();
+    QScrollBar *horizontal = ppViewer1->horizontalScrollBar();
+    const int bottom = ppViewer1->verticalRange() - ppViewer1->viewportHeight();
+    const bool onlyCtrl = (Shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit(Sender);
+        break;
+    case Qt::Key_Down:
+        vertical->setValue(vertical->value() + vertical->singleStep());
+        break;
+    case Qt::Key_Up:
+        vertical->setValue(vertical->value() - vertical->singleStep());
+        break;
+    case Qt::Key_Right:
+        horizontal->setValue(horizontal->value() + horizontal->singleStep());
+        break;
+    case Qt::Key_Left:
+        horizontal->setValue(horizontal->value() - horizontal->singleStep());
+        break;
+    case Qt::Key_PageDown:
+        if (vertical->value() >= bottom) {
+            ppViewer1->nextPage();
+            vertical->setValue(0);
+        } else {
+            vertical->setValue(vertical->value() + 10 * vertical->singleStep());
+        }
+        break;
+    case Qt::Key_PageUp:
+        if (vertical->value() == 0) {
+            ppViewer1->priorPage();
+            vertical->setValue(bottom);
+        } else {
+            vertical->setValue(vertical->value() - 10 * vertical->singleStep());
+        }
+        break;
+    case Qt::Key_Home:
+        if (onlyCtrl)
+            ppViewer1->firstPage();
+        else
+            vertical->setValue(0);
+        break;
+    case Qt::Key_End:
+        if (onlyCtrl)
+            ppViewer1->lastPage();
+        else
+            vertical->setValue(bottom);
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_Preview::ppViewer1PageChange(QObject *) { NumEdit1->setValue(ppViewer1->absolutePageNo()); }
+
+void TF_Preview::ppViewer1StatusChange(QObject *) { L_Status->setText(ppViewer1->statusText()); }
+
+void TF_Preview::AdrockComboBox1Change(QObject *) {
+    const QString chosen = AdrockComboBox1->currentText();
+    static const struct {
+        const char *text;
+        int percent; // 0: page width, -1: whole page
+    } zooms[] = {{"Largura da Página", 0}, {"Página Inteira", -1}, {"Tamanho Normal", 100}, {"10%", 10},
+                 {"25%", 25},           {"50%", 50},          {"75%", 75},             {"100%", 100},
+                 {"150%", 150}};
+    for (const auto &z : zooms) {
+        if (chosen != QString::fromUtf8(z.text))
+            continue;
+        if (z.percent == 0)
+            ppViewer1->setZoomSetting(rpt::ZoomSetting::PageWidth);
+        else if (z.percent < 0)
+            ppViewer1->setZoomSetting(rpt::ZoomSetting::WholePage);
+        else
+            ppViewer1->setZoomPercentage(z.percent);
+        break;
+    }
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Preview::B_ImprimeClick(QObject *) { ppViewer1->print(); }
+void TF_Preview::B_SairClick(QObject *) { close(); }
+void TF_Preview::Imprime1Click(QObject *) { B_Imprime->Click(); }
+void TF_Preview::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Zoom1Click(QObject *) { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Sair1Click(QObject *) { B_Sair->Click(); }

@@ -1,0 +1,293 @@
+// The preview window driven with keys and clicks on a three-page report: generation on the
+// first entry of the page field, the keyboard table, the page field, the page buttons and
+// thumbnails, the zoom list, the shortcuts and the status line.
+#include "common/guard.h"
+#include "engine/report.h"
+#include "engine/viewer/viewer.h"
+#include "forms/U_Preview.h"
+#include "lookup/NumEdit.h"
+#include "tests/engine/salesdata.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QProcess>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The sample sales list, sized to three pages.
+struct Fixture {
+    rpt::Report report;
+    rpt::MemoryPipeline pipe;
+    int generations = 0;
+    Fixture() {
+        report.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
+        salesdata::fill(pipe, salesdata::rows(14));
+        report.setPipeline(&pipe);
+        salesdata::bind(report);
+        QObject::connect(&report, &rpt::Report::generationStarted, [this] { ++generations; });
+    }
+};
+
+// Opens the preview on the fixture's report and runs body inside its modal loop once the
+// report has been generated; closes the window afterwards if body left it open.
+void runPreview(Fixture &f, const std::function<void(TF_Preview &)> &body) {
+    TF_Preview w;
+    bool ran = false;
+    QTimer::singleShot(0, &w, [&] {
+        ran = true;
+        if (QTest::qWaitForWindowActive(&w)) {
+            QTRY_COMPARE_WITH_TIMEOUT(w.ppViewer1->pageCount(), 3, 20000);
+            body(w);
+        } else {
+            QFAIL("the preview window did not become active");
+        }
+        if (w.isVisible())
+            w.close();
+    });
+    w.Execute(&f.report);
+    QVERIFY(ran);
+}
+
+// Sends a key to the control that has the focus, as typing does.
+void key(TF_Preview &w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    QTest::keyClick(target, k, mods);
+}
+
+void typeInPageField(TF_Preview &w, const QString &text) {
+    w.NumEdit1->selectAll();
+    QTest::keyClicks(w.NumEdit1, text);
+}
+
+int bottom(TF_Preview &w) { return w.ppViewer1->verticalRange() - w.ppViewer1->viewportHeight(); }
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void opensFittedAndGeneratesOnce();
+    void keyboardTable_data();
+    void keyboardTable();
+    void pageFieldButtonsAndThumbnails();
+    void pageNumberNotAnInteger();
+    void zoomList();
+    void shortcuts();
+};
+
+void TestPreview::initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+// On opening, the zoom list reads "Largura da Página" and the page fills the width; the
+// page field has the focus and its first entry generated the report, once.
+void TestPreview::opensFittedAndGeneratesOnce() {
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        QCOMPARE(w.windowTitle(), QStringLiteral("Visualização"));
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+        QCOMPARE(w.ppViewer1->zoomSetting(), rpt::ZoomSetting::PageWidth);
+        QCOMPARE(w.ppViewer1->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(w.NumEdit1->Value(), 1.0);
+        QCOMPARE(w.L_Status->text(), QStringLiteral("Página 1 de 3"));
+        QCOMPARE(w.ppViewer1->thumbnails()->model()->rowCount(), 3);
+        // Leaving the field and coming back generates nothing more.
+        key(w, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.AdrockComboBox1);
+        key(w, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+        QTest::qWait(50);
+        QCOMPARE(f.generations, 1);
+        if (qEnvironmentVariableIsSet("MB_TEST_OUTPUT"))
+            w.grab().save(qEnvironmentVariable("MB_TEST_OUTPUT") + QStringLiteral("/preview.png"));
+    });
+}
+
+// Positions: "top" 0, "bottom" the vertical range less the client height, "mid" half of
+// that; "+1"/"-1" one increment, "+10"/"-10" ten.
+void TestPreview::keyboardTable_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("expectedPage");
+    QTest::addColumn<QString>("expectedPosition");
+    const int none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    QTest::newRow("Down") << 1 << "mid" << int(Qt::Key_Down) << none << 1 << "mid+1";
+    QTest::newRow("Up") << 1 << "mid" << int(Qt::Key_Up) << none << 1 << "mid-1";
+    QTest::newRow("Page Down inside the page") << 1 << "mid" << int(Qt::Key_PageDown) << none << 1 << "mid+10";
+    QTest::newRow("Page Down at the bottom") << 1 << "bottom" << int(Qt::Key_PageDown) << none << 2 << "top";
+    QTest::newRow("Page Up inside the page") << 2 << "mid" << int(Qt::Key_PageUp) << none << 2 << "mid-10";
+    QTest::newRow("Page Up at the top") << 2 << "top" << int(Qt::Key_PageUp) << none << 1 << "bottom";
+    QTest::newRow("Home") << 2 << "mid" << int(Qt::Key_Home) << none << 2 << "top";
+    QTest::newRow("End") << 2 << "mid" << int(Qt::Key_End) << none << 2 << "bottom";
+    QTest::newRow("Ctrl+Home") << 3 << "mid" << int(Qt::Key_Home) << ctrl << 1 << "mid";
+    QTest::newRow("Ctrl+End") << 1 << "mid" << int(Qt::Key_End) << ctrl << 3 << "mid";
+    QTest::newRow("Ctrl+Shift+Home") << 3 << "mid" << int(Qt::Key_Home) << (ctrl | shift) << 3 << "top";
+    QTest::newRow("Shift+End") << 2 << "mid" << int(Qt::Key_End) << shift << 2 << "bottom";
+    QTest::newRow("other key") << 2 << "mid" << int(Qt::Key_F5) << none << 2 << "mid";
+}
+
+void TestPreview::keyboardTable() {
+    QFETCH(int, page);
+    QFETCH(QString, position);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, expectedPage);
+    QFETCH(QString, expectedPosition);
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        // At the page's real size the page is taller than the window: room to scroll.
+        w.AdrockComboBox1->setCurrentIndex(w.AdrockComboBox1->findText(QStringLiteral("Tamanho Normal")));
+        QScrollBar *v = w.ppViewer1->verticalScrollBar();
+        const int inc = v->singleStep();
+        const int b = bottom(w);
+        QVERIFY2(b > 25 * inc, qPrintable(QStringLiteral("page too short to scroll: %1").arg(b)));
+        auto at = [&](const QString &p) {
+            if (p == QLatin1String("top"))
+                return 0;
+            if (p == QLatin1String("bottom"))
+                return b;
+            const int mid = b / 2;
+            return mid + (p.size() > 3 ? p.mid(3).toInt() * inc : 0);
+        };
+        w.ppViewer1->gotoPage(page);
+        v->setValue(at(position));
+        QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+        QTest::keyClick(w.NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w.ppViewer1->absolutePageNo(), expectedPage);
+        QCOMPARE(v->value(), at(expectedPosition));
+        QCOMPARE(w.NumEdit1->Value(), double(expectedPage)); // the field follows the page
+        QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+    });
+}
+
+// Typing a page and Enter goes there and keeps the focus; Tab out of the field goes there
+// too; the page buttons and the thumbnails move the page and the field follows.
+void TestPreview::pageFieldButtonsAndThumbnails() {
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        typeInPageField(w, QStringLiteral("3"));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 3);
+        QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+        QCOMPARE(w.L_Status->text(), QStringLiteral("Página 3 de 3"));
+
+        typeInPageField(w, QStringLiteral("2"));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Tab);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 2);
+        QCOMPARE(QApplication::focusWidget(), w.AdrockComboBox1);
+
+        QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+        QCOMPARE(w.NumEdit1->Value(), 3.0);
+        QTest::mouseClick(w.SpeedButton4, Qt::LeftButton);
+        QCOMPARE(w.NumEdit1->Value(), 2.0);
+        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+        QCOMPARE(w.NumEdit1->Value(), 1.0);
+        QTest::mouseClick(w.SpeedButton5, Qt::LeftButton);
+        QCOMPARE(w.NumEdit1->Value(), 2.0);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 2);
+
+        QListView *thumbs = w.ppViewer1->thumbnails();
+        const QRect cell = thumbs->visualRect(thumbs->model()->index(2, 0));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 3);
+        QCOMPARE(w.NumEdit1->Value(), 3.0);
+
+        // A page that does not exist leaves the viewer where it is, without a message.
+        w.NumEdit1->setFocus();
+        typeInPageField(w, QStringLiteral("7"));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 3);
+    });
+}
+
+// A page number that is no 32-bit integer raises; the error reaches the error handler and
+// the viewer stays on its page.
+void TestPreview::pageNumberNotAnInteger() {
+    Fixture f;
+    QStringList errors;
+    app::setExceptionHandler([&](QObject *, const QString &message) { errors << message; });
+    runPreview(f, [&](TF_Preview &w) {
+        w.ppViewer1->gotoPage(2);
+        typeInPageField(w, QStringLiteral("99999999999"));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 2);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("não é um valor inteiro válido")), qPrintable(errors.first()));
+    });
+    app::clearExceptionHandler();
+}
+
+// The zoom list: "Tamanho Normal" and "100%" give the same zoom, "Página Inteira" fits the
+// page, percentages scale it; the focus returns to the page field after each choice.
+void TestPreview::zoomList() {
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        auto choose = [&](const QString &item) {
+            w.AdrockComboBox1->setFocus();
+            w.AdrockComboBox1->setCurrentIndex(w.AdrockComboBox1->findText(item));
+            QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+        };
+        choose(QStringLiteral("Tamanho Normal"));
+        QCOMPARE(w.ppViewer1->zoomPercentage(), 100);
+        const int normalRange = w.ppViewer1->verticalRange();
+        choose(QStringLiteral("50%"));
+        QCOMPARE(w.ppViewer1->zoomPercentage(), 50);
+        choose(QStringLiteral("100%"));
+        QCOMPARE(w.ppViewer1->zoomPercentage(), 100);
+        QCOMPARE(w.ppViewer1->verticalRange(), normalRange);
+        choose(QStringLiteral("Página Inteira"));
+        QCOMPARE(w.ppViewer1->zoomSetting(), rpt::ZoomSetting::WholePage);
+        QCOMPARE(w.ppViewer1->verticalScrollBar()->maximum(), 0);
+        choose(QStringLiteral("150%"));
+        QCOMPARE(w.ppViewer1->zoomPercentage(), 150);
+        QScrollBar *h = w.ppViewer1->horizontalScrollBar();
+        QVERIFY(h->maximum() > h->singleStep());
+        QTest::keyClick(w.NumEdit1, Qt::Key_Right);
+        QCOMPARE(h->value(), h->singleStep());
+        QTest::keyClick(w.NumEdit1, Qt::Key_Left);
+        QCOMPARE(h->value(), 0);
+        choose(QStringLiteral("Largura da Página"));
+        QCOMPARE(w.ppViewer1->zoomSetting(), rpt::ZoomSetting::PageWidth);
+        QCOMPARE(w.ppViewer1->horizontalScrollBar()->maximum(), 0);
+    });
+}
+
+// Ctrl+Z focuses the zoom list (the window's command, not the field's undo), Ctrl+G the
+// page field, Ctrl+P prints the three pages, Esc closes the window.
+void TestPreview::shortcuts() {
+    Fixture f;
+    QTemporaryDir tmp;
+    const QString printed = tmp.path() + QStringLiteral("/printed.pdf");
+    f.report.printer()->setOutputFormat(QPrinter::PdfFormat);
+    f.report.printer()->setOutputFileName(printed);
+    bool closedByEsc = false;
+    runPreview(f, [&](TF_Preview &w) {
+        key(w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), w.AdrockComboBox1);
+        key(w, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+        key(w, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(QFileInfo::exists(printed));
+        QCOMPARE(f.generations, 1); // printing used the pages already generated
+        key(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w.isVisible());
+        closedByEsc = true;
+    });
+    QVERIFY(closedByEsc);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {printed});
+    QVERIFY(info.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+}
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
