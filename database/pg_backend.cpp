@@ -275,7 +275,8 @@ public:
                 command(kRelease);
             return result;
         } catch (...) {
-            if (savepoint && PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+            const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+            if (savepoint && (s == PQTRANS_INERROR || s == PQTRANS_INTRANS)) {
                 PQclear(PQexec(m_conn, kRollbackTo));
                 PQclear(PQexec(m_conn, kRelease));
             }
@@ -357,14 +358,18 @@ public:
         }
     }
 
-    QByteArray nextCursorName() { return "mb_cursor_" + QByteArray::number(++m_cursorSeq); }
+    // Unique in the process: a cursor whose CLOSE had to wait may outlive this backend on
+    // the host's connection.
+    static QByteArray nextCursorName() {
+        static int sequence = 0;
+        return "mb_cursor_" + QByteArray::number(++sequence);
+    }
 
     PGconn *conn() const { return m_conn; }
 
 private:
     PGconn *m_conn;
     bool m_borrowed;
-    int m_cursorSeq = 0;
     QList<QByteArray> m_pendingClose;
 };
 

@@ -207,6 +207,13 @@ void TestEngines::recurringNamesRunAsOneParameter() {
         q.open();
         QCOMPARE(q.field(0).asInteger(), 42);
         QCOMPARE(q.field(1).asString(), QStringLiteral("41::x"));
+        // Nothing gives :x a type: the statement runs with the bind's own type.
+        q.setText(QStringLiteral("SELECT :x IS NULL AS n, :y IS NULL AS m"));
+        q.param(QStringLiteral("x")).setInteger(5);
+        q.param(QStringLiteral("y")).setNull(FieldType::DateTime);
+        q.open();
+        QCOMPARE(q.field(0).asInteger(), 0);
+        QCOMPARE(q.field(1).asInteger(), 1);
     }
 
     // A parameter left without a value stops the statement before it runs.
@@ -227,41 +234,42 @@ void TestEngines::resultTypes_data() {
     QTest::addColumn<QString>("select");
     QTest::addColumn<FieldType>("type");
     QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("display");
     const QDateTime d(QDate(2024, 1, 2), QTime(10, 11, 12));
     const QDateTime day(QDate(2024, 1, 2), QTime(0, 0));
     auto row = [](const char *tag, Engine e) -> QTestData & { return QTest::newRow(tag) << e; };
     const Engine L = Engine::SQLite, P = Engine::PostgreSQL;
     const QString t = QStringLiteral("CREATE TABLE t (c %1); INSERT INTO t VALUES (%2)");
     const QString sel = QStringLiteral("SELECT c FROM t");
-    row("sqlite/INTEGER", L) << t.arg("INTEGER", "5") << sel << FieldType::Integer << QVariant(qint64(5));
-    row("sqlite/NUMERIC(15,2)", L) << t.arg("NUMERIC(15,2)", "15") << sel << FieldType::Float << QVariant(15.0);
-    row("sqlite/REAL", L) << t.arg("REAL", "2.5") << sel << FieldType::Float << QVariant(2.5);
-    row("sqlite/VARCHAR(20)", L) << t.arg("VARCHAR(20)", "'ab'") << sel << FieldType::String << QVariant("ab");
-    row("sqlite/TIMESTAMP", L) << t.arg("TIMESTAMP", "'2024-01-02 10:11:12'") << sel << FieldType::DateTime << QVariant(d);
-    row("sqlite/DATE", L) << t.arg("DATE", "'2024-01-02'") << sel << FieldType::DateTime << QVariant(day);
-    row("sqlite/DATETIME", L) << t.arg("DATETIME", "'2024-01-02T10:11:12'") << sel << FieldType::DateTime << QVariant(d);
-    row("sqlite/BLOB", L) << t.arg("BLOB", "x'00ff'") << sel << FieldType::Blob << QVariant(QByteArray("\x00\xff", 2));
-    row("sqlite/count", L) << QString() << "SELECT COUNT(*) FROM (SELECT 1)" << FieldType::Integer << QVariant(qint64(1));
-    row("sqlite/real expression", L) << QString() << "SELECT 1.5 * 2" << FieldType::Float << QVariant(3.0);
-    row("sqlite/text expression", L) << QString() << "SELECT 'x' || 'y'" << FieldType::String << QVariant("xy");
+    row("sqlite/INTEGER", L) << t.arg("INTEGER", "5") << sel << FieldType::Integer << QVariant(qint64(5)) << QStringLiteral("5");
+    row("sqlite/NUMERIC(15,2)", L) << t.arg("NUMERIC(15,2)", "15") << sel << FieldType::Float << QVariant(15.0) << QStringLiteral("15");
+    row("sqlite/REAL", L) << t.arg("REAL", "2.5") << sel << FieldType::Float << QVariant(2.5) << QStringLiteral("2.5");
+    row("sqlite/VARCHAR(20)", L) << t.arg("VARCHAR(20)", "'ab'") << sel << FieldType::String << QVariant("ab") << QStringLiteral("ab");
+    row("sqlite/TIMESTAMP", L) << t.arg("TIMESTAMP", "'2024-01-02 10:11:12'") << sel << FieldType::DateTime << QVariant(d) << QStringLiteral("02/01/2024 10:11:12");
+    row("sqlite/DATE", L) << t.arg("DATE", "'2024-01-02'") << sel << FieldType::DateTime << QVariant(day) << QStringLiteral("02/01/2024");
+    row("sqlite/DATETIME", L) << t.arg("DATETIME", "'2024-01-02T10:11:12'") << sel << FieldType::DateTime << QVariant(d) << QStringLiteral("02/01/2024 10:11:12");
+    row("sqlite/BLOB", L) << t.arg("BLOB", "x'00ff'") << sel << FieldType::Blob << QVariant(QByteArray("\x00\xff", 2)) << QStringLiteral("(BLOB)");
+    row("sqlite/count", L) << QString() << "SELECT COUNT(*) FROM (SELECT 1)" << FieldType::Integer << QVariant(qint64(1)) << QStringLiteral("1");
+    row("sqlite/real expression", L) << QString() << "SELECT 1.5 * 2" << FieldType::Float << QVariant(3.0) << QStringLiteral("3");
+    row("sqlite/text expression", L) << QString() << "SELECT 'x' || 'y'" << FieldType::String << QVariant("xy") << QStringLiteral("xy");
     row("sqlite/date-time text expression", L) << QString() << "SELECT (SELECT '2024-01-02 10:11:12')"
-                                               << FieldType::DateTime << QVariant(d);
-    row("sqlite/datetime()", L) << QString() << "SELECT datetime('2024-01-02')" << FieldType::DateTime << QVariant(day);
-    row("sqlite/null expression", L) << QString() << "SELECT NULL" << FieldType::String << app::nullVariant();
-    row("sqlite/text column holding a number", L) << t.arg("TEXT", "12") << sel << FieldType::String << QVariant("12");
-    row("postgresql/integer", P) << t.arg("integer", "5") << sel << FieldType::Integer << QVariant(qint64(5));
-    row("postgresql/bigint", P) << t.arg("bigint", "-5") << sel << FieldType::Integer << QVariant(qint64(-5));
-    row("postgresql/numeric(15,2)", P) << t.arg("numeric(15,2)", "15") << sel << FieldType::Float << QVariant(15.0);
-    row("postgresql/double", P) << t.arg("double precision", "2.5") << sel << FieldType::Float << QVariant(2.5);
-    row("postgresql/varchar", P) << t.arg("varchar(20)", "'ab'") << sel << FieldType::String << QVariant("ab");
+                                               << FieldType::DateTime << QVariant(d) << QStringLiteral("02/01/2024 10:11:12");
+    row("sqlite/datetime()", L) << QString() << "SELECT datetime('2024-01-02')" << FieldType::DateTime << QVariant(day) << QStringLiteral("02/01/2024");
+    row("sqlite/null expression", L) << QString() << "SELECT NULL" << FieldType::String << app::nullVariant() << QStringLiteral("");
+    row("sqlite/text column holding a number", L) << t.arg("TEXT", "12") << sel << FieldType::String << QVariant("12") << QStringLiteral("12");
+    row("postgresql/integer", P) << t.arg("integer", "5") << sel << FieldType::Integer << QVariant(qint64(5)) << QStringLiteral("5");
+    row("postgresql/bigint", P) << t.arg("bigint", "-5") << sel << FieldType::Integer << QVariant(qint64(-5)) << QStringLiteral("-5");
+    row("postgresql/numeric(15,2)", P) << t.arg("numeric(15,2)", "15") << sel << FieldType::Float << QVariant(15.0) << QStringLiteral("15");
+    row("postgresql/double", P) << t.arg("double precision", "2.5") << sel << FieldType::Float << QVariant(2.5) << QStringLiteral("2.5");
+    row("postgresql/varchar", P) << t.arg("varchar(20)", "'ab'") << sel << FieldType::String << QVariant("ab") << QStringLiteral("ab");
     row("postgresql/timestamp(0)", P) << t.arg("timestamp(0)", "'2024-01-02 10:11:12'") << sel << FieldType::DateTime
-                                      << QVariant(d);
-    row("postgresql/date", P) << t.arg("date", "'2024-01-02'") << sel << FieldType::DateTime << QVariant(day);
+                                      << QVariant(d) << QStringLiteral("02/01/2024 10:11:12");
+    row("postgresql/date", P) << t.arg("date", "'2024-01-02'") << sel << FieldType::DateTime << QVariant(day) << QStringLiteral("02/01/2024");
     row("postgresql/bytea", P) << t.arg("bytea", "'\\x00ff'") << sel << FieldType::Blob
-                               << QVariant(QByteArray("\x00\xff", 2));
-    row("postgresql/boolean", P) << t.arg("boolean", "true") << sel << FieldType::Integer << QVariant(qint64(1));
-    row("postgresql/count", P) << QString() << "SELECT COUNT(*)" << FieldType::Integer << QVariant(qint64(1));
-    row("postgresql/null", P) << QString() << "SELECT NULL" << FieldType::String << app::nullVariant();
+                               << QVariant(QByteArray("\x00\xff", 2)) << QStringLiteral("(BLOB)");
+    row("postgresql/boolean", P) << t.arg("boolean", "true") << sel << FieldType::Integer << QVariant(qint64(1)) << QStringLiteral("1");
+    row("postgresql/count", P) << QString() << "SELECT COUNT(*)" << FieldType::Integer << QVariant(qint64(1)) << QStringLiteral("1");
+    row("postgresql/null", P) << QString() << "SELECT NULL" << FieldType::String << app::nullVariant() << QStringLiteral("");
 }
 
 void TestEngines::resultTypes() {
@@ -269,6 +277,7 @@ void TestEngines::resultTypes() {
     QFETCH(QString, select);
     QFETCH(FieldType, type);
     QFETCH(QVariant, value);
+    QFETCH(QString, display);
     DBTEST_SHARED(host);
     host->exec(QStringLiteral("DROP TABLE IF EXISTS t"));
     if (!setup.isEmpty())
@@ -283,6 +292,7 @@ void TestEngines::resultTypes() {
         QVERIFY(q.field(0).isNull());
     else
         QCOMPARE(q.field(0).value(), value);
+    QCOMPARE(q.field(0).displayText(), display);
 }
 
 // ------------------------------------------------------------------ navigation
