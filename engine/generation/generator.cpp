@@ -337,9 +337,16 @@ Generator::BandImage Generator::layOut(Band &band) {
             QImage image = item.image();
             if (!item.field.isEmpty()) {
                 const QVariant v = fieldValue(item, item.field);
-                image = QImage();
-                if (!app::isNull(v))
-                    image.loadFromData(v.toByteArray());
+                const QByteArray bytes = app::isNull(v) ? QByteArray() : v.toByteArray();
+                // The same picture row after row (a logo) is decoded and stored once.
+                FieldImage &cached = m_fieldImages[&item];
+                if (bytes != cached.bytes || cached.image.isNull()) {
+                    cached.bytes = bytes;
+                    cached.image = QImage();
+                    if (!bytes.isEmpty())
+                        cached.image.loadFromData(bytes);
+                }
+                image = cached.image;
             }
             if (image.isNull())
                 break;

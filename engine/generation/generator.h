@@ -58,6 +58,11 @@ private:
     std::vector<Group *> m_groups;
     std::vector<Item *> m_calcs;
 
+    struct FieldImage {
+        QByteArray bytes;
+        QImage image;
+    };
+    QHash<const Item *, FieldImage> m_fieldImages; // last picture read per image item
     QHash<QString, int> m_fieldIndex; // lower-case name -> pipeline column
     QVector<QVariant> m_current, m_previous;
     const QVector<QVariant> *m_record = nullptr; // the row bands print from
