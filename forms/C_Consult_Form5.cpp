@@ -74,8 +74,7 @@ void TF_Consult_Form5::CliqueTitulo(const TColumn &Column) {
     if (!Column.DataSet)
         return;
     db::Query &query = *Column.DataSet;
-    const QList<db::Param> values = query.params();
-    query.setSql(forms::sortedSqlLines(query.sql(), Column.FieldName)); // closes the query
-    query.setParams(values); // the bound values outlive the new text
+    // Changing the text closes the query; the bound values stay with their names.
+    query.setSql(forms::sortedSqlLines(query.sql(), Column.FieldName));
     query.open();
 }
