@@ -54,6 +54,10 @@ QString toText(const QVariant &v) {
         return numberText(v.toDouble());
     case QMetaType::QByteArray:
         return QString::fromLatin1(v.toByteArray());
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return QString::number(v.toInt()); // small integers, not characters
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:

@@ -36,7 +36,7 @@ select (SELECT usuario FROM temp.korva_sessao) "USER"
 select (SELECT empresa FROM temp.korva_sessao) EMPRESA
 
 -- @name GetDataHoraServidor
-SELECT CAST((SELECT COALESCE(relogio, datetime('now','localtime')) FROM temp.korva_sessao) AS TIMESTAMP) "Data"
+SELECT (SELECT COALESCE(relogio, datetime('now','localtime')) FROM temp.korva_sessao) "Data"
 
 -- @name LimpaClausulaIn
 DELETE FROM temp.clausula_in WHERE CHAVE = :Chave

@@ -1,0 +1,198 @@
+// The shared database routines on both engines.
+#include "common/errors.h"
+#include "common/variant.h"
+#include "data/Rotinas.h"
+#include "database/database.h"
+#include "tests/support/testdb.h"
+
+#include <QtTest>
+
+using testsupport::TestDb;
+
+Q_DECLARE_METATYPE(std::function<QVariant()>)
+
+class TestRotinas : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<db::Database> m_database;
+
+    void open() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, true);
+        m_database = m_db->adoptInto();
+    }
+    QString listTable() const {
+        return m_db->engine() == db::Engine::SQLite ? QStringLiteral("temp.clausula_in")
+                                                    : QStringLiteral("korva.clausula_in");
+    }
+
+private slots:
+    void cleanup() {
+        m_database.reset();
+        m_db.reset();
+    }
+
+    void nomeEmpresa_data() {
+        testsupport::addEngineColumn();
+    }
+    void nomeEmpresa() {
+        open();
+        // a to z become upper case; accented letters stay as stored
+        QCOMPARE(GetNomeEmpresa(1), QStringLiteral("KORVA COMéRCIO DE ALIMENTOS LTDA"));
+        QCOMPARE(GetNomeEmpresa(2), QStringLiteral("DISTRIBUIDORA ÁVILA & IRMãOS S.A."));
+        QCOMPARE(GetNomeEmpresa(999), QString());
+    }
+
+    void nomeEmpresaAllRunsNoQuery() {
+        // No connection at all: a query would fail.
+        db::Database database;
+        database.settings().engine = db::Engine::SQLite;
+        database.settings().file = QStringLiteral("/nonexistent/folder/main.db");
+        QCOMPARE(GetNomeEmpresa(0), QStringLiteral("<Todas>"));
+        QCOMPARE(GetNomeEmpresa(-3), QStringLiteral("<Todas>"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, GetNomeEmpresa(1));
+    }
+
+    void buscaValor_data() { testsupport::addEngineColumn(); }
+    void buscaValor() {
+        open();
+        m_db->exec("INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES (901, 'Sem X', 1)");
+        QCOMPARE(BuscaValor("korva_ger.grupo_empenho", "descricao", "codigo_grupo_empenho", "", 3).toString(),
+                 QStringLiteral("Despesas Financeiras"));
+        // a key given as text reaches the same row
+        QCOMPARE(BuscaValor("korva_ger.grupo_empenho", "descricao", "codigo_grupo_empenho", "", "3").toString(),
+                 QStringLiteral("Despesas Financeiras"));
+        QVERIFY(app::isNull(BuscaValor("korva_ger.grupo_empenho", "descricao", "codigo_grupo_empenho", "", 777)));
+        // the condition narrows the row
+        QVERIFY(app::isNull(BuscaValor("korva_ger.grupo_empenho", "descricao", "codigo_grupo_empenho",
+                                       "descricao LIKE 'Receitas%'", 3)));
+        QCOMPARE(BuscaValor("korva_ger.grupo_empenho", "descricao", "codigo_grupo_empenho",
+                            "descricao LIKE 'Receitas%'", 4).toString(),
+                 QStringLiteral("Receitas Financeiras"));
+    }
+
+    void buscaValorNullColumn_data() { testsupport::addEngineColumn(); }
+    void buscaValorNullColumn() {
+        open();
+        QVERIFY(app::isNull(BuscaValor("korva_fis.empresa", "logotipo", "codigo_empresa", "", 2)));
+        QVERIFY(!app::isNull(BuscaValor("korva_fis.empresa", "razao_social", "codigo_empresa", "", 2)));
+    }
+
+    void buscaValorByRowId_data() { testsupport::addEngineColumn(); }
+    void buscaValorByRowId() {
+        open();
+        const QString rowIdOfAccount =
+            m_db->engine() == db::Engine::SQLite
+                ? "SELECT CAST(rowid AS TEXT) FROM korva_fin.conta_corrente WHERE sequencial_conta_corrente = 2"
+                : "SELECT ctid::text FROM korva_fin.conta_corrente WHERE sequencial_conta_corrente = 2";
+        const QString rowId = m_db->scalar(rowIdOfAccount).toString();
+        QVERIFY(!rowId.isEmpty());
+        QCOMPARE(BuscaValor("KORVA_FIN.CONTA_CORRENTE", "SEQUENCIAL_CONTA_CORRENTE", "ROWID", "", rowId).toInt(), 2);
+    }
+
+    void gravaClausulaIn_data() {
+        QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored"); // as text, read back by the host
+        const QList<QPair<QByteArray, db::Engine>> engines{{"sqlite", db::Engine::SQLite},
+                                                           {"postgresql", db::Engine::PostgreSQL}};
+        for (const auto &e : engines) {
+            if (e.second == db::Engine::PostgreSQL && testsupport::postgresSkipped())
+                continue;
+            QTest::newRow(e.first + " double 15") << e.second << QVariant(15.0) << "numero" << "15";
+            QTest::newRow(e.first + " double 2.5") << e.second << QVariant(2.5) << "numero" << "2.5";
+            QTest::newRow(e.first + " int") << e.second << QVariant(int(42)) << "numero" << "42";
+            QTest::newRow(e.first + " short") << e.second << QVariant::fromValue(short(7)) << "numero" << "7";
+            QTest::newRow(e.first + " byte") << e.second << QVariant::fromValue(uchar(200)) << "numero" << "200";
+            QTest::newRow(e.first + " currency")
+                << e.second << QVariant::fromValue(app::Currency::fromDouble(10.25)) << "numero" << "10.25";
+            QTest::newRow(e.first + " date")
+                << e.second << QVariant(QDateTime(QDate(2027, 1, 5), QTime(0, 0))) << "data" << "2027-01-05";
+            QTest::newRow(e.first + " text") << e.second << QVariant(QStringLiteral("O'Brien")) << "caracter"
+                                             << "O'Brien";
+        }
+    }
+    void gravaClausulaIn() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        open();
+        GravaClausulaIn(1, value);
+        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + listTable() + " WHERE chave = 1").toInt(), 1);
+        const QVariant back = m_db->scalar("SELECT " + column + " FROM " + listTable() + " WHERE chave = 1");
+        if (column == "numero")
+            QCOMPARE(back.toDouble(), stored.toDouble());
+        else
+            QVERIFY2(back.toString().startsWith(stored), qPrintable(back.toString()));
+    }
+
+    void gravaClausulaInRefusesOtherTypes_data() {
+        QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("boolean") << db::Engine::SQLite << QVariant(true);
+        QTest::newRow("empty") << db::Engine::SQLite << QVariant();
+        QTest::newRow("null") << db::Engine::SQLite << app::nullVariant();
+        QTest::newRow("64-bit") << db::Engine::SQLite << QVariant(qlonglong(5));
+        QTest::newRow("unsigned") << db::Engine::SQLite << QVariant(uint(5));
+        QTest::newRow("unsigned 16") << db::Engine::SQLite << QVariant::fromValue(ushort(5));
+    }
+    void gravaClausulaInRefusesOtherTypes() {
+        QFETCH(QVariant, value);
+        open();
+        try {
+            GravaClausulaIn(1, value);
+            QFAIL("no error");
+        } catch (const app::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
+        }
+        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + listTable()).toInt(), 0);
+    }
+
+    void limpaClausulaIn_data() { testsupport::addEngineColumn(); }
+    void limpaClausulaIn() {
+        open();
+        GravaClausulaIn(1, 12.0);
+        GravaClausulaIn(1, 15.0);
+        GravaClausulaIn(2, 99.0);
+        LimpaClausulaIn(1);
+        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + listTable() + " WHERE chave = 1").toInt(), 0);
+        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + listTable() + " WHERE chave = 2").toInt(), 1);
+    }
+
+    void logotipo_data() { testsupport::addEngineColumn(); }
+    void logotipo() {
+        open();
+        QImage logo = GetLogotipoEmpresa(); // the host's company is 1, which has a logo
+        QVERIFY(!logo.isNull());
+        m_db->setCompany(2); // no logo
+        QVERIFY(GetLogotipoEmpresa().isNull());
+        m_db->setCompany(55); // no such company
+        QVERIFY(GetLogotipoEmpresa().isNull());
+    }
+
+    void logotipoWithoutDatabase() {
+        db::Database database;
+        database.settings().engine = db::Engine::SQLite;
+        database.settings().file = QStringLiteral("/nonexistent/folder/main.db");
+        QVERIFY(GetLogotipoEmpresa().isNull());
+    }
+
+    void sessionValues_data() { testsupport::addEngineColumn(); }
+    void sessionValues() {
+        open();
+        QCOMPARE(GetEmpresa().metaType().id(), int(QMetaType::Int));
+        QCOMPARE(GetEmpresa().toInt(), 1);
+        m_db->setCompany(3);
+        QCOMPARE(GetEmpresa().toInt(), 3);
+        QVERIFY(!GetUsuario().isEmpty());
+        const QDateTime clock(QDate(2027, 1, 5), QTime(14, 30, 0));
+        m_db->setServerClock(clock);
+        QCOMPARE(GetDataHoraServidor(), clock);
+        m_db->setServerClock(QDateTime());
+        QVERIFY(qAbs(GetDataHoraServidor().secsTo(QDateTime::currentDateTime())) < 120);
+    }
+};
+
+QTEST_MAIN(TestRotinas)
+#include "tst_rotinas.moc"
