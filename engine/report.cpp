@@ -13,6 +13,7 @@ Report::Report(QObject *parent) : QObject(parent) {}
 
 Report::~Report() = default;
 
+// Reads a layout from a resource or file and loads it.
 void Report::loadLayout(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -20,6 +21,7 @@ void Report::loadLayout(const QString &path) {
     loadLayoutData(f.readAll(), path);
 }
 
+// Replaces the layout with the one in json; prepared pages are dropped.
 void Report::loadLayoutData(const QByteArray &json, const QString &origin) {
     if (m_generating)
         throw Error(QStringLiteral("O relatório está sendo gerado."));
@@ -27,6 +29,7 @@ void Report::loadLayoutData(const QByteArray &json, const QString &origin) {
     clearPages();
 }
 
+// The band of that name (any case), or null.
 Band *Report::findBand(const QString &name) const {
     for (const auto &b : m_bands)
         if (b->name().compare(name, Qt::CaseInsensitive) == 0)
@@ -34,6 +37,7 @@ Band *Report::findBand(const QString &name) const {
     return nullptr;
 }
 
+// The item of that name (any case) in any band, or null.
 Item *Report::findItem(const QString &name) const {
     for (const auto &b : m_bands)
         if (Item *i = b->findItem(name))
@@ -41,18 +45,21 @@ Item *Report::findItem(const QString &name) const {
     return nullptr;
 }
 
+// The band of that name; a name the layout lacks is an error.
 Band *Report::band(const QString &name) const {
     if (Band *b = findBand(name))
         return b;
     throw Error(QStringLiteral("O relatório %1 não tem a banda %2.").arg(m_layoutName, name));
 }
 
+// The item of that name; a name the layout lacks is an error.
 Item *Report::item(const QString &name) const {
     if (Item *i = findItem(name))
         return i;
     throw Error(QStringLiteral("O relatório %1 não tem o item %2.").arg(m_layoutName, name));
 }
 
+// The group of that name; a name the layout lacks is an error.
 Group *Report::group(const QString &name) const {
     for (const auto &g : m_groups)
         if (g->name().compare(name, Qt::CaseInsensitive) == 0)
@@ -60,6 +67,7 @@ Group *Report::group(const QString &name) const {
     throw Error(QStringLiteral("O relatório %1 não tem o grupo %2.").arg(m_layoutName, name));
 }
 
+// Every band, in layout order.
 QList<Band *> Report::bands() const {
     QList<Band *> out;
     for (const auto &b : m_bands)
@@ -67,6 +75,7 @@ QList<Band *> Report::bands() const {
     return out;
 }
 
+// Every group, outermost first.
 QList<Group *> Report::groups() const {
     QList<Group *> out;
     for (const auto &g : m_groups)
@@ -74,26 +83,31 @@ QList<Group *> Report::groups() const {
     return out;
 }
 
+// A field of the row being printed, for handlers; only during generation.
 QVariant Report::fieldValue(const QString &field) const {
     if (!m_active)
         throw Error(QStringLiteral("O campo %1 só pode ser lido durante a geração do relatório.").arg(field));
     return m_active->currentValue(field);
 }
 
+// Binds (or with a null handler unbinds) the before-print handler of a band.
 void Report::onBandBeforePrint(const QString &band, std::function<void()> handler) {
     m_bandHandlers.insert(band.toLower(), std::move(handler));
 }
 
+// The handler bound to a band, if any.
 std::function<void()> Report::bandHandler(const Band &band) const {
     return m_bandHandlers.value(band.name().toLower());
 }
 
+// The printer of the Printer device, made on first use.
 QPrinter *Report::printer() {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return m_printer.get();
 }
 
+// Drops the prepared pages.
 void Report::clearPages() {
     m_doc.clear();
     m_doc.setup = m_page;
@@ -101,6 +115,8 @@ void Report::clearPages() {
     emit pagesChanged();
 }
 
+// Runs the print preparation and the generation into prepared pages.
+// Errors drop the pages and propagate; a cancelled generation keeps none.
 bool Report::generate(const ProgressFn &progress) {
     if (m_generating)
         throw Error(QStringLiteral("O relatório já está sendo gerado."));
@@ -137,6 +153,7 @@ bool Report::generate(const ProgressFn &progress) {
     return done;
 }
 
+// Sends the report to its device (see report.h).
 bool Report::print(const ProgressFn &progress) {
     switch (m_device) {
     case DeviceType::Screen:
@@ -159,6 +176,7 @@ bool Report::print(const ProgressFn &progress) {
     return false;
 }
 
+// Prints the pages already prepared, after the print dialog when asked for.
 bool Report::printPreparedPages(QWidget *dialogParent) {
     if (m_showPrintDialog && !askPrinter(*this, *printer(), dialogParent))
         return false;

@@ -170,6 +170,7 @@ QFrame *groupPanel(const QString &name, QWidget *parent, const QRect &geometry) 
     return f;
 }
 
+// A caption of a group panel, navy.
 QLabel *navyLabel(const QString &name, const QString &caption, QWidget *parent, int left, int top) {
     auto *l = new QLabel(caption, parent);
     l->setObjectName(name);
@@ -201,6 +202,7 @@ const char *const kZoomItems[] = {"Largura da Página", "Página Inteira", "Tama
 
 } // namespace
 
+// The layout of the window: components, menu and event bindings.
 TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
@@ -352,11 +354,13 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     setTabOrder(NumEdit1, AdrockComboBox1);
 }
 
+// The global forgets the window as it goes.
 TF_Preview::~TF_Preview() {
     if (F_Preview == this)
         F_Preview = nullptr;
 }
 
+// Keeps the window's shortcuts ahead of the editing shortcuts of its fields.
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::ShortcutOverride && (watched == NumEdit1 || watched == AdrockComboBox1)) {
         auto *ke = static_cast<QKeyEvent *>(event);
@@ -368,12 +372,15 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event) {
     return forms::Form::eventFilter(watched, event);
 }
 
+// Binds the report to the viewer and shows the window modally, maximised.
 void TF_Preview::Execute(rpt::Report *Report) {
     ppViewer1->setReport(Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     ShowModal();
 }
 
+// Each showing: not generated yet, zoom list on "Largura da Página" (without its
+// change handler); the page field takes the focus, and its entry generates.
 void TF_Preview::FormShow(QObject *) {
     Executed = false;
     {
@@ -411,6 +418,7 @@ void TF_Preview::NumEdit1Enter(QObject *) {
     });
 }
 
+// Generates the viewer's report with progress; a failure allows another try.
 void TF_Preview::generateOnce() {
     rpt::Report *report = ppViewer1->report();
     if (!report)
@@ -436,6 +444,10 @@ void TF_Preview::NumEdit1Exit(QObject *) {
     ppViewer1->gotoPage(page);
 }
 
+// The keyboard table of the page field: Enter goes to the typed page, arrows
+// scroll by increments, Page Down/Up scroll ten increments or turn the page at the
+// bottom/top, Home/End scroll to top/bottom or with Ctrl alone go to the first/last page.
+// The key reaches the field as well.
 void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift) {
     QScrollBar *vertical = ppViewer1->verticalScrollBar();
     QScrollBar *horizontal = ppViewer1->horizontalScrollBar();
@@ -495,6 +507,7 @@ void TF_Preview::ppViewer1PageChange(QObject *) { NumEdit1->setValue(ppViewer1->
 
 void TF_Preview::ppViewer1StatusChange(QObject *) { L_Status->setText(ppViewer1->statusText()); }
 
+// Applies the zoom chosen in the list, then returns the focus to the page field.
 void TF_Preview::AdrockComboBox1Change(QObject *) {
     const QString chosen = AdrockComboBox1->currentText();
     static const struct {

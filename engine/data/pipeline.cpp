@@ -2,6 +2,7 @@
 
 namespace rpt {
 
+// Index of a field by name, any case; -1 when absent.
 int DataPipeline::fieldIndex(const QString &name) const {
     const QStringList names = fieldNames();
     for (int i = 0; i < names.size(); ++i)

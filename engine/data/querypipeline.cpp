@@ -4,6 +4,7 @@
 
 namespace rpt {
 
+// Positions the query on its first row, read unidirectionally (see the header).
 void QueryPipeline::open() {
     if (m_query.isOpen() && m_query.unidirectional() && m_query.recNo() == 0)
         return;

@@ -34,6 +34,7 @@ void paintRange(const Report &report, QPainter &painter, int from, int to, NewPa
 }
 } // namespace
 
+// The platform print dialog for the report: printer choice and page range.
 bool askPrinter(Report &report, QPrinter &printer, QWidget *parent) {
     printer.setPageLayout(pageLayoutOf(report));
     printer.setDocName(report.documentName());
@@ -44,6 +45,7 @@ bool askPrinter(Report &report, QPrinter &printer, QWidget *parent) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+// Paints the prepared pages to the printer, full page, in the chosen range.
 void paintToPrinter(const Report &report, QPrinter &printer) {
     if (report.pageCount() == 0)
         return;
@@ -65,6 +67,7 @@ void paintToPrinter(const Report &report, QPrinter &printer) {
     painter.end();
 }
 
+// Writes the prepared pages to a PDF file at 1200 dpi (fonts embedded as subsets).
 void paintToPdf(const Report &report, const QString &fileName) {
     QPdfWriter writer(fileName);
     writer.setResolution(1200);

@@ -7,6 +7,7 @@
 
 namespace rpt {
 
+// Whether a value is a number, numeric text included.
 bool isNumber(const QVariant &v) {
     if (app::isNull(v))
         return false;
@@ -34,6 +35,7 @@ bool isNumber(const QVariant &v) {
     }
 }
 
+// Reads decimal text exactly into ten-thousandths, rounding half away from zero.
 bool parseDecimal(const QString &text, app::Currency *out) {
     DecimalText d;
     if (!DecimalText::parse(text.trimmed(), &d))
@@ -48,6 +50,7 @@ bool parseDecimal(const QString &text, app::Currency *out) {
     return true;
 }
 
+// The exact amount of a value (see the header); rpt::Error when it is none.
 app::Currency toCurrency(const QVariant &v) {
     if (app::isNull(v))
         return app::Currency{};

@@ -17,6 +17,7 @@ QString trimLeadingZeros(QString s) {
 }
 } // namespace
 
+// Reads sign, digits, decimal point and exponent; the exponent moves the point.
 bool DecimalText::parse(const QString &text, DecimalText *out) {
     int i = 0;
     const int n = text.size();
@@ -73,6 +74,7 @@ bool DecimalText::parse(const QString &text, DecimalText *out) {
     return true;
 }
 
+// The exact digits of a numeric variant; reals through their 15-digit text.
 bool DecimalText::fromVariant(const QVariant &v, DecimalText *out) {
     if (app::isNull(v))
         return false;
@@ -112,6 +114,7 @@ bool DecimalText::fromVariant(const QVariant &v, DecimalText *out) {
     }
 }
 
+// Rounds to n decimals, half away from zero, carrying into the integer part.
 void DecimalText::roundTo(int n) {
     if (fracPart.size() <= n) {
         fracPart += QString(n - fracPart.size(), QLatin1Char('0'));
@@ -140,6 +143,7 @@ void DecimalText::roundTo(int n) {
         negative = false;
 }
 
+// Whether every digit is zero.
 bool DecimalText::isZero() const {
     for (QChar c : intPart)
         if (c != QLatin1Char('0'))
@@ -150,6 +154,7 @@ bool DecimalText::isZero() const {
     return true;
 }
 
+// The number as plain text with a point: "-123.45".
 QString DecimalText::toPlainText() const {
     QString s = negative ? QStringLiteral("-") : QString();
     s += intPart;

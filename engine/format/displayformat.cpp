@@ -45,6 +45,7 @@ QStringList splitSections(const QString &picture) {
     return out;
 }
 
+// Takes one section of a number picture apart (see the header for the syntax).
 Picture parsePicture(const QString &section) {
     Picture p;
     bool afterPoint = false;
@@ -123,6 +124,7 @@ QString layOut(const DecimalText &d, const Picture &p, const QLocale &locale) {
 
 } // namespace
 
+// Picks the section for the value, rounds it by that section and lays it out.
 QString formatNumber(const QVariant &value, const QString &picture, const QLocale &locale) {
     DecimalText d;
     if (!DecimalText::fromVariant(value, &d))
@@ -148,6 +150,7 @@ QString formatNumber(const QVariant &value, const QString &picture, const QLocal
     return rounded.negative ? QStringLiteral("-") + body : body;
 }
 
+// A value as report texts print it (see the header).
 QString formatValue(const QVariant &value, const QString &format, const QLocale &locale) {
     if (app::isNull(value))
         return QString();

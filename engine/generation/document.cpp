@@ -7,6 +7,7 @@
 
 namespace rpt {
 
+// The QFont of a font spec; unhinted so that every device keeps the same widths.
 QFont toQFont(const FontSpec &spec) {
     QFont f(spec.family);
     f.setPointSizeF(spec.size);
@@ -18,6 +19,7 @@ QFont toQFont(const FontSpec &spec) {
     return f;
 }
 
+// Index of a font in the table, adding it when new.
 int Document::fontIndex(const FontSpec &font) {
     for (size_t i = 0; i < fonts.size(); ++i)
         if (fonts[i] == font)
@@ -26,6 +28,7 @@ int Document::fontIndex(const FontSpec &font) {
     return int(fonts.size() - 1);
 }
 
+// Index of an image in the table, adding it when new (shared data counts as the same).
 int Document::imageIndex(const QImage &image) {
     for (size_t i = 0; i < images.size(); ++i)
         if (images[i].cacheKey() == image.cacheKey())
@@ -34,12 +37,14 @@ int Document::imageIndex(const QImage &image) {
     return int(images.size() - 1);
 }
 
+// Drops pages, fonts and images.
 void Document::clear() {
     pages.clear();
     fonts.clear();
     images.clear();
 }
 
+// The text a primitive paints on a page: late texts get the page number and count.
 QString Document::textOf(const Primitive &p, int index) const {
     switch (p.late) {
     case LateText::None:
@@ -57,6 +62,7 @@ QString Document::textOf(const Primitive &p, int index) const {
 namespace {
 constexpr double kMmPerPt = 25.4 / 72.0;
 
+// Qt alignment of a stored HAlign.
 Qt::Alignment textAlignment(quint8 align) {
     switch (HAlign(align)) {
     case HAlign::Center:
@@ -71,6 +77,7 @@ Qt::Alignment textAlignment(quint8 align) {
 QColor colorOf(QRgb rgba) { return QColor::fromRgba(rgba); }
 } // namespace
 
+// Paints every primitive of a page, in order, millimetres scaled to device units.
 void Document::paintPage(int index, QPainter &painter) const {
     if (index < 0 || index >= pageCount())
         return;

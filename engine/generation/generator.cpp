@@ -9,6 +9,7 @@ namespace rpt {
 namespace {
 constexpr double kEps = 1e-6;
 
+// Whether two break values are equal (null equals null only).
 bool sameValue(const QVariant &a, const QVariant &b) {
     const bool na = app::isNull(a), nb = app::isNull(b);
     if (na || nb)
@@ -16,6 +17,7 @@ bool sameValue(const QVariant &a, const QVariant &b) {
     return a == b;
 }
 
+// Whether a field checks a check box: S, Y, T, SIM, TRUE, true or a non-zero number.
 bool truthy(const QVariant &v) {
     if (app::isNull(v))
         return false;
@@ -34,6 +36,7 @@ bool isZeroNumber(const QVariant &v) { return isNumber(v) && toCurrency(v).scale
 Generator::Generator(Report &report, Document &doc, const ProgressFn &progress)
     : m_r(report), m_doc(doc), m_progress(progress) {}
 
+// The generation: one forward pass over the pipeline (see engine/README.md).
 bool Generator::run() {
     m_doc.clear();
     m_doc.setup = m_r.m_page;
@@ -134,6 +137,8 @@ void Generator::tick(bool force) {
     }
 }
 
+// The outermost group whose break field differs between the previous and the
+// current row; the number of groups when none does.
 int Generator::breakLevel() const {
     for (size_t g = 0; g < m_groups.size(); ++g) {
         const int idx = m_fieldIndex.value(m_groups[g]->field.toLower(), -1);
@@ -146,6 +151,7 @@ int Generator::breakLevel() const {
     return int(m_groups.size());
 }
 
+// Prints the group headers from level from inwards.
 void Generator::openGroups(int from) {
     for (int g = from; g < int(m_groups.size()); ++g) {
         m_openCount = g;
@@ -154,6 +160,8 @@ void Generator::openGroups(int from) {
     }
 }
 
+// Prints the group footers from the innermost out to level downTo and restarts
+// the calculations that reset at each of those breaks.
 void Generator::closeGroups(int downTo) {
     for (int g = int(m_groups.size()) - 1; g >= downTo; --g) {
         Group *group = m_groups[size_t(g)];
@@ -165,6 +173,7 @@ void Generator::closeGroups(int downTo) {
     }
 }
 
+// Adds the current row to every calculation, exactly; overflow is an error.
 void Generator::accumulate() {
     for (Item *c : m_calcs) {
         const QVariant v = c->field.isEmpty() ? QVariant() : fieldValue(*c, c->field);
@@ -183,6 +192,7 @@ void Generator::accumulate() {
     }
 }
 
+// A field of the row bands print from now.
 QVariant Generator::currentValue(const QString &field) const {
     const auto it = m_fieldIndex.constFind(field.toLower());
     if (it == m_fieldIndex.constEnd())
@@ -190,6 +200,7 @@ QVariant Generator::currentValue(const QString &field) const {
     return m_record ? m_record->value(*it) : app::nullVariant();
 }
 
+// A field of the row bands print from now; a field the pipeline lacks is an error.
 QVariant Generator::fieldValue(const Item &item, const QString &field) {
     const auto it = m_fieldIndex.constFind(field.toLower());
     if (it == m_fieldIndex.constEnd()) {
@@ -260,6 +271,8 @@ QString Generator::itemText(const Item &item, LateText *late) {
     return QString();
 }
 
+// Lays out a text item: wrapped lines for memos and wrapping texts (growing the band
+// when they stretch), one line cut to its width otherwise.
 void Generator::addText(BandImage &img, const Item &item, const QString &text, LateText late) {
     const double lh = m_tm.lineHeight(item.font);
     Primitive p;
@@ -312,6 +325,8 @@ void Generator::addText(BandImage &img, const Item &item, const QString &text, L
     img.prims.push_back({p, false, false});
 }
 
+// Lays out the visible items of a band at the band's own origin; the band grows
+// with its stretching memos and its stretching shapes grow with it.
 Generator::BandImage Generator::layOut(Band &band) {
     BandImage img;
     img.height = band.height;
@@ -401,6 +416,7 @@ Generator::BandImage Generator::layOut(Band &band) {
     return img;
 }
 
+// Prints a band unless hidden, after its before-print handler (which may hide it).
 void Generator::printBand(Band *band, bool body) {
     if (!band || !band->isVisible())
         return;
@@ -411,6 +427,7 @@ void Generator::printBand(Band *band, bool body) {
     place(layOut(*band), body);
 }
 
+// Copies a laid-out band onto the current page at height y.
 void Generator::put(const BandImage &img, double y) {
     std::vector<Primitive> &prims = m_doc.pages.back().prims;
     const double x = m_doc.setup.left;
@@ -477,11 +494,14 @@ void Generator::place(BandImage img, bool body) {
     }
 }
 
+// Ends the current page and begins the next one.
 void Generator::newPage() {
     finishPage();
     startPage();
 }
 
+// Begins a page: page header, the title on the first page, and the headers of
+// open groups that repeat on continuation pages.
 void Generator::startPage() {
     m_doc.pages.emplace_back();
     m_pageOpen = true;
@@ -514,6 +534,7 @@ void Generator::startPage() {
     }
 }
 
+// Ends a page with its footer at the bottom margin.
 void Generator::finishPage() {
     if (!m_pageOpen)
         return;

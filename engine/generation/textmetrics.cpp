@@ -12,6 +12,7 @@ constexpr double kScale = 100.0;
 constexpr double kMmPerPt = 25.4 / 72.0;
 } // namespace
 
+// The measuring metrics of a font, made once.
 QFontMetricsF &TextMetrics::metrics(const FontSpec &font) {
     const std::string key = QStringLiteral("%1|%2|%3%4%5")
                                 .arg(font.family)
@@ -29,14 +30,17 @@ QFontMetricsF &TextMetrics::metrics(const FontSpec &font) {
     return *it->second;
 }
 
+// Width of a text in millimetres.
 double TextMetrics::width(const FontSpec &font, const QString &text) {
     return metrics(font).horizontalAdvance(text) / kScale * kMmPerPt;
 }
 
+// Height of a line in millimetres.
 double TextMetrics::lineHeight(const FontSpec &font) {
     return metrics(font).height() / kScale * kMmPerPt;
 }
 
+// The longest head of text within widthMm.
 QString TextMetrics::fit(const FontSpec &font, const QString &text, double widthMm) {
     if (width(font, text) <= widthMm)
         return text;
@@ -52,6 +56,7 @@ QString TextMetrics::fit(const FontSpec &font, const QString &text, double width
     return text.left(lo);
 }
 
+// Greedy word wrapping that keeps line breaks and empty lines.
 QStringList TextMetrics::wrap(const FontSpec &font, const QString &text, double widthMm) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

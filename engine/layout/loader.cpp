@@ -23,6 +23,7 @@ void checkKeys(const QJsonObject &o, const QStringList &allowed, const QString &
             fail(where, QStringLiteral("propriedade desconhecida \"%1\"").arg(it.key()));
 }
 
+// A number property, or def when absent.
 double number(const QJsonObject &o, const QString &key, double def, const QString &where) {
     const QJsonValue v = o.value(key);
     if (v.isUndefined())
@@ -32,6 +33,7 @@ double number(const QJsonObject &o, const QString &key, double def, const QStrin
     return v.toDouble();
 }
 
+// A true/false property, or def when absent.
 bool boolean(const QJsonObject &o, const QString &key, bool def, const QString &where) {
     const QJsonValue v = o.value(key);
     if (v.isUndefined())
@@ -41,6 +43,7 @@ bool boolean(const QJsonObject &o, const QString &key, bool def, const QString &
     return v.toBool();
 }
 
+// A text property, or def when absent.
 QString text(const QJsonObject &o, const QString &key, const QString &def, const QString &where) {
     const QJsonValue v = o.value(key);
     if (v.isUndefined())
@@ -63,6 +66,7 @@ int choice(const QJsonObject &o, const QString &key, const QStringList &names, i
     fail(where, QStringLiteral("\"%1\" deve ser um de: %2").arg(key, names.join(QStringLiteral(", "))));
 }
 
+// A colour property ("#RRGGBB", a name, or "none"/null for no colour).
 QColor color(const QJsonObject &o, const QString &key, const QColor &def, const QString &where) {
     const QJsonValue v = o.value(key);
     if (v.isUndefined())
@@ -75,6 +79,7 @@ QColor color(const QJsonObject &o, const QString &key, const QColor &def, const 
     return c;
 }
 
+// The item's "font" over a base font: only what it names changes.
 FontSpec font(const QJsonObject &o, const FontSpec &base, const QString &where) {
     FontSpec f = base;
     const QJsonValue v = o.value(QStringLiteral("font"));
@@ -108,6 +113,8 @@ const QStringList kBandTypes = {QStringLiteral("title"),       QStringLiteral("h
 
 } // namespace
 
+// Parses and checks the whole layout first, then replaces the report's; a fault
+// leaves the report as it was.
 void LayoutLoader::load(Report &report, const QByteArray &json, const QString &origin) {
     const QString where0 = origin.isEmpty() ? QStringLiteral("layout") : origin;
     QJsonParseError err;

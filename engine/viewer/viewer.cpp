@@ -46,10 +46,11 @@ public:
     }
     void reset() { setReport(m_report); }
     int rowCount(const QModelIndex &parent) const override {
-        return parent.isValid() || !m_report ? 0 : m_report->pageCount();
+        // No rows while a generation runs: its pages come and go without notice.
+        return parent.isValid() || !m_report || m_report->isGenerating() ? 0 : m_report->pageCount();
     }
     QVariant data(const QModelIndex &index, int role) const override {
-        if (!m_report || !index.isValid() || index.row() >= m_report->pageCount())
+        if (!m_report || m_report->isGenerating() || !index.isValid() || index.row() >= m_report->pageCount())
             return QVariant();
         if (role == Qt::DisplayRole)
             return QString::number(index.row() + 1);
@@ -98,6 +99,7 @@ PageView::PageView(Viewer *viewer) : QAbstractScrollArea(viewer), m_viewer(viewe
     horizontalScrollBar()->setSingleStep(16);
 }
 
+// Scroll ranges from the page size at the current zoom plus the dead space.
 void PageView::updateScrollBars() {
     const QSizeF page = pagePixels(m_viewer->report(), m_viewer->pixelsPerMm());
     const int d = m_viewer->deadSpace();
@@ -109,6 +111,7 @@ void PageView::updateScrollBars() {
     viewport()->update();
 }
 
+// A new size changes the fitted zooms and the ranges.
 void PageView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
     app::guard(this, [this] { updateScrollBars(); });
@@ -116,6 +119,7 @@ void PageView::resizeEvent(QResizeEvent *event) {
 
 void PageView::scrollContentsBy(int, int) { viewport()->update(); }
 
+// Paints the grey background and the current page with its shadow.
 void PageView::paintEvent(QPaintEvent *) {
     app::guard(this, [this] {
         QPainter p(viewport());
@@ -173,6 +177,7 @@ Viewer::Viewer(QWidget *parent) : QWidget(parent) {
 
 Viewer::~Viewer() = default;
 
+// Binds a report and follows its generation from then on.
 void Viewer::setReport(Report *report) {
     for (const auto &c : m_connections)
         disconnect(c);
@@ -193,6 +198,7 @@ void Viewer::setReport(Report *report) {
 
 int Viewer::pageCount() const { return m_report ? m_report->pageCount() : 0; }
 
+// New pages (or none): show the first one.
 void Viewer::pagesReplaced() {
     if (m_report && m_report->isGenerating())
         return; // pages are dropped at the start of a generation; wait for its end
@@ -203,6 +209,7 @@ void Viewer::pagesReplaced() {
     setStatus(pageCount() > 0 ? QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()) : QString());
 }
 
+// A generation begins: nothing to show until it ends.
 void Viewer::generationStarted() {
     m_page = 0;
     m_model->setReport(nullptr);
@@ -211,10 +218,12 @@ void Viewer::generationStarted() {
     setStatus(QStringLiteral("Gerando o relatório..."));
 }
 
+// Status while generating.
 void Viewer::progressed(int pages, qint64) {
     setStatus(QStringLiteral("Gerando página %1...").arg(pages));
 }
 
+// Sets the status text, telling listeners when it changes.
 void Viewer::setStatus(const QString &text) {
     if (text == m_status)
         return;
@@ -222,6 +231,7 @@ void Viewer::setStatus(const QString &text) {
     emit statusChanged(text);
 }
 
+// Shows a page and tells listeners; the scroll position stays.
 void Viewer::setPage(int page) {
     const bool changed = page != m_page;
     m_page = page;
@@ -235,6 +245,7 @@ void Viewer::setPage(int page) {
     }
 }
 
+// Shows page n when it exists.
 void Viewer::gotoPage(int page) {
     if (page < 1 || page > pageCount())
         return;
@@ -246,6 +257,7 @@ void Viewer::priorPage() { gotoPage(m_page - 1); }
 void Viewer::nextPage() { gotoPage(m_page + 1); }
 void Viewer::lastPage() { gotoPage(pageCount()); }
 
+// The scale of the page on screen under the zoom setting.
 double Viewer::pixelsPerMm() const {
     const double base = logicalDpiX() / 25.4; // real size on this screen
     const QSizeF mm = m_report ? m_report->pageSizeMm() : QSizeF(210, 297);
@@ -261,11 +273,13 @@ double Viewer::pixelsPerMm() const {
 
 int Viewer::zoomPercentage() const { return qRound(pixelsPerMm() / (logicalDpiX() / 25.4) * 100.0); }
 
+// Fits the page (whole, width) or returns to the fixed percentage.
 void Viewer::setZoomSetting(ZoomSetting setting) {
     m_zoomSetting = setting;
     m_view->updateScrollBars();
 }
 
+// A fixed zoom, in percent of the real size.
 void Viewer::setZoomPercentage(int percent) {
     m_percent = qBound(1, percent, 1000);
     m_zoomSetting = ZoomSetting::Percentage;
@@ -279,6 +293,7 @@ int Viewer::viewportWidth() const { return m_view->viewport()->width(); }
 int Viewer::verticalRange() const { return verticalScrollBar()->maximum() + viewportHeight(); }
 int Viewer::horizontalRange() const { return horizontalScrollBar()->maximum() + viewportWidth(); }
 
+// The margin of background around the page, pixels.
 void Viewer::setDeadSpace(int pixels) {
     m_deadSpace = qMax(0, pixels);
     m_view->updateScrollBars();
@@ -287,6 +302,7 @@ void Viewer::setDeadSpace(int pixels) {
 void Viewer::setThumbnailsVisible(bool on) { m_thumbs->setVisible(on); }
 bool Viewer::thumbnailsVisible() const { return !m_thumbs->isHidden(); }
 
+// Prints the report's pages (generating them first when there are none).
 void Viewer::print() {
     if (!m_report)
         return;
@@ -296,6 +312,8 @@ void Viewer::print() {
     m_report->printPreparedPages(window());
 }
 
+// Generation under a window-modal progress dialog that appears after half a
+// second and whose Cancel button stops the generation.
 bool generateWithProgress(Report &report, QWidget *parent) {
     QProgressDialog dialog(parent);
     dialog.setWindowTitle(report.documentName());
