@@ -1,0 +1,93 @@
+// The shared library as a host sees it: undecorated C exports, no exception crossing them,
+// and the reference host's whole cycle against the real library.
+#include "tests/support/testdb.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <dlfcn.h>
+
+using testsupport::TestDb;
+
+class TestExports : public QObject {
+    Q_OBJECT
+
+    // Closes the next modal window (an error box) once it shows; records its text.
+    QString m_closedText;
+    void closeNextModal() {
+        QTimer::singleShot(50, this, [this] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                m_closedText = w->windowTitle();
+                const auto labels = w->findChildren<QLabel *>();
+                for (QLabel *l : labels)
+                    m_closedText += QLatin1Char('|') + l->text();
+                w->close();
+            } else {
+                closeNextModal();
+            }
+        });
+    }
+
+private slots:
+    void exportsAreUndecoratedAndNeverThrow_data() { testsupport::addEngineColumn(); }
+    void exportsAreUndecoratedAndNeverThrow() {
+        QFETCH(db::Engine, engine);
+        auto host = TestDb::create(engine, false);
+        host->exec("INSERT INTO korva.korva_session (name, n_value, c_value) VALUES ('*BDE*LANGUAGE', 1, '2')");
+        qputenv("MB_DB_ENGINE", engine == db::Engine::SQLite ? "sqlite" : "postgresql");
+        qputenv("MB_SETTINGS", "/nonexistent/movbancario.ini");
+
+        void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(lib, dlerror());
+        using DBSyncFn = void (*)(void *, void *, void *);
+        using LibExitFn = void (*)();
+        auto dbsync = reinterpret_cast<DBSyncFn>(dlsym(lib, "DBSync"));
+        auto libexit = reinterpret_cast<LibExitFn>(dlsym(lib, "LibExit"));
+        QVERIFY(dbsync);
+        QVERIFY(libexit);
+        // Nothing of the library's internals is exported.
+        QVERIFY(!dlsym(lib, "_ZN6plugin6DBSyncEPv"));
+
+        // A bad handle: the error is shown in a box and the call returns normally.
+        closeNextModal();
+        dbsync(nullptr, nullptr, nullptr);
+        QVERIFY2(m_closedText.contains(QStringLiteral("Conexão de banco de dados inválida.")), qPrintable(m_closedText));
+
+        dbsync(nullptr, host->handle(), nullptr);
+        QCOMPARE(host->scalar("SELECT COUNT(*) FROM korva.korva_session").toInt(), 0);
+        libexit();
+        dlclose(lib);
+        QCOMPARE(host->scalar("SELECT 6 * 7").toInt(), 42);
+        qunsetenv("MB_DB_ENGINE");
+        qunsetenv("MB_SETTINGS");
+    }
+
+    void referenceHostCycle_data() { testsupport::addEngineColumn(); }
+    void referenceHostCycle() {
+        QFETCH(db::Engine, engine);
+        QTemporaryDir dir;
+        std::unique_ptr<TestDb> pg;
+        QStringList args{"--check", "--lib", MOVBANCARIO_PATH, "--language", "3", "--company", "2"};
+        if (engine == db::Engine::SQLite) {
+            args << "--engine" << "sqlite" << "--db" << dir.filePath("demo-db");
+        } else {
+            pg = TestDb::create(engine, true);
+            args << "--engine" << "postgresql" << "--db" << pg->settings().conninfo;
+        }
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MB_SETTINGS", dir.filePath("none.ini"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(MBHOST_PATH, args);
+        QVERIFY(process.waitForFinished(120000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        QVERIFY2(process.exitCode() == 0 && out.contains("mbhost check: OK"), qPrintable(out));
+    }
+};
+
+QTEST_MAIN(TestExports)
+#include "tst_exports.moc"
