@@ -20,6 +20,33 @@
 
 namespace lookup {
 
+namespace {
+// The grid's row indicator: a small triangle beside the current row.
+class IndicatorHeader : public QHeaderView {
+public:
+    explicit IndicatorHeader(QTableView *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        if (m_grid->currentIndex().row() != logicalIndex)
+            return;
+        painter->save();
+        painter->setClipRect(rect); // the style leaves an empty clip behind
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Qt::black);
+        const QPointF c = QRectF(rect).center();
+        const QPointF arrow[3] = {{c.x() - 2.5, c.y() - 4.5}, {c.x() + 2.5, c.y()}, {c.x() - 2.5, c.y() + 4.5}};
+        painter->drawPolygon(arrow, 3);
+        painter->restore();
+    }
+
+private:
+    QTableView *m_grid;
+};
+} // namespace
+
 // --- search text ----------------------------------------------------------------------------
 
 QString Predicado(const QString &operador, const QString &valor) {
@@ -277,7 +304,10 @@ QToolButton *TLookupForm::addToolButton(QToolBar *bar, const QString &name, cons
 QTableView *TLookupForm::makeGrid(const QString &name, QueryModel *model) {
     auto *grid = new QTableView(this);
     grid->setObjectName(name);
+    grid->setVerticalHeader(new IndicatorHeader(grid));
     grid->setModel(model);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+            [grid] { grid->verticalHeader()->viewport()->update(); });
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -291,7 +321,7 @@ QTableView *TLookupForm::makeGrid(const QString &name, QueryModel *model) {
     grid->horizontalHeader()->setSectionsClickable(true);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setStretchLastSection(false);
     grid->horizontalHeader()->setMinimumSectionSize(30);
     return grid;
 }
@@ -317,6 +347,8 @@ void TLookupForm::fitColumns(QTableView *grid) {
     QAbstractItemModel *m = grid->model();
     if (!m)
         return;
+    if (auto *qm = qobject_cast<QueryModel *>(m))
+        qm->fetchTo(60); // the first screen, no more
     const QFontMetrics fm = grid->fontMetrics();
     const int rows = qMin(m->rowCount(), 60);
     for (int c = 0; c < m->columnCount(); ++c) {
