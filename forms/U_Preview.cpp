@@ -421,7 +421,7 @@ void TF_Preview::NumEdit1Enter(QObject *) {
 // Generates the viewer's report with progress; a failure allows another try.
 void TF_Preview::generateOnce() {
     rpt::Report *report = ppViewer1->report();
-    if (!report)
+    if (!report || !isVisible())
         return;
     try {
         rpt::generateWithProgress(*report, this);

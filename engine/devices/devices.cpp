@@ -61,8 +61,12 @@ void paintToPrinter(const Report &report, QPrinter &printer) {
         to = qMin(to, qMax(from, printer.toPage()));
     }
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw Error(QStringLiteral("Não foi possível iniciar a impressão em %1.").arg(printer.printerName()));
+    if (!painter.begin(&printer)) {
+        if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
+            throw Error(QStringLiteral("Nenhuma impressora disponível."));
+        throw Error(QStringLiteral("Não foi possível iniciar a impressão em %1.")
+                        .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
+    }
     paintRange(report, painter, from, to, [&] { printer.newPage(); });
     painter.end();
 }
