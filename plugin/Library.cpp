@@ -3,6 +3,11 @@
 #include "common/guard.h"
 #include "common/variant.h"
 #include "data/U_Datamodule_Library.h"
+#include "errors/U_Erro.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "database/query.h"
 #include "data/Statements.h"
 
@@ -52,8 +57,12 @@ QWidget *ownerWindow() {
 void load() {
     ensureApplication();
     ownerWindow();
-    // The global windows are created here, hidden, in their order of dependence; the data
-    // module comes last, its connection not yet open.
+    // The global windows, hidden, then the data module, its connection not yet open.
+    F_PesquisaGlobal = new TF_PesquisaGlobal(ownerWindow());
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2(ownerWindow());
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(ownerWindow());
+    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(ownerWindow());
+    F_Erro = new TF_Erro(ownerWindow());
     DataModule_Library = new TDataModule_Library(ownerWindow());
     // Dates become text as "dd/mm/yyyy" everywhere in the library (app::shortDateFormat).
     g_state = State::Loaded;
@@ -62,10 +71,15 @@ void load() {
 void unload() {
     // Whatever the owner still holds (windows not freed by LibExit) goes with it. Without a
     // living application object nothing can be destroyed safely any more.
-    if (QCoreApplication::instance()) {
+    if (QCoreApplication::instance() && g_owner) {
         delete g_owner.data();
-        if (DataModule_Library && !g_owner)
-            DataModule_Library = nullptr; // destroyed with its owner
+        // Whatever LibExit left was owned by the application window and is gone with it.
+        F_PesquisaGlobal = nullptr;
+        F_PesquisaGlobal2 = nullptr;
+        F_PesquisaGlobal5 = nullptr;
+        F_PesquisaGlobal5Report = nullptr;
+        F_Erro = nullptr;
+        DataModule_Library = nullptr;
     }
     app::clearExceptionHandler();
     if (g_ownApp) {
@@ -97,8 +111,13 @@ void DBSync(void *handle) {
     if (g_state == State::Unloaded || g_state == State::Released || !DataModule_Library)
         throw app::Error(QStringLiteral("A biblioteca não está carregada."));
     ownerWindow();
-    // From now on the error dialog shows every error of the library's windows (once the
-    // dialog exists).
+    // From now on every error of the library's windows ends in the error dialog.
+    if (F_Erro)
+        app::setExceptionHandler([](QObject *sender, const QString &message) {
+            if (!F_Erro)
+                throw app::Error(message); // released meanwhile: the plain error box shows it
+            F_Erro->Translate(sender, message);
+        });
 
     db::Database *database = DataModule_Library->Database1();
     database->closeDatasets();
@@ -133,8 +152,12 @@ void DBSync(void *handle) {
 void LibExit() {
     if (g_state == State::Unloaded || g_state == State::Released)
         return;
-    // The error dialog goes away below: errors shown from now on use the plain error box.
+    release(F_PesquisaGlobal);
+    release(F_PesquisaGlobal2);
+    release(F_PesquisaGlobal5);
+    // The error dialog goes away: errors shown from now on use the plain error box.
     app::clearExceptionHandler();
+    release(F_Erro);
     release(DataModule_Library); // closes its datasets, gives the host's handle back
     g_state = State::Released;
 }

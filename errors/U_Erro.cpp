@@ -1,0 +1,196 @@
+#include "errors/U_Erro.h"
+
+#include "common/guard.h"
+#include "data/Statements.h"
+#include "database/query.h"
+#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+TF_Erro *F_Erro = nullptr;
+
+namespace {
+const QString kMarker = QStringLiteral("CTB_ONLINE");
+
+// The dialog's background: white, a framed border and a blue band on the left.
+QPixmap backgroundPicture(QSize size) {
+    QPixmap pm(size);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient band(0, 0, 0, size.height());
+    band.setColorAt(0, QColor(0x1f, 0x3c, 0x88));
+    band.setColorAt(1, QColor(0x4a, 0x6f, 0xc4));
+    p.fillRect(QRect(0, 0, 150, size.height()), band);
+    p.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    for (int i = 0; i < 6; ++i)
+        p.drawEllipse(QPointF(30, size.height() - 20), 40.0 + 22 * i, 40.0 + 22 * i);
+    QFont f(QStringLiteral("Arial"), 13, QFont::Bold);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(12, 14, 130, 60), Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("Mensagem\ndo sistema"));
+    p.setPen(QPen(QColor(0x1f, 0x3c, 0x88), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
+    return pm;
+}
+
+// The dialog's icon: the platform's error sign.
+QPixmap iconPicture(QWidget *w) {
+    return w->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(QSize(48, 48));
+}
+} // namespace
+
+TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("F_Erro"));
+    setWindowTitle(QStringLiteral("Mensagem"));
+    setFixedSize(479, 208);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 479, 208);
+    Image1->setPixmap(backgroundPicture(QSize(479, 208)));
+
+    SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(270, 169, 100, 25);
+    SpeedButton1->setFlat(true);
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    SpeedButton1->setStyleSheet(QStringLiteral(
+        "QPushButton { color: navy; font-weight: bold; border: 1px solid #9aa8c8; background: #f4f6fb; }"
+        "QPushButton:hover { background: #e2e8f6; }"));
+    connect(SpeedButton1, &QPushButton::clicked, this, app::guarded(this, [this] { SpeedButton1Click(); }));
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(164, 14, 53, 57);
+    Image2->setAlignment(Qt::AlignCenter);
+    Image2->setPixmap(iconPicture(this));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(159, 71, 305, 90);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette memoPal = Memo1->palette();
+    memoPal.setColor(QPalette::Text, QColor(Qt::darkBlue));
+    memoPal.setColor(QPalette::Base, Qt::white);
+    Memo1->setPalette(memoPal);
+    setMemoText(QString());
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+    Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+    connect(Copiarinformaestcnicas1, &QAction::triggered, this,
+            app::guarded(this, [this] { Copiarinformaestcnicas1Click(); }));
+    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Fechar1->setObjectName(QStringLiteral("Fechar1"));
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Fechar1->setShortcutContext(Qt::WidgetShortcut);
+    Memo1->addAction(Fechar1); // Enter closes while the read-only memo has the focus
+    connect(Fechar1, &QAction::triggered, this, app::guarded(this, [this] { SpeedButton1Click(); }));
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(Memo1->mapToGlobal(pos)); });
+    Memo1->setFocus();
+}
+
+void TF_Erro::setMemoText(const QString &text) {
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_memoLines = normalised.isEmpty() ? QStringList() : normalised.split(QLatin1Char('\n'));
+    if (!normalised.isEmpty() && normalised.endsWith(QLatin1Char('\n')))
+        m_memoLines.removeLast();
+    Memo1->setPlainText(m_memoLines.join(QLatin1Char('\n')));
+}
+
+void TF_Erro::Translate(QObject * /*Sender*/, const QString &E) {
+    if (E.contains(kMarker)) { // exact, case-sensitive
+        accountingBranch();
+        return;
+    }
+    sMensagemTecnica = E;
+    QString readable;
+    {
+        db::Query query(QStringLiteral("Data_Base"));
+        data::useStatement(query, QStringLiteral("F_Erro.mensagem_erro"));
+        query.param(QStringLiteral("1")).setString(E);
+        query.open();
+        if (!query.eof())
+            readable = query.fieldByName(QStringLiteral("mensagem")).asString();
+    }
+    setMemoText(readable);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    Memo1->setFocus();
+    exec();
+}
+
+// Records the failed accounting entries, shows them when there are any, and always clears
+// them afterwards; an error while listing goes on after the clean-up.
+void TF_Erro::accountingBranch() {
+    {
+        db::Query query(QStringLiteral("Data_Base"));
+        data::useStatement(query, QStringLiteral("F_Erro.grava_inconsistencia"));
+        query.execSql();
+    }
+    std::exception_ptr failure;
+    TF_ProcessarContabilizacaoInconsistencia *list = nullptr;
+    try {
+        list = forms::CreateForm<TF_ProcessarContabilizacaoInconsistencia>(parentWidget()).release();
+        F_ProcessarContabilizacaoInconsistencia = list;
+        list->reopenQuery();
+        if (list->hasRows())
+            list->ShowModal();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (list) {
+        if (F_ProcessarContabilizacaoInconsistencia == list)
+            F_ProcessarContabilizacaoInconsistencia = nullptr;
+        list->Q_Inconsistencia->close();
+        list->Release(); // destroyed once the current event has been handled
+    }
+    {
+        db::Query query(QStringLiteral("Data_Base"));
+        data::useStatement(query, QStringLiteral("F_Erro.zera_inconsistencia"));
+        query.execSql();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
+
+QString TF_Erro::technicalInformation() const {
+    QString memo;
+    for (const QString &line : m_memoLines)
+        memo += line + QStringLiteral("\r\n");
+    const QStringList items{QStringLiteral("****** Mensagem Exibida ******"), memo, QString(),
+                            QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
+    QString text;
+    for (const QString &item : items)
+        text += item + QStringLiteral("\r\n");
+    return text;
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click() { QGuiApplication::clipboard()->setText(technicalInformation()); }

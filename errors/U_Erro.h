@@ -1,0 +1,52 @@
+#pragma once
+// The error dialog and the library-wide exception handler.
+//
+// Translate never shows a raw message: it asks the database for the readable text and shows
+// that, keeping the raw message as technical information for the clipboard. Errors raised
+// during online accounting carry the marker "CTB_ONLINE"; for those the database records the
+// failed entries and the user gets the inconsistency list instead.
+#include <QDialog>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+class TF_Erro : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Erro(QWidget *parent = nullptr);
+
+    // The library-wide exception handler: sender is the object in whose event the error
+    // arose, message the error's text. An error of the database while translating leaves
+    // this handler (the caller's guard reports it).
+    void Translate(QObject *Sender, const QString &E);
+
+    void SpeedButton1Click();
+    void Copiarinformaestcnicas1Click();
+
+    // The text the clipboard receives from the copy command.
+    QString technicalInformation() const;
+    QStringList memoLines() const { return m_memoLines; }
+
+    QString sMensagemTecnica;
+
+    QLabel *Image1 = nullptr;
+    QPushButton *SpeedButton1 = nullptr;
+    QLabel *Image2 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Copiarinformaestcnicas1 = nullptr;
+    QAction *Fechar1 = nullptr;
+
+private:
+    void setMemoText(const QString &text);
+    void accountingBranch();
+
+    QStringList m_memoLines;
+};
+
+// The dialog of the running library; null before load and after release.
+extern TF_Erro *F_Erro;
