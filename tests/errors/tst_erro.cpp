@@ -1,0 +1,262 @@
+// The error dialog and the accounting inconsistency list, on both engines.
+#include "common/guard.h"
+#include "common/messages.h"
+#include "database/database.h"
+#include "engine/report.h"
+#include "errors/U_Erro.h"
+#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "hostdb/connection.h"
+#include "tests/support/testdb.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <libpq-fe.h>
+
+using testsupport::TestDb;
+
+class TestErro : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<db::Database> m_database;
+    std::unique_ptr<TF_Erro> m_erro;
+    QList<app::MessageRecord> m_boxes;
+
+    void open(bool demo = true) {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, demo);
+        m_database = m_db->adoptInto();
+        m_erro = std::make_unique<TF_Erro>();
+        F_Erro = m_erro.get();
+    }
+    QString pendingTable() const {
+        return m_db->engine() == db::Engine::SQLite ? QStringLiteral("temp.inconsistencia_pendente")
+                                                    : QStringLiteral("korva_fis.inconsistencia_pendente");
+    }
+    void addPending(int chave, const QString &descricao) {
+        m_db->exec(QStringLiteral("INSERT INTO %1 (codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                                  "VALUES (1, '2026-12-14 10:00:00', %2, 'Pagamento', 'NF-1', %3)")
+                       .arg(pendingTable())
+                       .arg(chave)
+                       .arg(db::Dialect::quoteLiteral(descricao)));
+    }
+    int recordedRows() {
+        return m_db->scalar("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao").toInt();
+    }
+
+    // Runs `inspect` on the next modal window once it is shown; it must close the window.
+    void whenModal(std::function<void(QWidget *)> inspect) {
+        QTimer::singleShot(20, this, [this, inspect] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                inspect(w);
+            else
+                whenModal(inspect);
+        });
+    }
+
+private slots:
+    void init() {
+        m_boxes.clear();
+        app::setMessageResponder([this](const app::MessageRecord &r) {
+            m_boxes << r;
+            return int(app::BtnOk);
+        });
+    }
+    void cleanup() {
+        F_Erro = nullptr;
+        m_erro.reset();
+        m_database.reset();
+        m_db.reset();
+        app::clearMessageResponder();
+        app::clearExceptionHandler();
+    }
+
+    void ordinaryErrorShowsReadableText_data() { testsupport::addEngineColumn(); }
+    void ordinaryErrorShowsReadableText() {
+        open(false);
+        m_db->exec("INSERT INTO korva.erro_mensagem (padrao, mensagem) VALUES "
+                   "('ERRO-TESTE-77', 'Primeira linha\nSegunda linha')");
+        const QString raw = QStringLiteral("ERROR:  ERRO-TESTE-77 no lançamento 15\nCONTEXT: trigger");
+        QStringList shownLines;
+        whenModal([&](QWidget *w) {
+            QCOMPARE(w, m_erro.get());
+            shownLines = m_erro->Memo1->toPlainText().split('\n');
+            m_erro->Copiarinformaestcnicas1->trigger();
+            // Enter in the read-only memo closes the dialog like the OK button.
+            m_erro->Memo1->setFocus();
+            QTest::keyClick(m_erro->Memo1, Qt::Key_Return);
+        });
+        m_erro->Translate(nullptr, raw);
+        QVERIFY(!m_erro->isVisible());
+        QCOMPARE(shownLines, QStringList({"Primeira linha", "Segunda linha"}));
+        QCOMPARE(m_erro->sMensagemTecnica, raw);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                "Primeira linha\r\nSegunda linha\r\n\r\n"
+                                "\r\n"
+                                "****** Mensagem Técnica ******\r\n") +
+                     raw + QStringLiteral("\r\n"));
+    }
+
+    void unknownErrorShowsRawTextAndOkCloses_data() { testsupport::addEngineColumn(); }
+    void unknownErrorShowsRawTextAndOkCloses() {
+        open(false);
+        // The marker in lower case is no accounting error: the ordinary branch runs.
+        bool shown = false;
+        whenModal([&](QWidget *) {
+            shown = true;
+            QTest::mouseClick(m_erro->SpeedButton1, Qt::LeftButton);
+        });
+        m_erro->Translate(nullptr, QStringLiteral("falha ctb_online no lote"));
+        QVERIFY(shown);
+        QVERIFY(!m_erro->isVisible());
+        QCOMPARE(m_erro->memoLines(), QStringList({"falha ctb_online no lote"}));
+    }
+
+    void accountingErrorListsEntries_data() { testsupport::addEngineColumn(); }
+    void accountingErrorListsEntries() {
+        open();
+        m_erro->sMensagemTecnica = QStringLiteral("the last ordinary error");
+        QString longText;
+        while (longText.size() < 300)
+            longText += QStringLiteral("Conta contábil sem correspondência no plano. ");
+        longText = longText.left(300);
+        addPending(4711, longText);
+        QString footer, gridDescription, caption;
+        whenModal([&](QWidget *w) {
+            auto *list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w);
+            QVERIFY(list);
+            caption = list->windowTitle();
+            footer = list->cxGrid1Footer->text();
+            gridDescription = list->cxGrid1->model()->index(0, 5).data().toString();
+            QTest::keyClick(list, Qt::Key_Escape); // closes through B_Sair
+        });
+        m_erro->Translate(nullptr, QStringLiteral("ORA-20001: CTB_ONLINE: lançamento rejeitado"));
+        QCOMPARE(caption, QStringLiteral("Inconsistências Contábeis"));
+        QCOMPARE(footer, QStringLiteral("Total:1"));
+        QCOMPARE(gridDescription, longText.left(250));
+        QCOMPARE(recordedRows(), 0);                                          // cleared afterwards
+        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + pendingTable()).toInt(), 0);
+        QCOMPARE(m_erro->sMensagemTecnica, QStringLiteral("the last ordinary error")); // untouched
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void accountingErrorWithNothingRecordedShowsNothing_data() { testsupport::addEngineColumn(); }
+    void accountingErrorWithNothingRecordedShowsNothing() {
+        open(false);
+        bool shown = false;
+        whenModal([&](QWidget *w) {
+            shown = true;
+            w->close();
+        });
+        m_erro->Translate(nullptr, QStringLiteral("CTB_ONLINE"));
+        QCoreApplication::processEvents();
+        QVERIFY(!shown);
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(recordedRows(), 0);
+        QVERIFY(F_ProcessarContabilizacaoInconsistencia == nullptr);
+        // The pending timer must not close a later window.
+        QTest::qWait(60);
+    }
+
+    void lostConnectionLeavesHostRunning_data() { testsupport::addEngineColumn(); }
+    void lostConnectionLeavesHostRunning() {
+        open(false);
+        app::setExceptionHandler([](QObject *s, const QString &m) { F_Erro->Translate(s, m); });
+        if (m_db->engine() == db::Engine::PostgreSQL) {
+            auto other = m_db->openConnection();
+            const QString pid = QString::number(PQbackendPID(static_cast<PGconn *>(m_db->handle())));
+            other->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        } else {
+            // The library's connection is gone: no host handle, no settings to reconnect.
+            m_database->detach();
+            m_database->settings().file = QStringLiteral("/nonexistent/folder/main.db");
+        }
+        const bool ran = app::guard(nullptr, [] { throw app::Error(QStringLiteral("ERRO ORIGINAL")); });
+        QVERIFY(!ran);
+        // The user learns of both failures in a plain error box; nothing crashed.
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().icon, app::MsgIcon::Error);
+        QVERIFY(m_boxes.first().text.contains("ERRO ORIGINAL"));
+        QVERIFY(m_boxes.first().text.size() > QStringLiteral("ERRO ORIGINAL").size());
+        QVERIFY(!m_erro->isVisible());
+    }
+
+    void listHeaderLines_data() {
+        QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<int>("company");
+        QTest::addColumn<QString>("empresa");
+        const QList<QPair<QByteArray, db::Engine>> engines{{"sqlite", db::Engine::SQLite},
+                                                           {"postgresql", db::Engine::PostgreSQL}};
+        for (const auto &e : engines) {
+            if (e.second == db::Engine::PostgreSQL && testsupport::postgresSkipped())
+                continue;
+            QTest::newRow(e.first + " company 1") << e.second << 1 << "KORVA COMéRCIO DE ALIMENTOS LTDA";
+            QTest::newRow(e.first + " company 0") << e.second << 0 << "<Todas>";
+        }
+    }
+    void listHeaderLines() {
+        QFETCH(int, company);
+        QFETCH(QString, empresa);
+        open();
+        m_db->setCompany(company);
+        m_db->setServerClock(QDateTime(QDate(2027, 1, 5), QTime(23, 10)));
+        auto list = forms::CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
+        QCOMPARE(list->sEmpresaContabil, empresa);
+        QCOMPARE(list->sPeriodoContabil, QStringLiteral("05/01/2027 a 05/01/2027"));
+    }
+
+    void printedListCarriesWholeDescription_data() { testsupport::addEngineColumn(); }
+    void printedListCarriesWholeDescription() {
+        open();
+        QString longText;
+        for (int i = 0; longText.size() < 320; ++i)
+            longText += QStringLiteral("parte%1 ").arg(i, 2, 10, QLatin1Char('0'));
+        m_db->exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
+                                  "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
+                                  "(1, '2026-12-14 10:00:00', 7, 'Recebimento', 'NF-9', %1), "
+                                  "(2, '2026-12-13 09:00:00', 8, 'Pagamento', 'NF-3', 'curta')")
+                       .arg(db::Dialect::quoteLiteral(longText)));
+        auto list = forms::CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
+        list->reopenQuery();
+        QCOMPARE(list->cxGrid1Footer->text(), QStringLiteral("Total:2"));
+        // Rows in date order: the older entry first.
+        QCOMPARE(list->cxGrid1->model()->index(0, 2).data().toString(), QStringLiteral("8"));
+
+        QTemporaryDir dir;
+        list->prepareReport();
+        list->Relatorio->setDeviceType(rpt::DeviceType::PdfFile);
+        list->Relatorio->setFileName(dir.filePath("lista.pdf"));
+        list->Relatorio->print();
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", dir.filePath("lista.pdf"), "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains("Relação Inconsistências Contabilização"), qPrintable(text));
+        QVERIFY(text.contains("KORVA COMéRCIO DE ALIMENTOS LTDA"));
+        // Every word of the long description is printed, the last ones included.
+        const QStringList words = longText.split(' ', Qt::SkipEmptyParts);
+        for (const QString &w : words)
+            QVERIFY2(text.contains(w), qPrintable(w));
+        QVERIFY(text.contains("Korva - Sistemas Corporativos - RB"));
+        if (!qEnvironmentVariableIsEmpty("MB_SCREENSHOT_DIR")) {
+            QProcess::execute("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", dir.filePath("lista.pdf"),
+                                           qEnvironmentVariable("MB_SCREENSHOT_DIR") + "/inconsistencias"});
+            list->resize(885, 600);
+            list->show();
+            QCoreApplication::processEvents();
+            list->grab().save(qEnvironmentVariable("MB_SCREENSHOT_DIR") + "/inconsistencias-janela.png");
+            m_erro->Memo1->setPlainText("Registro já cadastrado.\nVerifique o código informado.");
+            m_erro->grab().save(qEnvironmentVariable("MB_SCREENSHOT_DIR") + "/erro.png");
+        }
+    }
+};
+
+QTEST_MAIN(TestErro)
+#include "tst_erro.moc"
