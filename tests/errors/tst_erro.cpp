@@ -84,16 +84,22 @@ private slots:
                    "('ERRO-TESTE-77', 'Primeira linha\nSegunda linha')");
         const QString raw = QStringLiteral("ERROR:  ERRO-TESTE-77 no lançamento 15\nCONTEXT: trigger");
         QStringList shownLines;
+        bool closedByEnter = false;
         whenModal([&](QWidget *w) {
-            QCOMPARE(w, m_erro.get());
-            shownLines = m_erro->Memo1->toPlainText().split('\n');
-            m_erro->Copiarinformaestcnicas1->trigger();
-            // Enter in the read-only memo closes the dialog like the OK button.
-            m_erro->Memo1->setFocus();
-            QTest::keyClick(m_erro->Memo1, Qt::Key_Return);
+            if (w == m_erro.get()) {
+                shownLines = m_erro->Memo1->toPlainText().split('\n');
+                m_erro->Copiarinformaestcnicas1->trigger();
+                // Enter in the read-only memo closes the dialog like the OK button.
+                QApplication::setActiveWindow(m_erro.get());
+                m_erro->Memo1->setFocus();
+                QTest::keyClick(m_erro->Memo1, Qt::Key_Return);
+                closedByEnter = !m_erro->isVisible();
+            }
+            if (w->isVisible())
+                w->close();
         });
         m_erro->Translate(nullptr, raw);
-        QVERIFY(!m_erro->isVisible());
+        QVERIFY(closedByEnter);
         QCOMPARE(shownLines, QStringList({"Primeira linha", "Segunda linha"}));
         QCOMPARE(m_erro->sMensagemTecnica, raw);
         QCOMPARE(QGuiApplication::clipboard()->text(),
@@ -109,9 +115,11 @@ private slots:
         open(false);
         // The marker in lower case is no accounting error: the ordinary branch runs.
         bool shown = false;
-        whenModal([&](QWidget *) {
-            shown = true;
+        whenModal([&](QWidget *w) {
+            shown = w == m_erro.get();
             QTest::mouseClick(m_erro->SpeedButton1, Qt::LeftButton);
+            if (w->isVisible())
+                w->close();
         });
         m_erro->Translate(nullptr, QStringLiteral("falha ctb_online no lote"));
         QVERIFY(shown);
@@ -129,16 +137,22 @@ private slots:
         longText = longText.left(300);
         addPending(4711, longText);
         QString footer, gridDescription, caption;
+        bool closedByEsc = false;
         whenModal([&](QWidget *w) {
-            auto *list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w);
-            QVERIFY(list);
-            caption = list->windowTitle();
-            footer = list->cxGrid1Footer->text();
-            gridDescription = list->cxGrid1->model()->index(0, 5).data().toString();
-            QTest::keyClick(list, Qt::Key_Escape); // closes through B_Sair
+            if (auto *list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w)) {
+                caption = list->windowTitle();
+                footer = list->cxGrid1Footer->text();
+                gridDescription = list->cxGrid1->model()->index(0, 5).data().toString();
+                QApplication::setActiveWindow(list);
+                QTest::keyClick(list, Qt::Key_Escape); // closes through B_Sair
+                closedByEsc = !list->isVisible();
+            }
+            if (w->isVisible())
+                w->close(); // never leave the modal loop waiting
         });
         m_erro->Translate(nullptr, QStringLiteral("ORA-20001: CTB_ONLINE: lançamento rejeitado"));
         QCOMPARE(caption, QStringLiteral("Inconsistências Contábeis"));
+        QVERIFY(closedByEsc);
         QCOMPARE(footer, QStringLiteral("Total:1"));
         QCOMPARE(gridDescription, longText.left(250));
         QCOMPARE(recordedRows(), 0);                                          // cleared afterwards
