@@ -1,7 +1,6 @@
 #include "lookup/C_PesquisaGlobal.h"
 
 #include "common/errors.h"
-#include "common/guard.h"
 #include "common/messages.h"
 #include "common/variant.h"
 #include "database/query.h"
@@ -11,13 +10,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -90,28 +86,12 @@ void SortByColumn(QTableView *grid, int column) {
 }
 
 // Builds the window hidden: tool strip, search panel, grid and the two context menus.
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
-    : TLookupForm(parent), Query(std::make_unique<db::Query>(QStringLiteral("Data_Base"))) {
-    setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TLookupForm(parent) {
+    QVBoxLayout *root = beginWindow(QStringLiteral("F_PesquisaGlobal"), QStringLiteral("ToolBar1"),
+                                    QStringLiteral("ToolButton1"), &ToolBar1, &ToolButton1);
+    endToolStrip(root, ToolBar1);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    Panel_ToolBar = makeToolStrip(QStringLiteral("ToolBar1"), &ToolBar1, nullptr, nullptr);
-    B_OK = addToolButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), glyph(Glyph::Ok));
-    B_Cancela = addToolButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                              glyph(Glyph::Cancel));
-    ToolButton1 = ToolBar1->addSeparator();
-    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    B_Tabela = addToolButton(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"),
-                             glyph(Glyph::Table));
-    setToolVisible(B_Tabela, false);
-    root->addWidget(Panel_ToolBar);
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(62);
+    makeSearchPanel(62);
     auto *g = new QGridLayout(Panel1);
     g->setContentsMargins(6, 4, 6, 4);
     g->setHorizontalSpacing(6);
@@ -144,64 +124,25 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setFixedWidth(311);
-    B_Pesquisa = new QToolButton(Panel1);
-    B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-    B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
-    B_Pesquisa->setIcon(glyph(Glyph::Find));
-    B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    B_Pesquisa->setFocusPolicy(Qt::NoFocus);
+    B_Pesquisa = makeSearchButton(Panel1);
     g->addWidget(Word_Search, 1, 0);
     g->addWidget(B_Pesquisa, 1, 1, Qt::AlignLeft);
     g->setColumnStretch(1, 1);
     root->addWidget(Panel1);
 
-    DataSource1 = new QueryModel(Query.get(), this);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    DBGrid1 = makeGrid(QStringLiteral("DBGrid1"), DataSource1);
-    root->addWidget(DBGrid1, 1);
+    DBGrid1 = addGrid(root, QStringLiteral("DBGrid1"), [this] { DBGrid1DblClick(); },
+                      [this](int column) { DBGrid1TitleClick(column); });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Pesquisar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    N1 = PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Pesquisar2 = PopupMenu2->addAction(QStringLiteral("&Localizar"));
-    Pesquisar2->setObjectName(QStringLiteral("Pesquisar2"));
-    Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
+    Pesquisar2 = makeMenus(QStringLiteral("&Pesquisar"), QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"));
     setPopup(DBGrid1, PopupMenu1);
     setPopup(Panel1, PopupMenu2);
 
-    connect(B_OK, &QToolButton::clicked, this, app::guarded(this, [this] { B_OKClick(); }));
-    connect(B_Cancela, &QToolButton::clicked, this, app::guarded(this, [this] { B_CancelaClick(); }));
-    connect(B_Pesquisa, &QToolButton::clicked, this, app::guarded(this, [this] { B_PesquisaClick(); }));
-    connect(DBGrid1, &QTableView::doubleClicked, this, app::guarded(this, [this] { DBGrid1DblClick(); }));
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        app::guard(this, [&] { DBGrid1TitleClick(column); });
-    });
-    connect(Pesquisar1, &QAction::triggered, this, app::guarded(this, [this] { Pesquisar1Click(); }));
-    connect(Pesquisar2, &QAction::triggered, this, app::guarded(this, [this] { Pesquisar2Click(); }));
-    connect(OK1, &QAction::triggered, this, app::guarded(this, [this] { OK1Click(); }));
-    connect(Cancela1, &QAction::triggered, this, app::guarded(this, [this] { Cancela1Click(); }));
+    handle(B_Pesquisa, &QToolButton::clicked, [this] { B_PesquisaClick(); });
+    handle(Pesquisar1, &QAction::triggered, [this] { Pesquisar1Click(); });
+    handle(Pesquisar2, &QAction::triggered, [this] { Pesquisar2Click(); });
 
     resize(426, 336);
     watchKeys();
-}
-
-TF_PesquisaGlobal::~TF_PesquisaGlobal() {
-    DBGrid1->setModel(nullptr);
-    try {
-        Query->close();
-    } catch (...) {
-    }
 }
 
 QVariant TF_PesquisaGlobal::Open() {
@@ -264,9 +205,7 @@ void TF_PesquisaGlobal::setWordParameter() {
 
 void TF_PesquisaGlobal::reopen() {
     lookup::WaitCursor wait;
-    DataSource1->open();
-    fitColumns(DBGrid1);
-    goToRow(DBGrid1, 0);
+    openQuery();
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick() {
@@ -274,10 +213,6 @@ void TF_PesquisaGlobal::B_PesquisaClick() {
     reopen();
 }
 
-void TF_PesquisaGlobal::B_OKClick() { done(QDialog::Accepted); }
-void TF_PesquisaGlobal::B_CancelaClick() { done(QDialog::Rejected); }
-void TF_PesquisaGlobal::OK1Click() { B_OKClick(); }
-void TF_PesquisaGlobal::Cancela1Click() { B_CancelaClick(); }
 void TF_PesquisaGlobal::DBGrid1DblClick() { B_OKClick(); }
 void TF_PesquisaGlobal::Pesquisar1Click() { B_PesquisaClick(); }
 

@@ -13,24 +13,13 @@
 
 #include <QVariant>
 #include <QVector>
-#include <memory>
 
 class QAction;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QMenu;
 class QRadioButton;
 class QTableView;
 class QToolBar;
 class QToolButton;
-
-namespace db {
-class Query;
-}
-namespace lookup {
-class QueryModel;
-}
 
 // Sorts the grid's query by the clicked column (ascending, or descending when the column
 // was the ascending order already), keeping the statement's condition and parameters. A
@@ -42,7 +31,6 @@ class TF_PesquisaGlobal : public lookup::TLookupForm {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal(QWidget *parent = nullptr);
-    ~TF_PesquisaGlobal() override;
 
     // Shows the lookup modally. OK: the value of field ResultField (1-based) of the
     // current row, all of whose values GetResults() then returns; Cancel: the null variant
@@ -57,40 +45,22 @@ public:
     bool WordSearch = false;
     QWidget *TableForm = nullptr; // not used
 
-    // --- handlers
-    void B_OKClick();
-    void B_CancelaClick();
+    // --- handlers (OK and Cancel: see lookup::TLookupForm)
     void B_PesquisaClick();
     void Pesquisar1Click();
     void Pesquisar2Click();
-    void OK1Click();
-    void Cancela1Click();
     void DBGrid1DblClick();
     void DBGrid1TitleClick(int column);
 
-    // --- components
-    QFrame *Panel_ToolBar = nullptr;
+    // --- components (the shared ones: see lookup::TLookupForm)
     QToolBar *ToolBar1 = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
     QAction *ToolButton1 = nullptr;
-    QToolButton *B_Tabela = nullptr;
-    QFrame *Panel1 = nullptr;
     QLabel *Label1 = nullptr;
     QRadioButton *RadioButton1 = nullptr;
     QRadioButton *RadioButton2 = nullptr;
     QRadioButton *RadioButton3 = nullptr;
-    QLineEdit *Word_Search = nullptr;
     QToolButton *B_Pesquisa = nullptr;
     QTableView *DBGrid1 = nullptr;
-    lookup::QueryModel *DataSource1 = nullptr;
-    std::unique_ptr<db::Query> Query;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
     QAction *Pesquisar2 = nullptr;
 
 protected:

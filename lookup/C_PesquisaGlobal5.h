@@ -18,33 +18,19 @@
 #include "lookup/LookupForm.h"
 
 #include <QVariant>
-#include <memory>
 
-class QComboBox;
+class QAction;
 class QFrame;
-class QLineEdit;
-class QRadioButton;
-class QTableView;
 class QToolBar;
 class QToolButton;
-class QMenu;
-class QAction;
-
-namespace db {
-class Query;
-}
-namespace lookup {
-class QueryModel;
-}
 
 // What a lookup shows: the grid only, or the grid and the search panel.
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
-class TF_PesquisaGlobal5 : public lookup::TLookupForm {
+class TF_PesquisaGlobal5 : public lookup::TColumnLookupForm {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal5(QWidget *parent = nullptr);
-    ~TF_PesquisaGlobal5() override;
 
     // Runs a lookup. ResultField and DefaultField are 1-based positions in the statement's
     // select list (a ROWID column counts although it is not offered); DefaultOperator is
@@ -60,54 +46,27 @@ public:
         return lookup::Predicado(operador, valor);
     }
 
-    // --- handlers
-    void B_OKClick();
-    void B_CancelaClick();
+    // --- handlers (OK and Cancel: see lookup::TLookupForm)
     void B_LocalizaClick();         // the search; stops silently when it finds several rows
     void DBGrid1TitleClick(int column);
     void DBGrid1DblClick();
-    void OK1Click();
-    void Cancela1Click();
     void Pesquisar1Click();
     void Localizar1Click();
     void Word_SearchChange();
     void QueryAfterOpen();
 
-    // --- components
-    QFrame *Panel_ToolBar = nullptr;
+    // --- components (the shared ones: see lookup::TColumnLookupForm)
     QFrame *Panel_TopToolBar = nullptr;
     QToolBar *ToolBar2 = nullptr;
     QFrame *Bevel_Panel = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
     QAction *ToolButton2 = nullptr;
     QFrame *Panel2 = nullptr;
     QToolButton *B_Localiza = nullptr;
-    QToolButton *B_Tabela = nullptr;
-    QFrame *Panel1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
     QTableView *DBGrid1 = nullptr;
-    lookup::QueryModel *DataSource1 = nullptr;
-    std::unique_ptr<db::Query> Query;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
 protected:
     void FormShow() override;
-
-private:
-    void openQuery();
-    lookup::CaseMode caseMode() const;
+    void openQuery() override;
 };
 
 // The library's instance, created hidden by the load sequence and freed by LibExit.

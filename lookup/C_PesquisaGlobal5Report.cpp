@@ -15,14 +15,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
-#include <QRadioButton>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using lookup::CaseMode;
 using lookup::QueryModel;
 
 TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
@@ -32,36 +28,14 @@ bool isOne(const QVariant &v) { return app::toText(v) == QLatin1String("1"); }
 } // namespace
 
 // Builds the window hidden (FormCreate: the parameters at their defaults).
-TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
-    : TLookupForm(parent), Query(std::make_unique<db::Query>(QStringLiteral("Data_Base"))) {
-    setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    Panel_ToolBar = makeToolStrip(QStringLiteral("ToolBar2"), &ToolBar2, nullptr, nullptr);
-    B_OK = addToolButton(ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"), glyph(Glyph::Ok));
-    B_Cancela = addToolButton(ToolBar2, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                              glyph(Glyph::Cancel));
-    ToolButton2 = ToolBar2->addSeparator();
-    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
-    Panel2 = new QFrame(ToolBar2);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(1);
-    ToolBar2->addWidget(Panel2);
-    B_Localiza = addToolButton(ToolBar2, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                               glyph(Glyph::Find), QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    B_Tabela = addToolButton(ToolBar2, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"),
-                             glyph(Glyph::Table));
-    setToolVisible(B_Tabela, false);
-    root->addWidget(Panel_ToolBar);
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : TColumnLookupForm(parent) {
+    QVBoxLayout *root = beginWindow(QStringLiteral("F_PesquisaGlobal5Report"), QStringLiteral("ToolBar2"),
+                                    QStringLiteral("ToolButton2"), &ToolBar2, &ToolButton2);
+    B_Localiza = addFindTool(ToolBar2, &Panel2);
+    endToolStrip(root, ToolBar2);
 
     // The search panel: column, comparison and word above the state boxes; case modes right.
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(57);
+    makeSearchPanel(57);
     auto *h1 = new QHBoxLayout(Panel1);
     h1->setContentsMargins(6, 3, 2, 2);
     h1->setSpacing(6);
@@ -75,17 +49,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     auto *h5 = new QHBoxLayout(Panel5);
     h5->setContentsMargins(0, 0, 0, 0);
     h5->setSpacing(6);
-    ComboBox1 = new QComboBox(Panel5);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMinimumWidth(130);
-    ComboBox2 = new QComboBox(Panel5);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                         QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                         QStringLiteral(">="), QStringLiteral("<>")});
-    ComboBox2->setFixedWidth(92);
-    Word_Search = new QLineEdit(Panel5);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    makeSearchFields(Panel5, false, 130, 92);
     h5->addWidget(ComboBox1);
     h5->addWidget(ComboBox2);
     h5->addWidget(Word_Search, 1);
@@ -111,26 +75,15 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     auto *v3 = new QVBoxLayout(Panel3);
     v3->setContentsMargins(0, 0, 0, 0);
     v3->setSpacing(0);
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel3);
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel3);
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel3);
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
-    v3->addWidget(RadioMaiuscula);
-    v3->addWidget(RadioMinuscula);
-    v3->addWidget(RadioIdentico);
+    makeCaseModes(Panel3, v3);
     h1->addWidget(Panel4, 1);
     h1->addWidget(Panel3);
     root->addWidget(Panel1);
 
-    DataSource1 = new QueryModel(Query.get(), this);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setColumnFields(QVector<int>(kGridColumns, -1));
     DataSource1->setCheckColumn(grdColunSelecionado, 1, 0);
     DataSource1->rowForeground = [this](int row) { return rowColour(row); };
-    cxGrid1 = makeGrid(QStringLiteral("cxGrid1"), DataSource1);
+    cxGrid1 = addGrid(root, QStringLiteral("cxGrid1"), [this] { cxGrid1DBTableView1DblClick(); }, nullptr);
     QPalette gp = cxGrid1->palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
         gp.setColor(g, QPalette::Highlight, QColor(10, 36, 106));
@@ -138,7 +91,6 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     }
     cxGrid1->setPalette(gp);
     cxGrid1->horizontalHeader()->setSectionsClickable(false);
-    root->addWidget(cxGrid1, 1);
 
     pnlMultiplasSelecao = new QFrame(this);
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
@@ -165,53 +117,23 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     hm->addStretch(1);
     root->addWidget(pnlMultiplasSelecao);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    N1 = PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
+    Localizar1 = makeMenus(QStringLiteral("&Localizar"), QStringLiteral("Localizar1"), QStringLiteral("Localizar"));
     setPopup(this, PopupMenu1);
     setPopup(Word_Search, PopupMenu2);
 
-    connect(B_OK, &QToolButton::clicked, this, app::guarded(this, [this] { B_OKClick(); }));
-    connect(B_Cancela, &QToolButton::clicked, this, app::guarded(this, [this] { B_CancelaClick(); }));
-    connect(B_Localiza, &QToolButton::clicked, this, app::guarded(this, [this] { B_LocalizaClick(); }));
-    connect(Pesquisar1, &QAction::triggered, this, app::guarded(this, [this] { Pesquisar1Click(); }));
-    connect(Localizar1, &QAction::triggered, this, app::guarded(this, [this] { Localizar1Click(); }));
-    connect(OK1, &QAction::triggered, this, app::guarded(this, [this] { OK1Click(); }));
-    connect(Cancela1, &QAction::triggered, this, app::guarded(this, [this] { Cancela1Click(); }));
-    connect(Word_Search, &QLineEdit::textChanged, this, app::guarded(this, [this] { Word_SearchChange(); }));
-    connect(chkAtivos, &QCheckBox::clicked, this, app::guarded(this, [this] { chkAtivosClick(); }));
-    connect(chkInativos, &QCheckBox::clicked, this, app::guarded(this, [this] { chkInativosClick(); }));
-    connect(cxGrid1, &QTableView::doubleClicked, this,
-            app::guarded(this, [this] { cxGrid1DBTableView1DblClick(); }));
-    connect(b_SelecionarTodos, &QToolButton::clicked, this, app::guarded(this, [this] { b_SelecionarTodosClick(); }));
-    connect(b_DesmarcarTodos, &QToolButton::clicked, this, app::guarded(this, [this] { b_DesmarcarTodosClick(); }));
-    connect(b_InverterSelecao, &QToolButton::clicked, this, app::guarded(this, [this] { b_InverterSelecaoClick(); }));
+    handle(B_Localiza, &QToolButton::clicked, [this] { B_LocalizaClick(); });
+    handle(Pesquisar1, &QAction::triggered, [this] { Pesquisar1Click(); });
+    handle(Localizar1, &QAction::triggered, [this] { Localizar1Click(); });
+    handle(Word_Search, &QLineEdit::textChanged, [this] { Word_SearchChange(); });
+    handle(chkAtivos, &QCheckBox::clicked, [this] { chkAtivosClick(); });
+    handle(chkInativos, &QCheckBox::clicked, [this] { chkInativosClick(); });
+    handle(b_SelecionarTodos, &QToolButton::clicked, [this] { b_SelecionarTodosClick(); });
+    handle(b_DesmarcarTodos, &QToolButton::clicked, [this] { b_DesmarcarTodosClick(); });
+    handle(b_InverterSelecao, &QToolButton::clicked, [this] { b_InverterSelecaoClick(); });
 
     resize(526, 380);
     watchKeys();
     ResetParameters();
-}
-
-TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() {
-    cxGrid1->setModel(nullptr);
-    try {
-        Query->close();
-    } catch (...) {
-    }
 }
 
 void TF_PesquisaGlobal5Report::ResetParameters() {
@@ -364,12 +286,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
 
 // The word gets the focus; the state boxes start at "Ativos"; the first search runs.
 void TF_PesquisaGlobal5Report::FormShow() {
-    if (Tag == 1) {
-        Word_Search->setFocus();
-        Word_Search->selectAll();
-    } else {
-        cxGrid1->setFocus();
-    }
+    focusWordOrGrid();
     chkAtivos->setChecked(true);
     chkInativos->setChecked(false);
     B_LocalizaClick();
@@ -379,14 +296,6 @@ void TF_PesquisaGlobal5Report::done(int r) {
     if (r != QDialog::Accepted)
         ResetParameters();
     TLookupForm::done(r);
-}
-
-lookup::CaseMode TF_PesquisaGlobal5Report::caseMode() const {
-    if (RadioMaiuscula->isChecked())
-        return CaseMode::Upper;
-    if (RadioMinuscula->isChecked())
-        return CaseMode::Lower;
-    return CaseMode::Exact;
 }
 
 // The search starts again from the caller's statement (dropping earlier selections), adds
@@ -401,10 +310,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     BuildQuery(false);
     {
         lookup::WaitCursor wait;
-        QStringList lines = Query->sql();
-        lookup::replaceCondition(lines, lookup::searchLine(Query->database().dialect(), ComboBox1->currentText(),
-                                                           ComboBox2->currentText(), Word_Search->text(),
-                                                           caseMode()));
+        QStringList lines = searchText();
         if (ativo) {
             const QString &name = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
@@ -417,20 +323,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
         Query->setSql(lines);
         openQuery();
     }
-    DataSource1->fetchTo(2);
-    const int rows = DataSource1->fetchedRows();
-    if (rows >= 2) {
-        goToRow(cxGrid1, 0);
-        app::abortSilently();
-    }
-    if (rows == 1)
-        B_OKClick();
+    acceptSingleRow();
 }
 
-void TF_PesquisaGlobal5Report::B_OKClick() { done(QDialog::Accepted); }
-void TF_PesquisaGlobal5Report::B_CancelaClick() { done(QDialog::Rejected); }
-void TF_PesquisaGlobal5Report::OK1Click() { B_OKClick(); }
-void TF_PesquisaGlobal5Report::Cancela1Click() { B_CancelaClick(); }
 void TF_PesquisaGlobal5Report::Pesquisar1Click() { B_LocalizaClick(); }
 void TF_PesquisaGlobal5Report::chkAtivosClick() { B_LocalizaClick(); }
 void TF_PesquisaGlobal5Report::chkInativosClick() { B_LocalizaClick(); }

@@ -16,26 +16,14 @@
 
 #include <QStringList>
 #include <QVariant>
-#include <memory>
 #include <optional>
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QFrame;
-class QLineEdit;
-class QMenu;
-class QRadioButton;
 class QTableView;
 class QToolBar;
 class QToolButton;
-
-namespace db {
-class Query;
-}
-namespace lookup {
-class QueryModel;
-}
 
 // How a caller configures the dialog.
 struct TParametrosPesquisa {
@@ -49,14 +37,13 @@ struct TParametrosPesquisa {
     bool EscondeCheckAtivoInativo = false; // hide the state boxes (their filter stays)
 };
 
-class TF_PesquisaGlobal5Report : public lookup::TLookupForm {
+class TF_PesquisaGlobal5Report : public lookup::TColumnLookupForm {
     Q_OBJECT
 public:
     // Fixed grid positions.
     enum { grdColunSelecionado = 0, grdAtivo = 10, kGridColumns = 11 };
 
     explicit TF_PesquisaGlobal5Report(QWidget *parent = nullptr);
-    ~TF_PesquisaGlobal5Report() override;
 
     TParametrosPesquisa parametrosPesquisa;
     void ResetParameters();
@@ -71,14 +58,10 @@ public:
     // Sets the query's lines to the wrapped statement and the two markers; opens it.
     void BuildQuery(bool open = true);
 
-    // --- handlers
-    void B_OKClick();
-    void B_CancelaClick();
+    // --- handlers (OK and Cancel: see lookup::TLookupForm)
     void B_LocalizaClick();
     void Pesquisar1Click();
     void Localizar1Click();
-    void OK1Click();
-    void Cancela1Click();
     void Word_SearchChange();
     void chkAtivosClick();
     void chkInativosClick();
@@ -89,25 +72,14 @@ public:
 
     void done(int r) override; // closing other than by OK resets the parameters
 
-    // --- components
-    QFrame *Panel_ToolBar = nullptr;
+    // --- components (the shared ones: see lookup::TColumnLookupForm)
     QToolBar *ToolBar2 = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
     QAction *ToolButton2 = nullptr;
     QFrame *Panel2 = nullptr;
     QToolButton *B_Localiza = nullptr;
-    QToolButton *B_Tabela = nullptr;
-    QFrame *Panel1 = nullptr;
     QFrame *Panel3 = nullptr;
     QFrame *Panel4 = nullptr;
     QFrame *Panel5 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
     QFrame *pnlAtivo = nullptr;
     QCheckBox *chkAtivos = nullptr;
     QCheckBox *chkInativos = nullptr;
@@ -116,24 +88,14 @@ public:
     QToolButton *b_SelecionarTodos = nullptr;
     QToolButton *b_DesmarcarTodos = nullptr;
     QToolButton *b_InverterSelecao = nullptr;
-    lookup::QueryModel *DataSource1 = nullptr;
-    std::unique_ptr<db::Query> Query;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
 protected:
     void FormShow() override;
+    void openQuery() override;
 
 private:
-    void openQuery();
     void setAllSelections(int mode); // 1 all, 0 none, -1 invert
     QColor rowColour(int row) const;
-    lookup::CaseMode caseMode() const;
     int m_selField = -1; // field index of SEL (multiple selection)
     // Column layout decided by Open, re-applied after every opening of the query (a reset
     // grid forgets hidden columns and widths).

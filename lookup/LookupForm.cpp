@@ -2,17 +2,24 @@
 
 #include "common/errors.h"
 #include "common/guard.h"
+#include "common/variant.h"
+#include "database/database.h"
+#include "database/query.h"
 #include "lookup/QueryModel.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadioButton>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -146,15 +153,24 @@ WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 // --- the window -----------------------------------------------------------------------------
 
-TLookupForm::TLookupForm(QWidget *parent) : QDialog(parent) {
+TLookupForm::TLookupForm(QWidget *parent)
+    : QDialog(parent), Query(std::make_unique<db::Query>(QStringLiteral("Data_Base"))) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    DataSource1 = new QueryModel(Query.get(), this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
 }
 
 TLookupForm::~TLookupForm() {
     if (m_loop)
         m_loop->exit();
+    if (m_grid)
+        m_grid->setModel(nullptr);
+    try {
+        Query->close();
+    } catch (...) {
+    }
 }
 
 int TLookupForm::ShowModal() {
@@ -186,6 +202,122 @@ void TLookupForm::done(int r) {
     QDialog::done(r);
     if (m_loop)
         m_loop->exit();
+}
+
+void TLookupForm::B_OKClick() { done(QDialog::Accepted); }
+void TLookupForm::B_CancelaClick() { done(QDialog::Rejected); }
+void TLookupForm::OK1Click() { B_OKClick(); }
+void TLookupForm::Cancela1Click() { B_CancelaClick(); }
+
+void TLookupForm::openQuery() {
+    DataSource1->open();
+    fitColumns(m_grid);
+    goToRow(m_grid, 0);
+}
+
+QVBoxLayout *TLookupForm::beginWindow(const QString &name, const QString &toolBarName,
+                                      const QString &separatorName, QToolBar **toolBar,
+                                      QAction **separator, QFrame **topPanel, QFrame **bevel) {
+    setObjectName(name);
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    QToolBar *bar = nullptr;
+    Panel_ToolBar = makeToolStrip(toolBarName, &bar, topPanel, bevel);
+    B_OK = addToolButton(bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), glyph(Glyph::Ok));
+    B_Cancela = addToolButton(bar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
+                              glyph(Glyph::Cancel));
+    QAction *sep = bar->addSeparator();
+    sep->setObjectName(separatorName);
+    handle(B_OK, &QToolButton::clicked, [this] { B_OKClick(); });
+    handle(B_Cancela, &QToolButton::clicked, [this] { B_CancelaClick(); });
+    *toolBar = bar;
+    *separator = sep;
+    return root;
+}
+
+void TLookupForm::endToolStrip(QVBoxLayout *root, QToolBar *bar) {
+    B_Tabela = addToolButton(bar, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), glyph(Glyph::Table));
+    setToolVisible(B_Tabela, false);
+    root->addWidget(Panel_ToolBar);
+}
+
+QToolButton *TLookupForm::addFindTool(QToolBar *bar, QFrame **panel) {
+    auto *spacer = new QFrame(bar);
+    spacer->setObjectName(QStringLiteral("Panel2"));
+    spacer->setFixedWidth(1);
+    bar->addWidget(spacer);
+    *panel = spacer;
+    QToolButton *find = addToolButton(bar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                      glyph(Glyph::Find), QStringLiteral("Localiza um registro"));
+    find->setEnabled(false);
+    return find;
+}
+
+QFrame *TLookupForm::makeSearchPanel(int height) {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(height);
+    return Panel1;
+}
+
+QToolButton *TLookupForm::makeSearchButton(QWidget *parent) {
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("B_Pesquisa"));
+    b->setText(QStringLiteral("&Pesquisar"));
+    b->setIcon(glyph(Glyph::Find));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QTableView *TLookupForm::addGrid(QVBoxLayout *root, const QString &name, std::function<void()> dblClick,
+                                 std::function<void(int)> titleClick) {
+    QTableView *g = makeGrid(name, DataSource1);
+    root->addWidget(g, 1);
+    handle(g, &QTableView::doubleClicked, std::move(dblClick));
+    if (titleClick) {
+        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this, titleClick = std::move(titleClick)](int column) {
+                    app::guard(this, [&] { titleClick(column); });
+                });
+    }
+    return g;
+}
+
+QAction *TLookupForm::makeMenus(const QString &searchCaption, const QString &panelCommandName,
+                                const QString &panelCommandCaption) {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(searchCaption);
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction *command = PopupMenu2->addAction(panelCommandCaption);
+    command->setObjectName(panelCommandName);
+    command->setShortcut(QKeySequence(Qt::Key_Return));
+    handle(OK1, &QAction::triggered, [this] { OK1Click(); });
+    handle(Cancela1, &QAction::triggered, [this] { Cancela1Click(); });
+    return command;
+}
+
+void TLookupForm::focusWordOrGrid() {
+    if (Tag == 1) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        m_grid->setFocus();
+    }
 }
 
 void TLookupForm::setPopup(QWidget *widget, QMenu *menu) {
@@ -323,6 +455,7 @@ QTableView *TLookupForm::makeGrid(const QString &name, QueryModel *model) {
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->horizontalHeader()->setStretchLastSection(false);
     grid->horizontalHeader()->setMinimumSectionSize(30);
+    m_grid = grid;
     return grid;
 }
 
@@ -427,6 +560,116 @@ QIcon TLookupForm::glyph(Glyph g) {
     }
     p.end();
     return QIcon(pm);
+}
+
+// --- the column-choice lookups -------------------------------------------------------------
+
+TColumnLookupForm::TColumnLookupForm(QWidget *parent) : TLookupForm(parent) {}
+
+void TColumnLookupForm::makeSearchFields(QWidget *parent, bool containingFirst, int columnWidth,
+                                         int comparisonWidth) {
+    ComboBox1 = new QComboBox(parent);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumWidth(columnWidth);
+    ComboBox2 = new QComboBox(parent);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    const QStringList like = containingFirst
+        ? QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")}
+        : QStringList{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo")};
+    ComboBox2->addItems(like + QStringList{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                                           QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
+    ComboBox2->setFixedWidth(comparisonWidth);
+    Word_Search = new QLineEdit(parent);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+}
+
+void TColumnLookupForm::makeCaseModes(QWidget *parent, QBoxLayout *layout) {
+    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), parent);
+    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    RadioMaiuscula->setChecked(true);
+    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), parent);
+    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), parent);
+    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    layout->addWidget(RadioMaiuscula);
+    layout->addWidget(RadioMinuscula);
+    layout->addWidget(RadioIdentico);
+}
+
+CaseMode TColumnLookupForm::caseMode() const {
+    if (RadioMaiuscula->isChecked())
+        return CaseMode::Upper;
+    if (RadioMinuscula->isChecked())
+        return CaseMode::Lower;
+    return CaseMode::Exact;
+}
+
+void TColumnLookupForm::wrapStatement(const QString &SQL, const QString &orderField) {
+    if (isRunning())
+        throw app::Error(QStringLiteral("A pesquisa já está aberta."));
+    DataSource1->close();
+    Query->clearSql();
+    const QString alias = Query->database().dialect().derivedTableAlias();
+    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL,
+                      alias.isEmpty() ? QStringLiteral(")") : QStringLiteral(") ") + alias,
+                      kWhereMarker, kOrderMarker};
+    if (!orderField.trimmed().isEmpty())
+        lines << QStringLiteral("ORDER BY ") + db::Dialect::quoteIdentifier(orderField.trimmed());
+    Query->setSql(lines);
+}
+
+QStringList TColumnLookupForm::searchText() const {
+    QStringList lines = Query->sql();
+    replaceCondition(lines, searchLine(Query->database().dialect(), ComboBox1->currentText(),
+                                       ComboBox2->currentText(), Word_Search->text(), caseMode()));
+    return lines;
+}
+
+void TColumnLookupForm::runSearch() {
+    WaitCursor wait;
+    Query->setSql(searchText());
+    openQuery();
+}
+
+void TColumnLookupForm::acceptSingleRow() {
+    DataSource1->fetchTo(2);
+    const int rows = DataSource1->fetchedRows();
+    if (rows >= 2) {
+        goToRow(grid(), 0);
+        app::abortSilently();
+    }
+    if (rows == 1)
+        B_OKClick();
+}
+
+void TColumnLookupForm::sortByTitle(int column) {
+    const int field = DataSource1->fieldOfColumn(column);
+    if (field < 0)
+        return;
+    WaitCursor wait;
+    QStringList lines = Query->sql();
+    replaceOrder(lines, Query->fieldInfos().at(field).name);
+    Query->setSql(lines);
+    openQuery();
+}
+
+QVariant TColumnLookupForm::runForField(int ResultField) {
+    QVariant result = app::nullVariant();
+    try {
+        if (ShowModal() == QDialog::Accepted) {
+            const int row = currentRow(grid());
+            if (row >= 0 && Query->isOpen()) {
+                if (ResultField < 1 || ResultField > Query->fieldCount())
+                    throw app::Error(QStringLiteral("Campo de resultado inexistente: %1").arg(ResultField));
+                result = DataSource1->value(row, ResultField - 1);
+            }
+        }
+    } catch (...) {
+        DataSource1->close();
+        throw;
+    }
+    DataSource1->close();
+    return result;
 }
 
 } // namespace lookup
