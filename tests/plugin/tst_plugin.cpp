@@ -1,6 +1,12 @@
 // The boundary with the host: load, DBSync, LeParametrosSessao, LibExit, and the session
 // set-up of a direct connect.
+#include "common/guard.h"
 #include "common/messages.h"
+#include "errors/U_Erro.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "data/Rotinas.h"
 #include "data/U_Datamodule_Library.h"
 #include "plugin/Library.h"
@@ -71,6 +77,8 @@ private slots:
         writeRow(*m_db, "*BDE*A*BDE*B", 1, "x");
         writeRow(*m_db, "*BDE*SERVER NAME", 2, "srv");
         writeRow(*m_db, "OTHER", 0, "kept");
+        writeRow(*m_db, "*BDE*TWIN", 4, "a");
+        writeRow(*m_db, "*BDE*TWIN", 4, "b");
         loadLibrary();
         QCOMPARE(plugin::state(), plugin::State::Loaded);
 
@@ -78,7 +86,11 @@ private slots:
 
         QCOMPARE(plugin::state(), plugin::State::Synchronised);
         db::Database *database = DataModule_Library->Database1();
-        QCOMPARE(database->params(), QStringList({"AB=x", "SERVER NAME=srv", "LANGUAGE=3"}));
+        const QStringList params = database->params();
+        QCOMPARE(params.size(), 5);
+        QCOMPARE(params.mid(0, 3), QStringList({"AB=x", "SERVER NAME=srv", "LANGUAGE=3"}));
+        // Two rows of the same order both appear, in the database's order.
+        QCOMPARE(QSet<QString>(params.begin() + 3, params.end()), QSet<QString>({"TWIN=a", "TWIN=b"}));
         QCOMPARE(DataModule_Library->siLangDispatcher_Main()->activeLanguage(), 3);
         QVERIFY(database->adopted());
         QCOMPARE(countRows(*m_db, "name LIKE '*BDE*%'"), 0);
@@ -89,6 +101,29 @@ private slots:
         QVERIFY(database->params().isEmpty());
         QCOMPARE(DataModule_Library->siLangDispatcher_Main()->activeLanguage(), 1);
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    void lifecycleOfGlobals_data() { testsupport::addEngineColumn(); }
+    void lifecycleOfGlobals() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, false);
+        loadLibrary();
+        QVERIFY(F_PesquisaGlobal && F_PesquisaGlobal2 && F_PesquisaGlobal5 && F_PesquisaGlobal5Report);
+        QVERIFY(F_Erro && DataModule_Library);
+        QVERIFY(!F_PesquisaGlobal5->isVisible() && !F_Erro->isVisible());
+        QVERIFY(!DataModule_Library->Database1()->connected());
+        QVERIFY(!app::hasExceptionHandler()); // errors show in the plain box until DBSync
+
+        plugin::DBSync(m_db->handle());
+        QVERIFY(app::hasExceptionHandler());
+
+        plugin::LibExit();
+        QVERIFY(!F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5 && !F_Erro && !DataModule_Library);
+        QVERIFY(!app::hasExceptionHandler());
+        QVERIFY(F_PesquisaGlobal5Report); // lives on with the application object
+        plugin::unload();
+        QVERIFY(!F_PesquisaGlobal5Report);
+        QCOMPARE(plugin::state(), plugin::State::Unloaded);
     }
 
     void parameterTextFormat_data() { testsupport::addEngineColumn(); }
