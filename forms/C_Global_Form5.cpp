@@ -51,35 +51,41 @@ void SpeedButton::Click() {
 
 // Drawn as the platform's flat speed button: no frame at rest, a raised frame under the
 // mouse, a lowered one while pressed; the caption centred, embossed grey when disabled.
-void SpeedButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    const bool down = isDown() || isChecked();
-    const bool hot = isEnabled() && underMouse();
-    if (down || hot) {
-        const QColor light = Qt::white;
-        const QColor dark(160, 160, 160);
-        p.setPen(down ? dark : light);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(down ? light : dark);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-    }
-    p.setFont(font());
+// The flat button look: a raised frame while the mouse is over it, a sunken one while down.
+void paintFlatFrame(QPainter &p, const QRect &r, bool down, bool hot) {
+    if (!down && !hot)
+        return;
+    const QColor light = Qt::white;
+    const QColor dark(160, 160, 160);
+    p.setPen(down ? dark : light);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(down ? light : dark);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+// A caption centred in r with its mnemonic underlined; embossed grey when disabled.
+void paintButtonCaption(QPainter &p, const QRect &r, const QString &text, bool enabled, const QColor &colour) {
     const int flags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
-    QRect textRect = rect();
-    if (down)
-        textRect.translate(1, 1);
-    if (isEnabled()) {
-        p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(textRect, flags, text());
+    if (enabled) {
+        p.setPen(colour);
+        p.drawText(r, flags, text);
     } else {
         p.setPen(Qt::white);
-        p.drawText(textRect.translated(1, 1), flags, text());
+        p.drawText(r.translated(1, 1), flags, text);
         p.setPen(QColor(160, 160, 160));
-        p.drawText(textRect, flags, text());
+        p.drawText(r, flags, text);
     }
+}
+
+void SpeedButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const bool down = isDown() || isChecked();
+    paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());
+    p.setFont(font());
+    paintButtonCaption(p, down ? rect().translated(1, 1) : rect(), text(), isEnabled(),
+                       palette().color(QPalette::ButtonText));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -379,23 +385,28 @@ void Form::contextMenuEvent(QContextMenuEvent *event) {
         QDialog::contextMenuEvent(event);
 }
 
+ToolBarStrip setUpStripWindow(Form *form, const QString &name, const QString &caption, QSize client,
+                              const QColor &text) {
+    form->setObjectName(name);
+    form->setWindowTitle(caption);
+    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    form->setBorderStyle(BorderStyle::Single);
+    form->resize(client);
+    QPalette pal = form->palette();
+    pal.setColor(QPalette::WindowText, text);
+    form->setPalette(pal);
+    return buildToolBarStrip(form);
+}
+
 } // namespace forms
 
 // -----------------------------------------------------------------------------------------
 // TF_Global_Form5
 
 TF_Global_Form5::TF_Global_Form5(QWidget *parent) : forms::Form(parent) {
-    setObjectName(QStringLiteral("F_Global_Form5"));
-    setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setBorderStyle(forms::BorderStyle::Single);
-    resize(398, 210);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    setPalette(pal);
-
-    const forms::ToolBarStrip strip = forms::buildToolBarStrip(this);
+    const forms::ToolBarStrip strip = forms::setUpStripWindow(
+        this, QStringLiteral("F_Global_Form5"), QStringLiteral("<Inserir um Título>"), QSize(398, 210), Qt::white);
     Panel_ToolBar = strip.Panel_ToolBar;
     Panel_TopToolBar = strip.Panel_TopToolBar;
     ToolBar1 = strip.ToolBar1;

@@ -23,6 +23,7 @@
 #include <utility>
 
 class QMenu;
+class QPainter;
 class QVBoxLayout;
 
 namespace forms {
@@ -36,6 +37,11 @@ QFont windowFont(bool bold = false);
 // Colours of the toolbar buttons and windows.
 QColor navyColor();
 QColor buttonFaceColor();
+
+// The flat button look: a raised frame while the mouse is over it, a sunken one while down.
+void paintFlatFrame(QPainter &p, const QRect &r, bool down, bool hot);
+// A caption centred in r with its mnemonic underlined; embossed grey when disabled.
+void paintButtonCaption(QPainter &p, const QRect &r, const QString &text, bool enabled, const QColor &colour);
 
 // A flat toolbar button showing its caption only (bold navy text), which never takes the
 // focus. Its OnClick runs through the guard when the user clicks; Click() performs a click
@@ -196,6 +202,10 @@ struct ToolBarStrip {
     Bevel *Bevel_Panel = nullptr;
 };
 ToolBarStrip buildToolBarStrip(Form *form);
+// Sets a window up as the toolbar-strip windows are (name, caption, single border, client
+// size, text colour) and builds its strip.
+ToolBarStrip setUpStripWindow(Form *form, const QString &name, const QString &caption, QSize client,
+                              const QColor &text);
 
 // A toolbar button of the standard look (65 x 26, caption only, hint shown).
 SpeedButton *makeToolButton(const QString &name, const QString &caption, const QString &hint,

@@ -59,17 +59,8 @@ void declareTranslations(forms::Translation *t) {
 } // namespace
 
 TF_Print_Form5::TF_Print_Form5(QWidget *parent) : forms::Form(parent) {
-    setObjectName(QStringLiteral("F_Print_Form5"));
-    setWindowTitle(QStringLiteral("Relatorio"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setBorderStyle(forms::BorderStyle::Single);
-    resize(481, 199);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-
-    const forms::ToolBarStrip strip = forms::buildToolBarStrip(this);
+    const forms::ToolBarStrip strip = forms::setUpStripWindow(
+        this, QStringLiteral("F_Print_Form5"), QStringLiteral("Relatorio"), QSize(481, 199), Qt::black);
     Panel_ToolBar = strip.Panel_ToolBar;
     Panel_TopToolBar = strip.Panel_TopToolBar;
     ToolBar1 = strip.ToolBar1;

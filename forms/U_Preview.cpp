@@ -33,16 +33,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        const QRect r = rect().adjusted(0, 0, -1, -1);
         const bool down = isDown();
-        if (down || (isEnabled() && underMouse())) {
-            p.setPen(down ? QColor(160, 160, 160) : Qt::white);
-            p.drawLine(r.topLeft(), r.topRight());
-            p.drawLine(r.topLeft(), r.bottomLeft());
-            p.setPen(down ? Qt::white : QColor(160, 160, 160));
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.drawLine(r.topRight(), r.bottomRight());
-        }
+        forms::paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());
         const QPixmap pm = QIcon(m_picture).pixmap(m_picture.size() / m_picture.devicePixelRatio(),
                                                    isEnabled() ? QIcon::Normal : QIcon::Disabled);
         const QSize ps = pm.size() / pm.devicePixelRatio();
@@ -55,17 +47,8 @@ protected:
         const int top = (height() - ps.height() - textHeight - 2) / 2;
         p.drawPixmap(QPoint((width() - ps.width()) / 2 + shift, top + shift), pm);
         const QRect textRect(shift, top + ps.height() + 2 + shift, width(), textHeight);
-        const int flags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
         p.setFont(font());
-        if (isEnabled()) {
-            p.setPen(palette().color(QPalette::ButtonText));
-            p.drawText(textRect, flags, text());
-        } else {
-            p.setPen(Qt::white);
-            p.drawText(textRect.translated(1, 1), flags, text());
-            p.setPen(QColor(160, 160, 160));
-            p.drawText(textRect, flags, text());
-        }
+        forms::paintButtonCaption(p, textRect, text(), isEnabled(), palette().color(QPalette::ButtonText));
     }
 
 private:
