@@ -1,6 +1,7 @@
 // The localizer of the toolkit's built-in texts and its loading by the data module.
 #include "common/errors.h"
 #include "common/messages.h"
+#include "tests/support/messages.h"
 #include "data/Localizer.h"
 #include "data/U_Datamodule_Library.h"
 
@@ -10,7 +11,7 @@
 
 class TestLocalizer : public QObject {
     Q_OBJECT
-    QList<app::MessageRecord> m_boxes;
+    std::optional<testsupport::MessageRecorder> m_recorder;
 
     static void write(const QString &path, const QByteArray &bytes) {
         QFile f(path);
@@ -20,14 +21,10 @@ class TestLocalizer : public QObject {
 
 private slots:
     void init() {
-        m_boxes.clear();
-        app::setMessageResponder([this](const app::MessageRecord &r) {
-            m_boxes << r;
-            return int(app::BtnOk);
-        });
+        m_recorder.emplace();
     }
     void cleanup() {
-        app::clearMessageResponder();
+        m_recorder.reset();
         QFile::remove(TDataModule_Library::localizerFileName());
     }
 
@@ -78,15 +75,15 @@ private slots:
     void moduleWithoutFileSaysNothing() {
         TDataModule_Library module;
         QVERIFY(!module.cxLocalizer().active());
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_recorder->boxes.isEmpty());
     }
 
     void moduleReportsUnreadableFileAndLoads() {
         write(TDataModule_Library::localizerFileName(), QByteArray("[A]\n\xff\n"));
         TDataModule_Library module;
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first().icon, app::MsgIcon::Error);
-        QVERIFY(m_boxes.first().text.contains("traducaodevexpress.ini"));
+        QCOMPARE(m_recorder->boxes.size(), 1);
+        QCOMPARE(m_recorder->boxes.first().icon, app::MsgIcon::Error);
+        QVERIFY(m_recorder->boxes.first().text.contains("traducaodevexpress.ini"));
         QVERIFY(!module.cxLocalizer().active());
         QVERIFY(module.Database1());
     }

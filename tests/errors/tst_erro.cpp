@@ -1,6 +1,7 @@
 // The error dialog and the accounting inconsistency list, on both engines.
 #include "common/guard.h"
 #include "common/messages.h"
+#include "tests/support/messages.h"
 #include "database/database.h"
 #include "engine/report.h"
 #include "errors/U_Erro.h"
@@ -26,7 +27,7 @@ class TestErro : public QObject {
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<db::Database> m_database;
     std::unique_ptr<TF_Erro> m_erro;
-    QList<app::MessageRecord> m_boxes;
+    std::optional<testsupport::MessageRecorder> m_recorder;
 
     void open(bool demo = true) {
         QFETCH(db::Engine, engine);
@@ -62,18 +63,14 @@ class TestErro : public QObject {
 
 private slots:
     void init() {
-        m_boxes.clear();
-        app::setMessageResponder([this](const app::MessageRecord &r) {
-            m_boxes << r;
-            return int(app::BtnOk);
-        });
+        m_recorder.emplace();
     }
     void cleanup() {
         F_Erro = nullptr;
         m_erro.reset();
         m_database.reset();
         m_db.reset();
-        app::clearMessageResponder();
+        m_recorder.reset();
         app::clearExceptionHandler();
     }
 
@@ -158,7 +155,7 @@ private slots:
         QCOMPARE(recordedRows(), 0);                                          // cleared afterwards
         QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + pendingTable()).toInt(), 0);
         QCOMPARE(m_erro->sMensagemTecnica, QStringLiteral("the last ordinary error")); // untouched
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_recorder->boxes.isEmpty());
     }
 
     void accountingErrorWithNothingRecordedShowsNothing_data() { testsupport::addEngineColumn(); }
@@ -172,7 +169,7 @@ private slots:
         m_erro->Translate(nullptr, QStringLiteral("CTB_ONLINE"));
         QCoreApplication::processEvents();
         QVERIFY(!shown);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_recorder->boxes.isEmpty());
         QCOMPARE(recordedRows(), 0);
         QVERIFY(F_ProcessarContabilizacaoInconsistencia == nullptr);
         // The pending timer must not close a later window.
@@ -195,10 +192,10 @@ private slots:
         const bool ran = app::guard(nullptr, [] { throw app::Error(QStringLiteral("ERRO ORIGINAL")); });
         QVERIFY(!ran);
         // The user learns of both failures in a plain error box; nothing crashed.
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first().icon, app::MsgIcon::Error);
-        QVERIFY(m_boxes.first().text.contains("ERRO ORIGINAL"));
-        QVERIFY(m_boxes.first().text.size() > QStringLiteral("ERRO ORIGINAL").size());
+        QCOMPARE(m_recorder->boxes.size(), 1);
+        QCOMPARE(m_recorder->boxes.first().icon, app::MsgIcon::Error);
+        QVERIFY(m_recorder->boxes.first().text.contains("ERRO ORIGINAL"));
+        QVERIFY(m_recorder->boxes.first().text.size() > QStringLiteral("ERRO ORIGINAL").size());
         QVERIFY(!m_erro->isVisible());
     }
 

@@ -2,6 +2,7 @@
 // set-up of a direct connect.
 #include "common/guard.h"
 #include "common/messages.h"
+#include "tests/support/messages.h"
 #include "errors/U_Erro.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
@@ -44,7 +45,7 @@ int countRows(TestDb &db, const QString &where) {
 class TestPlugin : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDb> m_db;
-    QList<app::MessageRecord> m_boxes;
+    std::optional<testsupport::MessageRecorder> m_recorder;
 
     // Loads the library's objects and points Database1 at the test database's engine.
     void loadLibrary() {
@@ -54,11 +55,7 @@ class TestPlugin : public QObject {
 
 private slots:
     void init() {
-        m_boxes.clear();
-        app::setMessageResponder([this](const app::MessageRecord &r) {
-            m_boxes << r;
-            return int(app::BtnOk);
-        });
+        m_recorder.emplace();
     }
     void cleanup() {
         if (plugin::state() != plugin::State::Unloaded) {
@@ -66,7 +63,7 @@ private slots:
             plugin::unload();
         }
         m_db.reset();
-        app::clearMessageResponder();
+        m_recorder.reset();
     }
 
     void dbsyncBuildsParameterText_data() { testsupport::addEngineColumn(); }
@@ -100,7 +97,7 @@ private slots:
         plugin::DBSync(m_db->handle());
         QVERIFY(database->params().isEmpty());
         QCOMPARE(DataModule_Library->siLangDispatcher_Main()->activeLanguage(), 1);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_recorder->boxes.isEmpty());
     }
 
     void lifecycleOfGlobals_data() { testsupport::addEngineColumn(); }
