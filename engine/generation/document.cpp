@@ -7,13 +7,13 @@
 
 namespace rpt {
 
-// The QFont of a font spec; unhinted so that every device keeps the same widths.
-QFont toQFont(const FontSpec &spec) {
-    QFont f(spec.family);
-    f.setPointSizeF(spec.size);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+// The QFont of a font description; unhinted so that every device keeps the same widths.
+QFont toQFont(const FontSpec &font) {
+    QFont f(font.family);
+    f.setPointSizeF(font.size);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     return f;

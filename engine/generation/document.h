@@ -65,7 +65,7 @@ public:
     void paintPage(int index, QPainter &painter) const;
 };
 
-// A QFont for a font spec, its size in points.
-QFont toQFont(const FontSpec &spec);
+// A QFont for a font description, its size in points.
+QFont toQFont(const FontSpec &font);
 
 } // namespace rpt
