@@ -91,7 +91,8 @@ QString sqlResource(const QString &name) {
     return QString::fromUtf8(file.readAll());
 }
 
-QString conninfoValue(const QString &conninfo, const QString &keyword) {
+// The options of a libpq connection string, freed with the holder; fails on a bad string.
+static std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption *)> parseConninfo(const QString &conninfo) {
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
     if (!options) {
@@ -99,31 +100,28 @@ QString conninfoValue(const QString &conninfo, const QString &keyword) {
         PQfreemem(error);
         fail(message);
     }
+    return {options, PQconninfoFree};
+}
+
+QString conninfoValue(const QString &conninfo, const QString &keyword) {
+    const auto options = parseConninfo(conninfo);
     QString value;
-    for (PQconninfoOption *o = options; o->keyword; ++o)
+    for (PQconninfoOption *o = options.get(); o->keyword; ++o)
         if (keyword == QLatin1String(o->keyword) && o->val)
             value = QString::fromUtf8(o->val);
-    PQconninfoFree(options);
     return value;
 }
 
 QString conninfoWithDatabase(const QString &conninfo, const QString &dbname, bool withPassword) {
-    char *error = nullptr;
-    PQconninfoOption *options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
-    if (!options) {
-        const QString message = QString::fromUtf8(error ? error : "invalid connection string").trimmed();
-        PQfreemem(error);
-        fail(message);
-    }
+    const auto options = parseConninfo(conninfo);
     QStringList parts;
-    for (PQconninfoOption *o = options; o->keyword; ++o) {
+    for (PQconninfoOption *o = options.get(); o->keyword; ++o) {
         const QString keyword = QString::fromLatin1(o->keyword);
         if (keyword == QLatin1String("dbname") || (!withPassword && keyword == QLatin1String("password")))
             continue;
         if (o->val && *o->val)
             parts << keyword + QLatin1Char('=') + quoteConninfoValue(QString::fromUtf8(o->val));
     }
-    PQconninfoFree(options);
     parts << QStringLiteral("dbname=") + quoteConninfoValue(dbname);
     return parts.join(QLatin1Char(' '));
 }
