@@ -1,0 +1,48 @@
+#pragma once
+// The bank movement report's query: its statement, the binding of its parameters from the
+// filters, the cost-object list it reads from the list table, and its rows as a CSV file.
+//
+// The statement is one entry of the statement catalogues, the same text at every run: every
+// filter acts through a parameter.
+#include "reports/FiltrosRelatorio.h"
+
+#include <QString>
+#include <stdexcept>
+
+class QIODevice;
+
+namespace db {
+class Query;
+}
+
+namespace reports {
+
+// Catalogue name of the report statement.
+QString nomeConsultaRelatorio();
+
+// A line of the cost-object list that names no active cost object.
+class ObjetoCustoNaoCadastrado : public std::runtime_error {
+public:
+    ObjetoCustoNaoCadastrado(const QString &linha, int indice);
+    QString linha;  // the line as typed
+    int indice = 0; // 0-based index of the line in the list
+};
+
+// Checks every non-blank line of the list against the active cost objects and writes their
+// codes into list key 1 of the list table (emptied first). Throws ObjetoCustoNaoCadastrado
+// at the first line that fails; the codes of the lines before it stay in the list.
+// Returns whether the list restricts the report (it holds at least one code). An empty
+// list leaves the list table untouched and restricts nothing.
+bool prepararObjetosCusto(const QStringList &linhas);
+
+// Binds every parameter of the report statement from the filters; `restringeObjetosCusto`
+// is what prepararObjetosCusto returned.
+void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool restringeObjetosCusto);
+
+// Writes the rows of the report query, from its current row to its end, as CSV (UTF-8, no
+// byte-order mark, RFC 4180): a header of the nineteen column names in capitals, NULL as
+// an empty field, amounts with a full stop and two decimals, dates as YYYY-MM-DD HH:MM:SS.
+// Returns the number of rows written.
+qint64 escreverCsv(db::Query &query, QIODevice &out);
+
+} // namespace reports
