@@ -78,7 +78,8 @@ FiltrosRelatorio apenas(const char *origem, const QDateTime &de, const QDateTime
 }
 
 // One row with every value as text: integers as digits, amounts with two decimals, dates
-// ISO, NULL as <null>. Fails the test when a column has the wrong type on its engine.
+// ISO, NULL as <null>. A value of the wrong type for its column (or an amount that is not in
+// whole cents) becomes "<tipo ...>", which no expected row holds.
 QStringList linhaNormalizada(db::Query &q) {
     QStringList out;
     for (int i = 0; i < kColunas.size(); ++i) {
@@ -91,20 +92,20 @@ QStringList linhaNormalizada(db::Query &q) {
         case cDebito:
         case cCredito:
         case cValor: {
-            if (f.value().metaType().id() != QMetaType::Double)
-                throw std::runtime_error(("amount of type " + QByteArray(f.value().typeName())).toStdString());
             const double v = f.asFloat();
             const double cents = v * 100;
-            if (std::fabs(cents - std::round(cents)) > 1e-6)
-                throw std::runtime_error("amount not in whole cents: " + std::to_string(v));
+            if (f.value().metaType().id() != QMetaType::Double || std::fabs(cents - std::round(cents)) > 1e-6) {
+                out << QStringLiteral("<tipo %1: %2>").arg(QLatin1String(f.value().typeName()), f.asString());
+                break;
+            }
             out << QString::number(std::round(cents) / 100, 'f', 2).replace(QStringLiteral("-0.00"), QStringLiteral("0.00"));
             break;
         }
         case cData:
             if (f.value().metaType().id() != QMetaType::QDateTime)
-                throw std::runtime_error(("date of type " + QByteArray(f.value().typeName())).toStdString() + ": " +
-                                         f.asString().toStdString());
-            out << f.asDateTime().toString(Qt::ISODate);
+                out << QStringLiteral("<tipo %1: %2>").arg(QLatin1String(f.value().typeName()), f.asString());
+            else
+                out << f.asDateTime().toString(Qt::ISODate);
             break;
         case cGrupo:
         case cEmpenho:
@@ -114,8 +115,9 @@ QStringList linhaNormalizada(db::Query &q) {
         case cNumeroConta:
         case cObjeto:
             if (f.value().metaType().id() != QMetaType::LongLong)
-                throw std::runtime_error(("code of type " + QByteArray(f.value().typeName())).toStdString());
-            out << QString::number(f.asInteger());
+                out << QStringLiteral("<tipo %1: %2>").arg(QLatin1String(f.value().typeName()), f.asString());
+            else
+                out << QString::number(f.asInteger());
             break;
         default:
             out << f.asString();
@@ -139,6 +141,7 @@ void verificarInvariantes(const QList<QStringList> &linhas) {
     for (int i = 0; i < linhas.size(); ++i) {
         const QStringList &r = linhas[i];
         const QByteArray onde = "row " + QByteArray::number(i) + ": " + r.join(QLatin1Char('|')).toUtf8();
+        QVERIFY2(!r.join(QLatin1Char('|')).contains(QLatin1String("<tipo ")), onde);
         QVERIFY2(r[cValor] != "0.00", onde);
         QCOMPARE(r[cDebito], r[cTipo] == "D" ? r[cValor] : QStringLiteral("0.00"));
         QCOMPARE(r[cCredito], r[cTipo] == "C" ? r[cValor] : QStringLiteral("0.00"));
@@ -154,6 +157,16 @@ void verificarInvariantes(const QList<QStringList> &linhas) {
         if (p[cGrupo] == r[cGrupo])
             QVERIFY2(chave(p[cEmpenho]) <= chave(r[cEmpenho]), onde);
     }
+}
+
+// The rows of one run against another's, column by column, naming the first difference.
+void compararLinhas(const QList<QStringList> &obtidas, const QList<QStringList> &esperadas) {
+    for (int i = 0; i < qMin(obtidas.size(), esperadas.size()); ++i)
+        for (int c = 0; c < kColunas.size(); ++c)
+            if (obtidas[i][c] != esperadas[i][c])
+                QFAIL(qPrintable(QStringLiteral("row %1 (movement %2), %3: %4 instead of %5")
+                                     .arg(i).arg(esperadas[i][cSeq], kColunas[c], obtidas[i][c], esperadas[i][c])));
+    QCOMPARE(obtidas.size(), esperadas.size());
 }
 
 QString listTable(db::Engine e) {
@@ -347,9 +360,9 @@ private slots:
         usar(db::Engine::PostgreSQL);
         const QList<QStringList> pg = executar(filtros, &csvPg);
         QVERIFY2(lite.size() >= minimo, qPrintable(QString::number(lite.size())));
-        for (int i = 0; i < qMin(lite.size(), pg.size()); ++i)
-            QCOMPARE(pg[i].join(QLatin1Char('|')), lite[i].join(QLatin1Char('|')));
-        QCOMPARE(pg.size(), lite.size());
+        compararLinhas(pg, lite);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(csvPg, csvLite);
         verificarInvariantes(lite);
     }
@@ -653,9 +666,9 @@ private slots:
             }
         }
         const QList<QStringList> depois = executar(f, &csvDepois);
-        QCOMPARE(depois.size(), antes.size());
-        for (int i = 0; i < antes.size(); ++i)
-            QCOMPARE(depois[i].join(QLatin1Char('|')), antes[i].join(QLatin1Char('|')));
+        compararLinhas(depois, antes);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(csvDepois, csvAntes);
     }
 
