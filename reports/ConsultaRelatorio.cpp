@@ -181,12 +181,16 @@ void gravar(QIODevice &out, const QByteArray &bytes) {
 
 } // namespace
 
+// The catalogue name of the report statement (one entry per dialect).
 QString nomeConsultaRelatorio() { return QStringLiteral("RResumoEmpenhoBancario.Q_Relatorio"); }
 
+// The refused line as typed and its place; the message is the one the window shows.
 ObjetoCustoNaoCadastrado::ObjetoCustoNaoCadastrado(const QString &linha_, int indice_)
     : std::runtime_error((QStringLiteral("Ojeto de Custo (") + linha_ + QStringLiteral(") não cadastrado!")).toStdString()),
       linha(linha_), indice(indice_) {}
 
+// Fills list key 1 with the codes of the lines, through the shared list-table routines on
+// "Data_Base"; a line is looked up by its number, never by its text.
 bool prepararObjetosCusto(const QStringList &linhas) {
     if (linhas.join(QString()).isEmpty())
         return false; // nothing typed: the list table stays as it is
@@ -212,6 +216,8 @@ bool prepararObjetosCusto(const QStringList &linhas) {
     return algum;
 }
 
+// Binds the fifteen parameters of the report statement (the query holds that statement):
+// codes as whole numbers, dates to the second with empty ones open-ended, flags as S/N.
 void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool restringeObjetosCusto) {
     query.param(QStringLiteral("empresa")).setFloat(codigoFiltro(filtros.empresa));
     query.param(QStringLiteral("grupo")).setFloat(codigoFiltro(filtros.grupo));
@@ -241,7 +247,13 @@ void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool 
     query.param(QStringLiteral("SOMENTE_ATIVA")).setInteger(filtros.somenteAtiva ? 1 : 0);
 }
 
-qint64 escreverCsv(db::Query &query, QIODevice &out) {
+// The CSV of the rows without progress.
+qint64 escreverCsv(db::Query &query, QIODevice &out) { return escreverCsv(query, out, {}); }
+
+// The CSV of the rows from the current one on, one line at a time (the query may be
+// unidirectional); the fields are found by name, so a statement without one of the nineteen
+// columns raises the database layer's error.
+qint64 escreverCsv(db::Query &query, QIODevice &out, const std::function<bool(qint64 linhas)> &progresso) {
     QStringList cabecalho;
     for (const Coluna &c : kColunas)
         cabecalho << QString::fromLatin1(c.nome);
@@ -263,7 +275,11 @@ qint64 escreverCsv(db::Query &query, QIODevice &out) {
             campos << campoCsv(textoCampo(query.field(indices[i]), kColunas[i].tipo));
         gravar(out, (campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
         ++linhas;
+        if (progresso && linhas % 100 == 0 && !progresso(linhas))
+            app::abortSilently();
     }
+    if (progresso && linhas % 100 != 0 && !progresso(linhas))
+        app::abortSilently();
     return linhas;
 }
 

@@ -7,6 +7,7 @@
 #include "reports/FiltrosRelatorio.h"
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 class QIODevice;
@@ -44,5 +45,10 @@ void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool 
 // an empty field, amounts with a full stop and two decimals, dates as YYYY-MM-DD HH:MM:SS.
 // Returns the number of rows written.
 qint64 escreverCsv(db::Query &query, QIODevice &out);
+
+// As above, telling progresso the rows written so far after every 100 rows and at the end.
+// When progresso returns false the writing stops with the silent abort; the device keeps
+// the rows already written.
+qint64 escreverCsv(db::Query &query, QIODevice &out, const std::function<bool(qint64 linhas)> &progresso);
 
 } // namespace reports

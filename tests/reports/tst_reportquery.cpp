@@ -820,6 +820,35 @@ private slots:
         readOnly.open(QIODevice::ReadOnly);
         QVERIFY_THROWS_EXCEPTION(app::Error, reports::escreverCsv(q, readOnly));
     }
+
+    // Progress every 100 rows and at the end; a false answer stops the writing silently and
+    // keeps what was written.
+    void csvProgresso() {
+        usar(db::Engine::SQLite);
+        QStringList select;
+        for (const QString &c : kColunas)
+            select << (c == "SEQUENCIAL_MOVIMENTO_BANCARIO" ? QStringLiteral("i") : QStringLiteral("'x'")) + " AS " + c;
+        db::Query q;
+        q.setText("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) SELECT " +
+                  select.join(", ") + " FROM n");
+        q.setUnidirectional(true);
+        q.open();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QList<qint64> avisos;
+        QCOMPARE(reports::escreverCsv(q, buffer, [&](qint64 n) { avisos << n; return true; }), qint64(250));
+        QCOMPARE(avisos, (QList<qint64>{100, 200, 250}));
+        q.close();
+        q.open();
+        bytes.clear();
+        buffer.seek(0);
+        avisos.clear();
+        QVERIFY_THROWS_EXCEPTION(app::SilentAbort,
+                                 reports::escreverCsv(q, buffer, [&](qint64 n) { avisos << n; return n < 200; }));
+        QCOMPARE(avisos, (QList<qint64>{100, 200}));
+        QCOMPARE(bytes.count("\r\n"), 201);
+    }
 };
 
 QTEST_MAIN(TestReportQuery)
