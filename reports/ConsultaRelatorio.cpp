@@ -22,8 +22,8 @@ constexpr int kChaveObjetosCusto = 1; // list key of the cost objects in KORVA.C
 
 // Bounds that stand for an empty period date. The last one survives the whole-day extension
 // of the last date on both engines (9999-12-30 23:59:59).
-const QDateTime kInicioAberto(QDate(1, 1, 1), QTime(0, 0));
-const QDateTime kFimAberto(QDate(9999, 12, 30), QTime(0, 0));
+QDateTime inicioAberto() { return QDateTime(QDate(1, 1, 1), QTime(0, 0)); }
+QDateTime fimAberto() { return QDateTime(QDate(9999, 12, 30), QTime(0, 0)); }
 
 // The code of a cost-object line: a whole number, blanks around it allowed ("12", " 15 ",
 // "12.0"). Anything else (letters, fractions, numbers too large) is no code.
@@ -222,9 +222,9 @@ void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool 
     query.param(QStringLiteral("empresa")).setFloat(codigoFiltro(filtros.empresa));
     query.param(QStringLiteral("grupo")).setFloat(codigoFiltro(filtros.grupo));
     query.param(QStringLiteral("empenho")).setFloat(codigoFiltro(filtros.empenho));
-    query.param(QStringLiteral("data_inicial")).setDateTime(limite(filtros.dataInicial, kInicioAberto));
-    query.param(QStringLiteral("data_final")).setDateTime(limite(filtros.dataFinal, kFimAberto));
-    query.param(QStringLiteral("data_base")).setDateTime(limite(filtros.dataBase, kFimAberto));
+    query.param(QStringLiteral("data_inicial")).setDateTime(limite(filtros.dataInicial, inicioAberto()));
+    query.param(QStringLiteral("data_final")).setDateTime(limite(filtros.dataFinal, fimAberto()));
+    query.param(QStringLiteral("data_base")).setDateTime(limite(filtros.dataBase, fimAberto()));
     // The statement only asks whether the parameter is null; its value is the first code
     // of the list, for whoever reads the parameters.
     db::Param &objeto = query.param(QStringLiteral("codigo_objeto_custo"));

@@ -37,7 +37,8 @@ public:
 bool prepararObjetosCusto(const QStringList &linhas);
 
 // Binds every parameter of the report statement from the filters; `restringeObjetosCusto`
-// is what prepararObjetosCusto returned.
+// is what prepararObjetosCusto returned. An empty first or last date (or base date) leaves
+// that end of the period open; a code that is not a whole number matches no row.
 void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool restringeObjetosCusto);
 
 // Writes the rows of the report query, from its current row to its end, as CSV (UTF-8, no
