@@ -23,6 +23,8 @@
 #include "database/settings.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
+#include <cstring>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -134,12 +136,61 @@ bool yieldsRows(const QString &sql) {
 
 class PgBackend;
 
-// Text in the connection's client encoding (UTF8 or LATIN1).
+// Text in the connection's client encoding (UTF8 or LATIN1), and the field order of the
+// session's DateStyle, by which the server writes dates in its SQL and Postgres styles.
 struct Codec {
     bool latin1 = false;
+    bool dayFirst = false; // DateStyle "..., DMY"
     QByteArray encode(const QString &s) const { return latin1 ? s.toLatin1() : s.toUtf8(); }
     QString decode(const char *p, int n) const { return latin1 ? QString::fromLatin1(p, n) : QString::fromUtf8(p, n); }
 };
+
+// Reads a date or timestamp that the server wrote in a DateStyle other than ISO, as a host
+// session may have set it: SQL ("11/30/2026 18:00:00", day first under DMY), German
+// ("30.11.2026 18:00:00"), Postgres ("Mon Nov 30 18:00:00 2026", a date "11-30-2026"). A zone
+// is read when it is UTC, GMT or a numeric offset; anything else (zone names, BC) is not read.
+bool parseStyledDateTime(const QString &text, bool dayFirst, QDateTime &out) {
+    static const QRegularExpression numeric(QStringLiteral(
+        "^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4})(?: (\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?)?(?: (\\S+))?$"));
+    static const QRegularExpression postgres(QStringLiteral(
+        "^[A-Za-z]{3} (?:([A-Za-z]{3}) (\\d{1,2})|(\\d{1,2}) ([A-Za-z]{3})) (\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)? "
+        "(\\d{4})(?: (\\S+))?$"));
+    static const QStringList months{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                    QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                    QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                    QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    int year = 0, month = 0, day = 0;
+    QString time = QStringLiteral("00:00:00"), zone;
+    QRegularExpressionMatch m = numeric.match(text);
+    if (m.hasMatch()) {
+        const bool dmy = m.captured(2) == QLatin1String(".") || dayFirst; // German is always day first
+        const int a = m.captured(1).toInt(), b = m.captured(3).toInt();
+        day = dmy ? a : b;
+        month = dmy ? b : a;
+        year = m.captured(4).toInt();
+        if (m.capturedLength(5) > 0)
+            time = m.captured(5) + QLatin1Char(':') + m.captured(6) + QLatin1Char(':') + m.captured(7) + m.captured(8);
+        zone = m.captured(9);
+    } else if ((m = postgres.match(text)).hasMatch()) {
+        const bool monthFirst = m.capturedLength(1) > 0;
+        month = int(months.indexOf(monthFirst ? m.captured(1) : m.captured(4))) + 1;
+        day = (monthFirst ? m.captured(2) : m.captured(3)).toInt();
+        time = m.captured(5) + QLatin1Char(':') + m.captured(6) + QLatin1Char(':') + m.captured(7) + m.captured(8);
+        year = m.captured(9).toInt();
+        zone = m.captured(10);
+    } else {
+        return false;
+    }
+    if (month < 1)
+        return false;
+    if (zone == QLatin1String("UTC") || zone == QLatin1String("GMT"))
+        zone = QStringLiteral("Z");
+    else if (!zone.isEmpty() && !zone.startsWith(QLatin1Char('+')) && !zone.startsWith(QLatin1Char('-')))
+        return false;
+    const QString iso = QStringLiteral("%1-%2-%3 ").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'))
+                            .arg(day, 2, 10, QLatin1Char('0')) + time + zone;
+    return parseDateTimeText(iso, out);
+}
 
 QVariant cellValue(const PGresult *r, int row, int col, FieldType type, const Codec &codec) {
     if (PQgetisnull(r, row, col))
@@ -165,9 +216,9 @@ QVariant cellValue(const PGresult *r, int row, int col, FieldType type, const Co
     case FieldType::DateTime: {
         QDateTime dt;
         const QString text = codec.decode(p, n);
-        if (parseDateTimeText(text, dt))
+        if (parseDateTimeText(text, dt) || parseStyledDateTime(text, codec.dayFirst, dt))
             return QVariant(dt);
-        return QVariant(text); // infinity, BC dates, a DateStyle other than ISO
+        return QVariant(text); // infinity, BC dates, zone names
     }
     case FieldType::Blob: {
         size_t len = 0;
@@ -259,6 +310,8 @@ public:
         const char *enc = m_conn ? PQparameterStatus(m_conn, "client_encoding") : nullptr;
         Codec c;
         c.latin1 = enc && (qstrcmp(enc, "LATIN1") == 0 || qstrcmp(enc, "ISO_8859_1") == 0);
+        const char *style = m_conn ? PQparameterStatus(m_conn, "DateStyle") : nullptr;
+        c.dayFirst = style && std::strstr(style, "DMY") != nullptr;
         return c;
     }
 

@@ -7,6 +7,7 @@
 #include "reports/FiltrosRelatorio.h"
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 class QIODevice;
@@ -36,7 +37,8 @@ public:
 bool prepararObjetosCusto(const QStringList &linhas);
 
 // Binds every parameter of the report statement from the filters; `restringeObjetosCusto`
-// is what prepararObjetosCusto returned.
+// is what prepararObjetosCusto returned. An empty first or last date (or base date) leaves
+// that end of the period open; a code that is not a whole number matches no row.
 void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool restringeObjetosCusto);
 
 // Writes the rows of the report query, from its current row to its end, as CSV (UTF-8, no
@@ -44,5 +46,10 @@ void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool 
 // an empty field, amounts with a full stop and two decimals, dates as YYYY-MM-DD HH:MM:SS.
 // Returns the number of rows written.
 qint64 escreverCsv(db::Query &query, QIODevice &out);
+
+// As above, telling progresso the rows written so far after every 100 rows and at the end.
+// When progresso returns false the writing stops with the silent abort; the device keeps
+// the rows already written.
+qint64 escreverCsv(db::Query &query, QIODevice &out, const std::function<bool(qint64 linhas)> &progresso);
 
 } // namespace reports

@@ -68,7 +68,7 @@ private slots:
         hostdb::Connection &c = db->connection();
         QCOMPARE(count(c, "korva_fis.empresa"), 3);
         QCOMPARE(count(c, "korva.empresas_permitidas"), 2);
-        QCOMPARE(count(c, "korva_fin.movimento_bancario"), 38);
+        QCOMPARE(count(c, "korva_fin.movimento_bancario"), 40);
         QCOMPARE(count(c, "korva_fin.conta_corrente WHERE numero_conta = 12345"), 2);
         QCOMPARE(count(c, "korva_fin.conta_corrente WHERE ativa = 'N'"), 2);
         QCOMPARE(count(c, "korva_fin.especie_movimento WHERE tipo = 'M'"), 1);
@@ -78,7 +78,7 @@ private slots:
             QVERIFY2(count(c, QStringLiteral("korva_fin.") + table) > 0, table);
         // Exact amounts: the sum in cents is the same on both engines.
         QCOMPARE(c.scalar("SELECT CAST(ROUND(SUM(valor) * 100) AS INTEGER) FROM korva_fin.movimento_bancario").toLongLong(),
-                 Q_INT64_C(4582586));
+                 Q_INT64_C(4645586));
         QCOMPARE(c.scalar("SELECT valor FROM korva_fin.movimento_bancario WHERE sequencial_movimento_bancario = 23").toDouble(),
                  100.01);
         QCOMPARE(c.scalar("SELECT data FROM korva_fin.movimento_bancario WHERE sequencial_movimento_bancario = 16").toDateTime(),

@@ -3,6 +3,11 @@
 -- Conventions: codes are integers, amounts numeric(15,2), dates timestamp(0) (a date carries
 -- a time of day), yes/no flags smallint 0/1 or char(1) 'S'/'N' as the host stores them.
 --
+-- The host keeps codes of ledger accounts, cost objects, clients and suppliers that no row
+-- stands behind (rows of other systems, rows removed later), movements without an origin,
+-- cost rows and payable titles without a value: those columns are not tied by foreign keys
+-- and accept NULL, and whoever reads them joins them outer.
+--
 -- Objects private to a connection (the session's parameter rows, the scratch lists, the
 -- pending and recorded accounting inconsistencies) are views over a table that holds the rows
 -- of every connection in a column "sessao" filled with pg_backend_pid(). The view shows and
@@ -140,8 +145,9 @@ CREATE TABLE korva_ger.objeto_custo (
 CREATE TABLE korva_fis.conta_contabil (
     codigo_conta_contabil integer PRIMARY KEY,
     descricao             varchar(100) NOT NULL,
-    conta                 integer REFERENCES korva_ger.empenho (codigo_empenho)
+    conta                 integer
 );
+CREATE INDEX conta_contabil_conta_ix ON korva_fis.conta_contabil (conta);
 
 ------------------------------------------------------------------------------------------
 -- KORVA_MAT: suppliers
@@ -177,6 +183,7 @@ CREATE TABLE korva_fin.conta_corrente (
     ativa                     char(1) NOT NULL DEFAULT 'S' CHECK (ativa IN ('S', 'N'))
 );
 CREATE INDEX conta_corrente_numero_ix ON korva_fin.conta_corrente (numero_conta);
+CREATE INDEX conta_corrente_empresa_ix ON korva_fin.conta_corrente (codigo_empresa);
 
 CREATE TABLE korva_fin.historico_bancario (
     codigo_historico_bancario    integer PRIMARY KEY,
@@ -202,38 +209,45 @@ CREATE TABLE korva_fin.movimento_bancario (
     codigo_empresa                integer NOT NULL REFERENCES korva_fis.empresa,
     codigo_especie_movimento      integer NOT NULL REFERENCES korva_fin.especie_movimento,
     codigo_historico              integer REFERENCES korva_fin.historico_bancario,
-    origem                        char(1) NOT NULL,
+    origem                        char(1),
     documento                     varchar(30),
     complemento                   varchar(4000),
     data                          timestamp(0) NOT NULL,
     valor                         numeric(15,2) NOT NULL,
-    codigo_empenho                integer REFERENCES korva_ger.empenho,
-    codigo_objeto_custo           integer REFERENCES korva_ger.objeto_custo,
+    codigo_empenho                integer,
+    codigo_objeto_custo           integer,
     id_movimento_contrapartida    integer REFERENCES korva_fin.movimento_bancario
 );
 CREATE INDEX movimento_bancario_data_ix ON korva_fin.movimento_bancario (data);
 CREATE INDEX movimento_bancario_conta_ix ON korva_fin.movimento_bancario (sequencial_conta_corrente, data);
+CREATE INDEX movimento_bancario_historico_ix ON korva_fin.movimento_bancario (codigo_historico);
+CREATE INDEX movimento_bancario_contrapartida_ix ON korva_fin.movimento_bancario (id_movimento_contrapartida);
+CREATE INDEX movimento_bancario_empenho_ix ON korva_fin.movimento_bancario (codigo_empenho);
+CREATE INDEX movimento_bancario_objeto_custo_ix ON korva_fin.movimento_bancario (codigo_objeto_custo);
 
 CREATE TABLE korva_fin.titulo_pagar (
     sequencial_titulo_pagar integer PRIMARY KEY,
     codigo_empresa          integer NOT NULL REFERENCES korva_fis.empresa,
-    codigo_fornecedor       integer REFERENCES korva_mat.fornecedor,
+    codigo_fornecedor       integer,
     numero_titulo           varchar(30) NOT NULL,
-    valor                   numeric(15,2) NOT NULL,
+    valor                   numeric(15,2),
     observacao              varchar(200),
     data_emissao            timestamp(0),
     data_vencimento         timestamp(0)
 );
+CREATE INDEX titulo_pagar_fornecedor_ix ON korva_fin.titulo_pagar (codigo_fornecedor);
 
 -- The split of a payable title over ledger accounts and cost objects.
 CREATE TABLE korva_fin.custo_titulo_pagar (
     sequencial_custo_titulo_pagar integer PRIMARY KEY,
     sequencial_titulo_pagar       integer NOT NULL REFERENCES korva_fin.titulo_pagar,
-    codigo_empenho                integer REFERENCES korva_ger.empenho,
-    codigo_objeto_custo           integer REFERENCES korva_ger.objeto_custo,
-    valor                         numeric(15,2) NOT NULL
+    codigo_empenho                integer,
+    codigo_objeto_custo           integer,
+    valor                         numeric(15,2)
 );
 CREATE INDEX custo_titulo_pagar_titulo_ix ON korva_fin.custo_titulo_pagar (sequencial_titulo_pagar);
+CREATE INDEX custo_titulo_pagar_empenho_ix ON korva_fin.custo_titulo_pagar (codigo_empenho);
+CREATE INDEX custo_titulo_pagar_objeto_custo_ix ON korva_fin.custo_titulo_pagar (codigo_objeto_custo);
 
 -- A payment of a payable title by a bank movement; surcharges and discounts each post to an
 -- accounting account.
@@ -254,17 +268,19 @@ CREATE TABLE korva_fin.pagamento_titulo (
     valor_liquido                 numeric(15,2)
 );
 CREATE INDEX pagamento_titulo_movimento_ix ON korva_fin.pagamento_titulo (sequencial_movimento_bancario);
+CREATE INDEX pagamento_titulo_titulo_ix ON korva_fin.pagamento_titulo (sequencial_titulo_pagar);
 
 CREATE TABLE korva_fin.titulo_receber (
     sequencial_titulo_receber integer PRIMARY KEY,
     codigo_empresa            integer NOT NULL REFERENCES korva_fis.empresa,
-    codigo_cliente            integer REFERENCES korva_fin.cliente,
+    codigo_cliente            integer,
     numero_titulo             varchar(30) NOT NULL,
     valor                     numeric(15,2) NOT NULL,
-    codigo_empenho            integer REFERENCES korva_ger.empenho,
+    codigo_empenho            integer,
     data_emissao              timestamp(0),
     data_vencimento           timestamp(0)
 );
+CREATE INDEX titulo_receber_cliente_ix ON korva_fin.titulo_receber (codigo_cliente);
 
 CREATE TABLE korva_fin.recebimento_titulo (
     sequencial_recebimento_titulo integer PRIMARY KEY,
@@ -283,6 +299,7 @@ CREATE TABLE korva_fin.recebimento_titulo (
     valor_liquido                 numeric(15,2)
 );
 CREATE INDEX recebimento_titulo_movimento_ix ON korva_fin.recebimento_titulo (sequencial_movimento_bancario);
+CREATE INDEX recebimento_titulo_titulo_ix ON korva_fin.recebimento_titulo (sequencial_titulo_receber);
 
 -- A payment reversal: the reversed movement and the movement it generated.
 CREATE TABLE korva_fin.estorno_pagamento (
@@ -302,25 +319,28 @@ CREATE TABLE korva_fin.estorno_pagamento_titulo (
     valor_bruto                 numeric(15,2) NOT NULL
 );
 CREATE INDEX estorno_pagamento_titulo_ix ON korva_fin.estorno_pagamento_titulo (id_estorno_pagamento);
+CREATE INDEX estorno_pagamento_titulo_titulo_ix ON korva_fin.estorno_pagamento_titulo (sequencial_titulo_pagar);
 
 -- A credit whose payer was unknown when it reached the bank; codigo_cliente once identified.
 CREATE TABLE korva_fin.credito_indefinido (
     sequencial_credito_indefinido integer PRIMARY KEY,
     sequencial_movimento_bancario integer NOT NULL REFERENCES korva_fin.movimento_bancario,
-    codigo_cliente                integer REFERENCES korva_fin.cliente,
+    codigo_cliente                integer,
     data_identificacao            timestamp(0)
 );
 CREATE INDEX credito_indefinido_movimento_ix ON korva_fin.credito_indefinido (sequencial_movimento_bancario);
+CREATE INDEX credito_indefinido_cliente_ix ON korva_fin.credito_indefinido (codigo_cliente);
 
 CREATE TABLE korva_fin.cheque_pre (
     sequencial_cheque_pre integer PRIMARY KEY,
     codigo_empresa        integer NOT NULL REFERENCES korva_fis.empresa,
-    codigo_cliente        integer REFERENCES korva_fin.cliente,
-    codigo_empenho        integer REFERENCES korva_ger.empenho,
+    codigo_cliente        integer,
+    codigo_empenho        integer,
     numero_cheque         varchar(20) NOT NULL,
     valor                 numeric(15,2) NOT NULL,
     data_vencimento       timestamp(0)
 );
+CREATE INDEX cheque_pre_cliente_ix ON korva_fin.cheque_pre (codigo_cliente);
 
 -- The settlement of a post-dated cheque by a bank movement.
 CREATE TABLE korva_fin.movimento_cheque_pre (
@@ -330,3 +350,4 @@ CREATE TABLE korva_fin.movimento_cheque_pre (
     valor_liquido                   numeric(15,2) NOT NULL
 );
 CREATE INDEX movimento_cheque_pre_movimento_ix ON korva_fin.movimento_cheque_pre (sequencial_movimento_bancario);
+CREATE INDEX movimento_cheque_pre_cheque_ix ON korva_fin.movimento_cheque_pre (sequencial_cheque_pre);

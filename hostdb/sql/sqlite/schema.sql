@@ -6,6 +6,11 @@
 -- 'YYYY-MM-DD HH:MM:SS' text, flags INTEGER 0/1 or TEXT 'S'/'N'. SQLite keeps foreign keys
 -- within one database file, so references across schemas are not declared here.
 --
+-- The host keeps codes of ledger accounts, cost objects, clients and suppliers that no row
+-- stands behind (rows of other systems, rows removed later), movements without an origin,
+-- cost rows and payable titles without a value: those columns are not tied by references
+-- and accept NULL, and whoever reads them joins them outer.
+--
 -- The connection-private objects (korva_sessao, clausula_in, inconsistencia_pendente) are
 -- temporary tables of each connection: see session.sql.
 
@@ -56,6 +61,7 @@ CREATE TABLE korva_fis.conta_contabil (
     descricao             TEXT NOT NULL,
     conta                 INTEGER
 );
+CREATE INDEX korva_fis.conta_contabil_conta_ix ON conta_contabil (conta);
 
 ------------------------------------------------------------------------------------------
 -- KORVA_GER
@@ -115,6 +121,7 @@ CREATE TABLE korva_fin.conta_corrente (
     ativa                     TEXT NOT NULL DEFAULT 'S' CHECK (ativa IN ('S', 'N'))
 );
 CREATE INDEX korva_fin.conta_corrente_numero_ix ON conta_corrente (numero_conta);
+CREATE INDEX korva_fin.conta_corrente_empresa_ix ON conta_corrente (codigo_empresa);
 
 CREATE TABLE korva_fin.historico_bancario (
     codigo_historico_bancario    INTEGER PRIMARY KEY,
@@ -140,7 +147,7 @@ CREATE TABLE korva_fin.movimento_bancario (
     codigo_empresa                INTEGER NOT NULL,
     codigo_especie_movimento      INTEGER NOT NULL REFERENCES especie_movimento (codigo_especie_movimento),
     codigo_historico              INTEGER REFERENCES historico_bancario (codigo_historico_bancario),
-    origem                        TEXT NOT NULL,
+    origem                        TEXT,
     documento                     TEXT,
     complemento                   TEXT,
     data                          TIMESTAMP NOT NULL,
@@ -151,17 +158,22 @@ CREATE TABLE korva_fin.movimento_bancario (
 );
 CREATE INDEX korva_fin.movimento_bancario_data_ix ON movimento_bancario (data);
 CREATE INDEX korva_fin.movimento_bancario_conta_ix ON movimento_bancario (sequencial_conta_corrente, data);
+CREATE INDEX korva_fin.movimento_bancario_historico_ix ON movimento_bancario (codigo_historico);
+CREATE INDEX korva_fin.movimento_bancario_contrapartida_ix ON movimento_bancario (id_movimento_contrapartida);
+CREATE INDEX korva_fin.movimento_bancario_empenho_ix ON movimento_bancario (codigo_empenho);
+CREATE INDEX korva_fin.movimento_bancario_objeto_custo_ix ON movimento_bancario (codigo_objeto_custo);
 
 CREATE TABLE korva_fin.titulo_pagar (
     sequencial_titulo_pagar INTEGER PRIMARY KEY,
     codigo_empresa          INTEGER NOT NULL,
     codigo_fornecedor       INTEGER,
     numero_titulo           TEXT NOT NULL,
-    valor                   REAL NOT NULL,
+    valor                   REAL,
     observacao              TEXT,
     data_emissao            TIMESTAMP,
     data_vencimento         TIMESTAMP
 );
+CREATE INDEX korva_fin.titulo_pagar_fornecedor_ix ON titulo_pagar (codigo_fornecedor);
 
 -- The split of a payable title over ledger accounts and cost objects.
 CREATE TABLE korva_fin.custo_titulo_pagar (
@@ -169,9 +181,11 @@ CREATE TABLE korva_fin.custo_titulo_pagar (
     sequencial_titulo_pagar       INTEGER NOT NULL REFERENCES titulo_pagar (sequencial_titulo_pagar),
     codigo_empenho                INTEGER,
     codigo_objeto_custo           INTEGER,
-    valor                         REAL NOT NULL
+    valor                         REAL
 );
 CREATE INDEX korva_fin.custo_titulo_pagar_titulo_ix ON custo_titulo_pagar (sequencial_titulo_pagar);
+CREATE INDEX korva_fin.custo_titulo_pagar_empenho_ix ON custo_titulo_pagar (codigo_empenho);
+CREATE INDEX korva_fin.custo_titulo_pagar_objeto_custo_ix ON custo_titulo_pagar (codigo_objeto_custo);
 
 -- A payment of a payable title by a bank movement; surcharges and discounts each post to an
 -- accounting account (korva_fis.conta_contabil).
@@ -192,17 +206,19 @@ CREATE TABLE korva_fin.pagamento_titulo (
     valor_liquido                 REAL
 );
 CREATE INDEX korva_fin.pagamento_titulo_movimento_ix ON pagamento_titulo (sequencial_movimento_bancario);
+CREATE INDEX korva_fin.pagamento_titulo_titulo_ix ON pagamento_titulo (sequencial_titulo_pagar);
 
 CREATE TABLE korva_fin.titulo_receber (
     sequencial_titulo_receber INTEGER PRIMARY KEY,
     codigo_empresa            INTEGER NOT NULL,
-    codigo_cliente            INTEGER REFERENCES cliente (codigo_cliente),
+    codigo_cliente            INTEGER,
     numero_titulo             TEXT NOT NULL,
     valor                     REAL NOT NULL,
     codigo_empenho            INTEGER,
     data_emissao              TIMESTAMP,
     data_vencimento           TIMESTAMP
 );
+CREATE INDEX korva_fin.titulo_receber_cliente_ix ON titulo_receber (codigo_cliente);
 
 CREATE TABLE korva_fin.recebimento_titulo (
     sequencial_recebimento_titulo INTEGER PRIMARY KEY,
@@ -221,6 +237,7 @@ CREATE TABLE korva_fin.recebimento_titulo (
     valor_liquido                 REAL
 );
 CREATE INDEX korva_fin.recebimento_titulo_movimento_ix ON recebimento_titulo (sequencial_movimento_bancario);
+CREATE INDEX korva_fin.recebimento_titulo_titulo_ix ON recebimento_titulo (sequencial_titulo_receber);
 
 -- A payment reversal: the reversed movement and the movement it generated.
 CREATE TABLE korva_fin.estorno_pagamento (
@@ -240,25 +257,28 @@ CREATE TABLE korva_fin.estorno_pagamento_titulo (
     valor_bruto                 REAL NOT NULL
 );
 CREATE INDEX korva_fin.estorno_pagamento_titulo_ix ON estorno_pagamento_titulo (id_estorno_pagamento);
+CREATE INDEX korva_fin.estorno_pagamento_titulo_titulo_ix ON estorno_pagamento_titulo (sequencial_titulo_pagar);
 
 -- A credit whose payer was unknown when it reached the bank; codigo_cliente once identified.
 CREATE TABLE korva_fin.credito_indefinido (
     sequencial_credito_indefinido INTEGER PRIMARY KEY,
     sequencial_movimento_bancario INTEGER NOT NULL REFERENCES movimento_bancario (sequencial_movimento_bancario),
-    codigo_cliente                INTEGER REFERENCES cliente (codigo_cliente),
+    codigo_cliente                INTEGER,
     data_identificacao            TIMESTAMP
 );
 CREATE INDEX korva_fin.credito_indefinido_movimento_ix ON credito_indefinido (sequencial_movimento_bancario);
+CREATE INDEX korva_fin.credito_indefinido_cliente_ix ON credito_indefinido (codigo_cliente);
 
 CREATE TABLE korva_fin.cheque_pre (
     sequencial_cheque_pre INTEGER PRIMARY KEY,
     codigo_empresa        INTEGER NOT NULL,
-    codigo_cliente        INTEGER REFERENCES cliente (codigo_cliente),
+    codigo_cliente        INTEGER,
     codigo_empenho        INTEGER,
     numero_cheque         TEXT NOT NULL,
     valor                 REAL NOT NULL,
     data_vencimento       TIMESTAMP
 );
+CREATE INDEX korva_fin.cheque_pre_cliente_ix ON cheque_pre (codigo_cliente);
 
 -- The settlement of a post-dated cheque by a bank movement.
 CREATE TABLE korva_fin.movimento_cheque_pre (
@@ -268,3 +288,4 @@ CREATE TABLE korva_fin.movimento_cheque_pre (
     valor_liquido                   REAL NOT NULL
 );
 CREATE INDEX korva_fin.movimento_cheque_pre_movimento_ix ON movimento_cheque_pre (sequencial_movimento_bancario);
+CREATE INDEX korva_fin.movimento_cheque_pre_cheque_ix ON movimento_cheque_pre (sequencial_cheque_pre);

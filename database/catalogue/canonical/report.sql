@@ -1,0 +1,438 @@
+-- The bank movement report (window RResumoEmpenhoBancario), as the original engine reads it.
+--
+-- Q_Relatorio gathers the bank movements of sixteen sources into one inner set "Mov" (origem,
+-- sequencial_movimento_bancario, sequencial_conta_corrente, descricao, tipo, codigo_empresa,
+-- codigo_especie_movimento, documento, data, codigo_empenho, valor, codigo_objeto_custo),
+-- joins it to the bank account, the ledger account, its group and the cost object, and
+-- filters and orders it. Every filter acts through a parameter: 0 (or, for the cost objects,
+-- null) lifts a code filter, 'S'/'N' switches a source on or off. The chosen cost objects
+-- come through list key 1 of KORVA.CLAUSULA_IN.
+--
+-- A payable title's gross value is spread over its cost rows, each row taking its part of
+-- the title's value. A title of value 0 (or none) that has cost rows would divide by zero;
+-- such a title spreads its value by each cost row's part of the sum of its cost rows, and
+-- when that sum is 0 too, the whole value goes to the cost row with the lowest key. A cost
+-- row without a value, like a title without cost rows, takes the whole value.
+
+-- @name RResumoEmpenhoBancario.Q_Relatorio
+SELECT G.codigo_grupo_empenho,
+       NVL(G.descricao,'SEM EMPENHO!') descricao_grupo,
+       E.codigo_empenho,
+       E.descricao descricao_empenho,
+       Mov.origem,
+       Mov.sequencial_movimento_bancario,
+       Mov.codigo_empresa,
+       Mov.documento,
+       Mov.codigo_especie_movimento,
+       C.Numero_Conta,
+       C.Nome Nome_Conta,
+       substr(translate(mov.descricao,chr(10)||chr(13),' '),1,255) descricao,
+       Mov.data,
+       Mov.tipo,
+       decode(Mov.tipo,'D',Mov.valor,0) valor_debito,
+       decode(Mov.tipo,'C',Mov.valor,0) valor_credito,
+       Mov.valor,
+       nvl(Mov.codigo_objeto_custo,0) codigo_objeto_custo,
+       nvl(o.descricao,'SEM OBJETO DE CUSTO') descricao_objeto_custo
+  FROM (
+        -- bancário
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               CASE WHEN M.ORIGEM IN ('B', 'C') THEN H.descricao || ' - ' || M.COMPLEMENTO
+                    ELSE H.DESCRICAO END descricao,
+               E.tipo, M.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               M.codigo_empenho, M.valor, M.codigo_objeto_custo
+          FROM korva_fin.movimento_bancario M, korva_fin.historico_bancario H, korva_fin.especie_movimento E
+         WHERE H.codigo_historico_bancario = M.codigo_historico
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :bancario = 'S'
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.recebimento_titulo R
+                            WHERE R.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P
+                            WHERE P.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.movimento_cheque_pre Q
+                            WHERE Q.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+           AND NOT EXISTS (SELECT 1
+                             FROM korva_fin.estorno_pagamento EP, korva_fin.estorno_pagamento_titulo EPT,
+                                  korva_fin.titulo_pagar TP
+                            WHERE EPT.id_estorno_pagamento = EP.id_estorno_pagamento
+                              AND TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
+                              AND (EP.id_movimento_estornado = M.sequencial_movimento_bancario
+                                   OR EP.id_movimento_gerado = M.sequencial_movimento_bancario))
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_INDEFINIDO CI
+                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+           AND H.transferencia = 0
+           AND H.transferencia_automatica = 0
+           AND H.gera_movimento_contrapartida = 0
+           AND M.id_movimento_contrapartida IS NULL
+        UNION ALL
+        -- Estornos (movimento estornado)
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               C.codigo_empenho,
+               ROUND(P.valor_bruto *
+                     CASE WHEN C.valor IS NULL THEN 1
+                          WHEN NVL(T.valor, 0) <> 0 THEN (((C.valor*100) / T.valor)/100)
+                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
+                          THEN C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                           WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          WHEN C.sequencial_custo_titulo_pagar =
+                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
+                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                   AND C2.valor IS NOT NULL) THEN 1
+                          ELSE 0 END, 2) valor,
+               C.codigo_objeto_custo
+          FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo P, korva_fin.titulo_pagar T,
+               korva_fin.movimento_bancario M, korva_fin.especie_movimento E,
+               korva_fin.custo_titulo_pagar C, korva_mat.fornecedor F
+         WHERE P.id_estorno_pagamento = ep.id_estorno_pagamento
+           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
+           AND M.sequencial_movimento_bancario = ep.id_movimento_estornado
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND C.sequencial_titulo_pagar (+) = T.sequencial_titulo_pagar
+           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :estorno = 'S'
+           AND M.valor > 0
+        UNION ALL
+        -- Estornos (movimento gerado)
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               C.codigo_empenho,
+               ROUND(P.valor_bruto *
+                     CASE WHEN C.valor IS NULL THEN 1
+                          WHEN NVL(T.valor, 0) <> 0 THEN (((C.valor*100) / T.valor)/100)
+                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
+                          THEN C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                           WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          WHEN C.sequencial_custo_titulo_pagar =
+                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
+                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                   AND C2.valor IS NOT NULL) THEN 1
+                          ELSE 0 END, 2) valor,
+               C.codigo_objeto_custo
+          FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo P, korva_fin.titulo_pagar T,
+               korva_fin.movimento_bancario M, korva_fin.especie_movimento E,
+               korva_fin.custo_titulo_pagar C, korva_mat.fornecedor F
+         WHERE P.id_estorno_pagamento = ep.id_estorno_pagamento
+           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
+           AND M.sequencial_movimento_bancario = ep.id_movimento_gerado
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND C.sequencial_titulo_pagar (+) = T.sequencial_titulo_pagar
+           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :estorno = 'S'
+           AND M.valor > 0
+        UNION ALL
+        -- transferência
+        SELECT 'T' origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               H.descricao,
+               E.tipo, M.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               M.codigo_empenho, M.valor, M.codigo_objeto_custo
+          FROM korva_fin.movimento_bancario M, korva_fin.historico_bancario H, korva_fin.especie_movimento E
+         WHERE H.codigo_historico_bancario = M.codigo_historico
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :transferencia = 'S'
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.recebimento_titulo R
+                            WHERE R.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P
+                            WHERE P.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.movimento_cheque_pre Q
+                            WHERE Q.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+           AND (H.transferencia = 1 OR H.transferencia_automatica = 1 OR H.gera_movimento_contrapartida = 1
+                OR M.id_movimento_contrapartida IS NOT NULL)
+        UNION ALL
+        -- pagamentos
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               C.codigo_empenho,
+               ROUND(P.valor_bruto *
+                     CASE WHEN C.valor IS NULL THEN 1
+                          WHEN NVL(T.valor, 0) <> 0 THEN (((C.valor*100) / T.valor)/100)
+                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
+                          THEN C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                           WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          WHEN C.sequencial_custo_titulo_pagar =
+                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
+                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                   AND C2.valor IS NOT NULL) THEN 1
+                          ELSE 0 END, 2) valor,
+               C.codigo_objeto_custo
+          FROM korva_fin.pagamento_titulo P, korva_fin.titulo_pagar T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_fin.custo_titulo_pagar C, korva_mat.fornecedor F
+         WHERE M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
+           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND C.sequencial_titulo_pagar (+) = T.sequencial_titulo_pagar
+           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :pagar = 'S'
+           AND M.valor > 0
+        UNION ALL
+        -- pagamentos com acrescimo 1
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               emp.codigo_empenho, ROUND(P.acrescimo1, 2) valor, M.codigo_objeto_custo
+          FROM korva_fin.pagamento_titulo P, korva_fin.titulo_pagar T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_mat.fornecedor F, korva_fis.conta_contabil cc,
+               korva_ger.empenho emp
+         WHERE M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
+           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
+           AND cc.codigo_conta_contabil = P.conta_Acrescimo1
+           AND emp.codigo_empenho = cc.conta
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :pagar = 'S'
+           AND nvl(P.acrescimo1,0) > 0
+           AND M.valor > 0
+        UNION ALL
+        -- pagamentos com acrescimo 2
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               emp.codigo_empenho, ROUND(P.acrescimo2, 2) valor, M.codigo_objeto_custo
+          FROM korva_fin.pagamento_titulo P, korva_fin.titulo_pagar T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_mat.fornecedor F, korva_fis.conta_contabil cc,
+               korva_ger.empenho emp
+         WHERE M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
+           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
+           AND cc.codigo_conta_contabil = P.conta_Acrescimo2
+           AND emp.codigo_empenho = cc.conta
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :pagar = 'S'
+           AND nvl(P.acrescimo2,0) > 0
+           AND M.valor > 0
+        UNION ALL
+        -- pagamentos com desconto 1
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               emp.codigo_empenho, ROUND(P.desconto1, 2) *(-1) valor, M.codigo_objeto_custo
+          FROM korva_fin.pagamento_titulo P, korva_fin.titulo_pagar T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_mat.fornecedor F, korva_fis.conta_contabil cc,
+               korva_ger.empenho emp
+         WHERE M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
+           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
+           AND cc.codigo_conta_contabil = P.conta_desconto1
+           AND emp.codigo_empenho = cc.conta
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :pagar = 'S'
+           AND nvl(P.desconto1,0) > 0
+           AND M.valor > 0
+        UNION ALL
+        -- pagamentos com desconto 2
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               emp.codigo_empenho, ROUND(P.desconto2, 2) *(-1) valor, M.codigo_objeto_custo
+          FROM korva_fin.pagamento_titulo P, korva_fin.titulo_pagar T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_mat.fornecedor F, korva_fis.conta_contabil cc,
+               korva_ger.empenho emp
+         WHERE M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
+           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
+           AND cc.codigo_conta_contabil = P.conta_desconto2
+           AND emp.codigo_empenho = cc.conta
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :pagar = 'S'
+           AND nvl(P.desconto2,0) > 0
+           AND M.valor > 0
+        UNION ALL
+        -- recebimentos
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               C.codigo_cliente||' - '||C.razao_social descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, T.numero_titulo documento, M.data,
+               T.codigo_empenho, R.valor_bruto valor, M.codigo_objeto_custo
+          FROM korva_fin.recebimento_titulo R, korva_fin.titulo_receber T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_fin.cliente C
+         WHERE M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
+           AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND C.codigo_cliente (+) = T.codigo_cliente
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :receber = 'S'
+           AND M.valor > 0
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_INDEFINIDO CI
+                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+        UNION ALL
+        -- recebimentos com acrescimo1
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               C.codigo_cliente||' - '||C.razao_social descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, T.numero_titulo documento, M.data,
+               emp.codigo_empenho, nvl(r.acrescimo1,0) valor, M.codigo_objeto_custo
+          FROM korva_fin.recebimento_titulo R, korva_fin.titulo_receber T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_fin.cliente C, korva_fis.conta_contabil cc,
+               korva_ger.empenho emp
+         WHERE M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
+           AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND C.codigo_cliente (+) = T.codigo_cliente
+           AND cc.codigo_conta_contabil = R.conta_acrescimo1
+           AND emp.codigo_empenho = cc.conta
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :receber = 'S'
+           AND nvl(r.acrescimo1,0) > 0
+           AND M.valor > 0
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_INDEFINIDO CI
+                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+        UNION ALL
+        -- recebimentos com acrescimo2
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               C.codigo_cliente||' - '||C.razao_social descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, T.numero_titulo documento, M.data,
+               emp.codigo_empenho, nvl(r.acrescimo2,0) valor, M.codigo_objeto_custo
+          FROM korva_fin.recebimento_titulo R, korva_fin.titulo_receber T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_fin.cliente C, korva_fis.conta_contabil cc,
+               korva_ger.empenho emp
+         WHERE M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
+           AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND C.codigo_cliente (+) = T.codigo_cliente
+           AND cc.codigo_conta_contabil = R.conta_acrescimo2
+           AND emp.codigo_empenho = cc.conta
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :receber = 'S'
+           AND nvl(r.acrescimo2,0) > 0
+           AND M.valor > 0
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_INDEFINIDO CI
+                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+        UNION ALL
+        -- recebimentos com desconto1
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               C.codigo_cliente||' - '||C.razao_social descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, T.numero_titulo documento, M.data,
+               emp.codigo_empenho, nvl(r.desconto1,0) *(-1) valor, M.codigo_objeto_custo
+          FROM korva_fin.recebimento_titulo R, korva_fin.titulo_receber T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_fin.cliente C, korva_fis.conta_contabil cc,
+               korva_ger.empenho emp
+         WHERE M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
+           AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND C.codigo_cliente (+) = T.codigo_cliente
+           AND cc.codigo_conta_contabil = R.conta_desconto1
+           AND emp.codigo_empenho = cc.conta
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :receber = 'S'
+           AND nvl(r.desconto1,0) > 0
+           AND M.valor > 0
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_INDEFINIDO CI
+                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+        UNION ALL
+        -- recebimentos com desconto2
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               C.codigo_cliente||' - '||C.razao_social descricao,
+               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, T.numero_titulo documento, M.data,
+               emp.codigo_empenho, nvl(r.desconto2,0) *(-1) valor, M.codigo_objeto_custo
+          FROM korva_fin.recebimento_titulo R, korva_fin.titulo_receber T, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_fin.cliente C, korva_fis.conta_contabil cc,
+               korva_ger.empenho emp
+         WHERE M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
+           AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND C.codigo_cliente (+) = T.codigo_cliente
+           AND cc.codigo_conta_contabil = R.conta_desconto2
+           AND emp.codigo_empenho = cc.conta
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :receber = 'S'
+           AND nvl(r.desconto2,0) > 0
+           AND M.valor > 0
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_INDEFINIDO CI
+                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+        UNION ALL
+        -- identificação de créditos
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               C.razao_social descricao,
+               E.tipo, M.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               M.codigo_empenho, M.valor, M.codigo_objeto_custo
+          FROM korva_fin.movimento_bancario M, korva_fin.credito_indefinido cid, korva_fin.historico_bancario h,
+               korva_fin.especie_movimento E, korva_fin.cliente C
+         WHERE cid.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+           AND h.codigo_historico_bancario = M.codigo_historico
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND C.codigo_cliente (+) = cid.codigo_cliente
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :receber = 'S'
+        UNION ALL
+        -- liquidação cheques
+        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               L.razao_social descricao,
+               E.tipo, C.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+               C.codigo_empenho, R.valor_liquido valor, M.codigo_objeto_custo
+          FROM korva_fin.movimento_cheque_pre R, korva_fin.cheque_pre C, korva_fin.movimento_bancario M,
+               korva_fin.especie_movimento E, korva_fin.cliente L
+         WHERE M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
+           AND C.sequencial_cheque_pre = R.sequencial_cheque_pre
+           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+           AND L.codigo_cliente (+) = C.codigo_cliente
+           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+           AND M.data <= :data_base
+           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+           AND :receber = 'S'
+       ) Mov,
+       korva_fin.conta_corrente C, korva_ger.empenho E, korva_ger.grupo_empenho G, korva_ger.objeto_custo o
+ WHERE C.sequencial_conta_corrente = Mov.sequencial_conta_corrente
+   AND E.codigo_empenho (+) = Mov.codigo_empenho
+   AND G.codigo_grupo_empenho (+) = E.codigo_grupo_empenho
+   AND o.codigo_objeto_custo (+) = Mov.codigo_objeto_custo
+   AND (:SOMENTE_ATIVA = 0 or C.ATIVA = 'S')
+   AND C.codigo_empresa = decode(:empresa,0,C.codigo_empresa,:empresa)
+   AND C.codigo_empresa IN (SELECT codigo_empresa FROM korva.empresas_permitidas)
+   AND nvl(G.codigo_grupo_empenho,0) = decode(:grupo,0,nvl(G.codigo_grupo_empenho,0),:grupo)
+   AND nvl(E.codigo_empenho,0) = decode(:empenho,0,nvl(E.codigo_empenho,0),:empenho)
+   AND Mov.valor <> 0
+   AND (:codigo_objeto_custo IS NULL
+        OR nvl(Mov.codigo_objeto_custo,0) IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1))
+   AND (((:demonstrativo <> 'S') and (Mov.tipo <> 'M')) or (:demonstrativo = 'S'))
+ ORDER BY G.codigo_grupo_empenho, E.codigo_empenho, Mov.codigo_objeto_custo, Mov.data,
+          Mov.codigo_especie_movimento, Mov.sequencial_movimento_bancario, Mov.documento
+
+-- @name RResumoEmpenhoBancario.Q_ObjetoCusto
+SELECT O.CODIGO_OBJETO_CUSTO, O.DESCRICAO
+  FROM KORVA_GER.OBJETO_CUSTO O
+ WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO
+   AND O.ATIVO = 1
+ ORDER BY DESCRICAO

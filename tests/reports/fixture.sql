@@ -1,0 +1,120 @@
+-- Shapes of the report added to the demo data (both engines): the period edges, open-ended
+-- periods, payable titles of value 0 or none, two equal cost rows, half-cent shares, codes
+-- with no row behind them, NULL origins and descriptions, empty texts, several titles on one
+-- movement, texts with quotes and commas. A 300-character accented description with line
+-- breaks is bound by the test (movement 200).
+
+-- Cost object 0 lets a list of cost objects take in the movements without one.
+INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES
+(0, 'Geral', 1),
+(12, 'Filial Norte', 1),
+(15, 'Filial Sul', 1);
+
+-- 1007 maps to a ledger account that does not exist; 1008 to none.
+INSERT INTO korva_fis.conta_contabil (codigo_conta_contabil, descricao, conta) VALUES
+(1007, 'Conta de sistema antigo', 997),
+(1008, 'Conta sem vínculo', NULL);
+
+INSERT INTO korva_fin.cliente (codigo_cliente, razao_social) VALUES
+(6, 'Empório "Bom Gosto", Ltda');
+
+INSERT INTO korva_fin.movimento_bancario
+  (sequencial_movimento_bancario, sequencial_conta_corrente, codigo_empresa, codigo_especie_movimento,
+   codigo_historico, origem, documento, complemento, data, valor, codigo_empenho, codigo_objeto_custo,
+   id_movimento_contrapartida) VALUES
+(200, 1, 1, 1, 1, 'B', 'DEP-0200', NULL, '2026-10-01 00:00:00', 111.11, 101, 12, NULL),
+(201, 1, 1, 1, 1, 'B', 'DEP-0201', 'Antes do período', '2026-09-30 23:59:59', 22.22, 102, 15, NULL),
+(202, 1, 1, 2, 13, 'C', 'SAQ-0202', 'Recibo "A", lote 3', '2026-11-30 23:59:59', 33.33, 203, 12, NULL),
+(203, 1, 1, 1, 1, 'B', 'DEP-0203', 'Depois do período', '2026-12-01 00:00:00', 44.44, 102, NULL, NULL),
+(204, 1, 1, 3, 2, 'B', '', '', '2026-10-21 09:00:00', -50.00, 302, NULL, NULL),
+(205, 1, 1, 11, 14, 'A', 'REN-0205', 'Não aparece', '2026-10-22 06:00:00', 12.34, 601, NULL, NULL),
+(206, 1, 1, 1, 1, 'B', 'DEP-0206', 'O mais antigo', '1999-01-04 08:00:00', 10.00, 101, NULL, NULL),
+(207, 1, 1, 1, 1, 'B', 'DEP-0207', 'O mais recente', '2031-06-30 12:00:00', 20.00, 101, NULL, NULL),
+(210, 1, 1, 4, 3, 'P', 'NF-8008', NULL, '2026-10-23 10:00:00', 1000.00, NULL, NULL, NULL),
+(211, 1, 1, 4, 3, 'P', 'NF-9009', NULL, '2026-10-24 10:00:00', 80.00, NULL, NULL, NULL),
+(212, 1, 1, 4, 3, 'P', 'NF-9010', NULL, '2026-10-25 10:00:00', 50.00, NULL, NULL, NULL),
+(213, 1, 1, 4, 3, 'P', 'NF-9011', NULL, '2026-10-26 10:00:00', 40.00, NULL, NULL, NULL),
+(214, 1, 1, 4, 3, 'P', 'NF-9012', NULL, '2026-10-27 10:00:00', 100.01, NULL, NULL, NULL),
+(215, 1, 1, 4, 3, 'P', 'NF-9013', NULL, '2026-10-28 10:00:00', 0.07, NULL, NULL, NULL),
+(216, 1, 1, 4, 3, 'P', 'NF-9014', NULL, '2026-10-29 10:00:00', 253.75, NULL, 15, NULL),
+(217, 1, 1, 4, 3, NULL, 'NF-9015', NULL, '2026-10-30 10:00:00', 60.00, NULL, NULL, NULL),
+(219, 1, 1, 8, 10, 'E', 'NF-9009', 'Estorno de título sem valor', '2026-11-02 10:00:00', 80.00, NULL, NULL, NULL),
+(220, 2, 1, 5, 4, 'R', 'DP-9020', NULL, '2026-11-04 11:00:00', 497.00, NULL, 12, NULL),
+(230, 2, 1, 1, 8, 'I', 'CRD-0230', 'Crédito identificado', '2026-11-06 09:00:00', 70.00, NULL, 15, NULL),
+(240, 2, 1, 10, 9, 'Q', 'CH-000789', NULL, '2026-11-08 10:00:00', 95.00, NULL, NULL, NULL),
+(250, 1, 1, 6, 5, 'B', 'TRF-0250', 'Para a filial', '2026-11-09 10:00:00', 150.00, NULL, 12, NULL),
+(260, 1, 1, 9, 11, 'B', 'PRV-0260', 'Previsão da filial', '2026-11-10 10:00:00', 999.99, 101, 12, NULL),
+(261, 1, 1, 1, 1, 'B', 'DEP-0261', 'Depósito sem valor', '2026-11-11 10:00:00', 0.00, 101, 12, NULL);
+
+INSERT INTO korva_fin.titulo_pagar
+  (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo, valor, observacao, data_emissao, data_vencimento) VALUES
+(20, 1, 3, 'NF-8008', 1000.00, 'Duas parcelas iguais', NULL, NULL),
+(21, 1, 4, 'NF-9009', 0.00, 'Título sem valor', NULL, NULL),
+(22, 1, 4, 'NF-9010', 0.00, 'Título e custos sem valor', NULL, NULL),
+(23, 1, 4, 'NF-9011', NULL, 'Título sem valor informado', NULL, NULL),
+(24, 1, 1, 'NF-9012', 300.00, 'Três terços', NULL, NULL),
+(25, 1, 1, 'NF-9013', 14.00, 'Meio centavo', NULL, NULL),
+(26, 2, 77, 'NF-9014', 250.00, 'Serviço avulso', NULL, NULL),
+(27, 1, NULL, 'NF-9015', 60.00, NULL, NULL, NULL);
+
+INSERT INTO korva_fin.custo_titulo_pagar
+  (sequencial_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, codigo_objeto_custo, valor) VALUES
+(20, 20, 207, 12, 500.00),
+(21, 20, 207, 12, 500.00),
+(22, 21, 201, 15, 300.00),
+(23, 21, 202, 15, 100.00),
+(25, 22, 203, 15, 0.00),
+(24, 22, 201, 12, 0.00),
+(26, 23, 201, 1, 1.00),
+(27, 23, 202, 1, 3.00),
+(28, 25, 207, 1, 1.00),
+(29, 25, 203, 1, 13.00),
+(30, 27, 996, 98, 60.00),
+(31, 24, 207, 1, 100.00),
+(32, 24, 207, 2, 100.00),
+(33, 24, 207, 3, 100.00);
+
+INSERT INTO korva_fin.pagamento_titulo
+  (sequencial_pagamento_titulo, sequencial_movimento_bancario, sequencial_titulo_pagar, data_pagamento,
+   valor_bruto, acrescimo1, acrescimo2, desconto1, desconto2,
+   conta_acrescimo1, conta_acrescimo2, conta_desconto1, conta_desconto2, valor_liquido) VALUES
+(20, 210, 20, NULL, 1000.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1000.00),
+(21, 211, 21, NULL, 80.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 80.00),
+(22, 212, 22, NULL, 50.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 50.00),
+(23, 213, 23, NULL, 40.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 40.00),
+(24, 214, 24, NULL, 100.01, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.01),
+(25, 215, 25, NULL, 0.07, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0.07),
+(26, 216, 26, NULL, 250.00, 5.00, 1.25, 2.50, NULL, 1007, 1002, 1008, NULL, 253.75),
+(27, 217, 27, NULL, 60.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 60.00);
+
+INSERT INTO korva_fin.estorno_pagamento
+  (id_estorno_pagamento, id_movimento_estornado, id_movimento_gerado, data_estorno, motivo) VALUES
+(10, 211, 219, '2026-11-02 10:00:00', 'Título sem valor');
+
+INSERT INTO korva_fin.estorno_pagamento_titulo
+  (id_estorno_pagamento_titulo, id_estorno_pagamento, sequencial_titulo_pagar, valor_bruto) VALUES
+(10, 10, 21, 80.00);
+
+INSERT INTO korva_fin.titulo_receber
+  (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo, valor, codigo_empenho, data_emissao, data_vencimento) VALUES
+(20, 1, 88, 'DP-9020', 300.00, 888, NULL, NULL),
+(21, 1, 6, 'DP-9021', 200.00, 102, NULL, NULL);
+
+INSERT INTO korva_fin.recebimento_titulo
+  (sequencial_recebimento_titulo, sequencial_movimento_bancario, sequencial_titulo_receber, data_recebimento,
+   valor_bruto, acrescimo1, acrescimo2, desconto1, desconto2,
+   conta_acrescimo1, conta_acrescimo2, conta_desconto1, conta_desconto2, valor_liquido) VALUES
+(21, 220, 21, NULL, 200.00, NULL, NULL, NULL, NULL, 1004, NULL, NULL, NULL, 200.00),
+(20, 220, 20, NULL, 300.00, NULL, NULL, NULL, 3.00, NULL, NULL, NULL, 1005, 297.00);
+
+INSERT INTO korva_fin.credito_indefinido
+  (sequencial_credito_indefinido, sequencial_movimento_bancario, codigo_cliente, data_identificacao) VALUES
+(20, 230, 88, NULL);
+
+INSERT INTO korva_fin.cheque_pre
+  (sequencial_cheque_pre, codigo_empresa, codigo_cliente, codigo_empenho, numero_cheque, valor, data_vencimento) VALUES
+(20, 2, NULL, NULL, 'CH-000789', 95.00, NULL);
+
+INSERT INTO korva_fin.movimento_cheque_pre
+  (sequencial_movimento_cheque_pre, sequencial_cheque_pre, sequencial_movimento_bancario, valor_liquido) VALUES
+(20, 20, 240, 90.00);
