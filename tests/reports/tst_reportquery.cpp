@@ -403,10 +403,16 @@ private slots:
                  {"215 P 1 2 203 1 0.07", "214 P 1 2 207 1 33.34", "215 P 1 2 207 1 0.01", "214 P 1 2 207 2 33.34",
                   "214 P 1 2 207 3 33.34"});
             // The title's company, the surcharge under its mapped ledger account with the
-            // movement's cost object; a surcharge or discount whose accounting account maps to
-            // no ledger account is not listed.
+            // movement's cost object; a surcharge or discount whose accounting account is
+            // missing, NULL or maps to no ledger account is listed without ledger account, so
+            // that the lines add up to the movement.
             caso("acréscimos de fornecedor sem cadastro", apenas("P", dia(2026, 10, 29), dia(2026, 10, 29)),
-                 {"216 P 2 3 303 15 1.25", "216 P 2 - - 0 250.00"});
+                 {"216 P 2 3 303 15 1.25", "216 P 2 - - 15 5.00", "216 P 2 - - 15 -2.50", "216 P 2 - - 0 250.00"});
+            caso("acréscimo 2 e desconto 2 sem conta", apenas("P", dia(2026, 11, 15), dia(2026, 11, 15)),
+                 {"222 P 1 - - 0 200.00", "222 P 1 - - 0 2.00", "222 P 1 - - 0 -1.00"});
+            caso("recebimento com encargos sem conta", apenas("R", dia(2026, 11, 14), dia(2026, 11, 14)),
+                 {"221 R 1 1 102 0 100.00", "221 R 1 - - 0 4.00", "221 R 1 - - 0 3.00", "221 R 1 - - 0 -1.50",
+                  "221 R 1 - - 0 -0.50"});
             caso("origem nula, códigos sem cadastro", apenas("P", dia(2026, 10, 30), dia(2026, 10, 30)),
                  {"217 - 1 - - 98 60.00"});
             // Two titles received by one movement, ordered by their numbers within a key.
@@ -593,7 +599,7 @@ private slots:
             engines.append({"postgresql", db::Engine::PostgreSQL});
         for (const auto &[nome, engine] : engines) {
             QTest::newRow(nome + ": 12, branco, 15") << engine << QStringList{"12", "", "15"}
-                                                     << QStringList{"12", "15"} << 17 << "2152.69";
+                                                     << QStringList{"12", "15"} << 19 << "2155.19";
             QTest::newRow(nome + ": branco, 12") << engine << QStringList{"", "12"} << QStringList{"12"} << 9
                                                  << "1841.44";
             QTest::newRow(nome + ": 0") << engine << QStringList{"0"} << QStringList{"0"} << -1 << QString();

@@ -13,6 +13,11 @@
 -- such a title spreads its value by each cost row's part of the sum of its cost rows, and
 -- when that sum is 0 too, the whole value goes to the cost row with the lowest key. A cost
 -- row without a value, like a title without cost rows, takes the whole value.
+--
+-- Surcharges and discounts are outer-joined to their accounting account and its ledger
+-- account: one without an accounting account, or whose account maps to no ledger account,
+-- is still money that went through the bank, so it is listed under no ledger account
+-- ("SEM EMPENHO!") instead of vanishing and leaving the lines short of the movement.
 
 -- @name RResumoEmpenhoBancario.Q_Relatorio
 SELECT G.codigo_grupo_empenho,
@@ -198,8 +203,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND cc.codigo_conta_contabil = P.conta_Acrescimo1
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = P.conta_Acrescimo1
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -219,8 +224,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND cc.codigo_conta_contabil = P.conta_Acrescimo2
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = P.conta_Acrescimo2
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -240,8 +245,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND cc.codigo_conta_contabil = P.conta_desconto1
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = P.conta_desconto1
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -261,8 +266,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND cc.codigo_conta_contabil = P.conta_desconto2
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = P.conta_desconto2
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -301,8 +306,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND C.codigo_cliente (+) = T.codigo_cliente
-           AND cc.codigo_conta_contabil = R.conta_acrescimo1
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = R.conta_acrescimo1
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -324,8 +329,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND C.codigo_cliente (+) = T.codigo_cliente
-           AND cc.codigo_conta_contabil = R.conta_acrescimo2
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = R.conta_acrescimo2
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -347,8 +352,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND C.codigo_cliente (+) = T.codigo_cliente
-           AND cc.codigo_conta_contabil = R.conta_desconto1
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = R.conta_desconto1
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -370,8 +375,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND C.codigo_cliente (+) = T.codigo_cliente
-           AND cc.codigo_conta_contabil = R.conta_desconto2
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = R.conta_desconto2
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)

@@ -12,6 +12,8 @@
 --     rounded once; a title of value 0 (or none) spreads by the sum of its cost rows, or gives
 --     everything to the cost row of the lowest key when that sum is 0 too (see the canonical
 --     statement); SQLite would give NULL for the division by zero and lose the line;
+--   - a surcharge or discount whose accounting account is missing or maps to no ledger
+--     account stays, without ledger account (LEFT JOIN; see the canonical statement);
 --   - the sources are joined with UNION ALL: two equal lines are two amounts, never one;
 --   - ascending order puts nulls last (NULLS LAST); the last keys (source, detail row) only
 --     settle the order of lines the report's keys leave tied, so that both engines print
@@ -196,8 +198,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.acrescimo1, 0) > 0
            AND M.valor > 0
@@ -218,8 +220,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.acrescimo2, 0) > 0
            AND M.valor > 0
@@ -240,8 +242,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.desconto1, 0) > 0
            AND M.valor > 0
@@ -262,8 +264,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.desconto2, 0) > 0
            AND M.valor > 0
@@ -305,8 +307,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.acrescimo1, 0) > 0
            AND M.valor > 0
@@ -329,8 +331,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.acrescimo2, 0) > 0
            AND M.valor > 0
@@ -353,8 +355,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.desconto1, 0) > 0
            AND M.valor > 0
@@ -377,8 +379,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.desconto2, 0) > 0
            AND M.valor > 0
