@@ -6,9 +6,11 @@
 --   - parameters are cast where they stand, numbers to numeric (codes compared with integer
 --     columns through bigint, which keeps the indexes of those columns usable);
 --   - the gross value of a payable title is spread as valor_bruto * C.valor / T.valor, the
---     exact product rounded once (round(numeric) goes half away from zero); a title of value
---     0 (or none) spreads by the sum of its cost rows, or gives everything to the cost row of
---     the lowest key when that sum is 0 too (see the canonical statement);
+--     exact product rounded once (round(numeric) goes half away from zero); a cost row
+--     without a value takes valor_bruto * (T.valor - the sum of the rows' values) / T.valor;
+--     a title of value 0 (or none) spreads by the sum of its cost rows, or gives everything
+--     to the cost row of the lowest key when that sum is 0 too (the rule in full in the
+--     canonical statement);
 --   - a surcharge or discount whose accounting account is missing or maps to no ledger
 --     account stays, without ledger account (LEFT JOIN; see the canonical statement);
 --   - the sources are joined with UNION ALL: two equal lines (two cost rows of one title
@@ -77,13 +79,18 @@ SELECT G.codigo_grupo_empenho,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
-               round(CASE WHEN C.valor IS NULL THEN P.valor_bruto
-                          WHEN COALESCE(T.valor, 0) <> 0 THEN P.valor_bruto * C.valor / T.valor
+               round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
+                          WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0
+                           AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
+                           AND (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor > 0
+                          THEN P.valor_bruto * (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0 THEN 0
                           WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN P.valor_bruto * C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
                           WHEN C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN P.valor_bruto
+                               COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
+                                        (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
                           ELSE 0 END, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                2 AS fonte, P.id_estorno_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
@@ -105,13 +112,18 @@ SELECT G.codigo_grupo_empenho,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
-               round(CASE WHEN C.valor IS NULL THEN P.valor_bruto
-                          WHEN COALESCE(T.valor, 0) <> 0 THEN P.valor_bruto * C.valor / T.valor
+               round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
+                          WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0
+                           AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
+                           AND (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor > 0
+                          THEN P.valor_bruto * (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0 THEN 0
                           WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN P.valor_bruto * C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
                           WHEN C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN P.valor_bruto
+                               COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
+                                        (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
                           ELSE 0 END, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                3 AS fonte, P.id_estorno_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
@@ -157,13 +169,18 @@ SELECT G.codigo_grupo_empenho,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
-               round(CASE WHEN C.valor IS NULL THEN P.valor_bruto
-                          WHEN COALESCE(T.valor, 0) <> 0 THEN P.valor_bruto * C.valor / T.valor
+               round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
+                          WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0
+                           AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
+                           AND (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor > 0
+                          THEN P.valor_bruto * (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0 THEN 0
                           WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN P.valor_bruto * C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
                           WHEN C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN P.valor_bruto
+                               COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
+                                        (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
                           ELSE 0 END, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                5 AS fonte, P.sequencial_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
