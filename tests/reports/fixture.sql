@@ -1,8 +1,9 @@
 -- Shapes of the report added to the demo data (both engines): the period edges, open-ended
--- periods, payable titles of value 0 or none, two equal cost rows, half-cent shares, codes
--- with no row behind them, NULL origins and descriptions, empty texts, several titles on one
--- movement, texts with quotes and commas. A 300-character accented description with line
--- breaks is bound by the test (movement 200).
+-- periods, payable titles of value 0 or none, cost rows without value, two equal cost rows,
+-- half-cent shares, codes with no row behind them, surcharges and discounts without
+-- accounting account or whose account maps to no ledger account, NULL origins and
+-- descriptions, empty texts, several titles on one movement, texts with quotes and commas.
+-- A 300-character accented description with line breaks is bound by the test (movement 200).
 
 -- Cost object 0 lets a list of cost objects take in the movements without one.
 INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES
@@ -38,8 +39,16 @@ INSERT INTO korva_fin.movimento_bancario
 (215, 1, 1, 4, 3, 'P', 'NF-9013', NULL, '2026-10-28 10:00:00', 0.07, NULL, NULL, NULL),
 (216, 1, 1, 4, 3, 'P', 'NF-9014', NULL, '2026-10-29 10:00:00', 253.75, NULL, 15, NULL),
 (217, 1, 1, 4, 3, NULL, 'NF-9015', NULL, '2026-10-30 10:00:00', 60.00, NULL, NULL, NULL),
+(222, 1, 1, 4, 3, 'P', 'NF-9016', NULL, '2026-11-15 10:00:00', 201.00, NULL, NULL, NULL),
+(270, 1, 1, 4, 3, 'P', 'NF-9017', NULL, '2026-11-24 10:00:00', 1000.00, NULL, NULL, NULL),
+(271, 1, 1, 4, 3, 'P', 'NF-9018', NULL, '2026-11-25 10:00:00', 45.00, NULL, NULL, NULL),
+(272, 1, 1, 4, 3, 'P', 'NF-9019', NULL, '2026-11-26 10:00:00', 100.00, NULL, NULL, NULL),
+(273, 1, 1, 4, 3, 'P', 'NF-9020', NULL, '2026-11-27 10:00:00', 20.00, NULL, NULL, NULL),
+(275, 1, 1, 4, 3, 'P', 'NF-9021', NULL, '2026-11-27 11:00:00', 30.00, NULL, NULL, NULL),
+(274, 1, 1, 8, 10, 'E', 'NF-9017', 'Estorno de título com custo sem valor', '2026-11-28 10:00:00', 1000.00, NULL, NULL, NULL),
 (219, 1, 1, 8, 10, 'E', 'NF-9009', 'Estorno de título sem valor', '2026-11-02 10:00:00', 80.00, NULL, NULL, NULL),
 (220, 2, 1, 5, 4, 'R', 'DP-9020', NULL, '2026-11-04 11:00:00', 497.00, NULL, 12, NULL),
+(221, 2, 1, 5, 4, 'R', 'DP-9022', NULL, '2026-11-14 11:00:00', 105.00, NULL, NULL, NULL),
 (230, 2, 1, 1, 8, 'I', 'CRD-0230', 'Crédito identificado', '2026-11-06 09:00:00', 70.00, NULL, 15, NULL),
 (240, 2, 1, 10, 9, 'Q', 'CH-000789', NULL, '2026-11-08 10:00:00', 95.00, NULL, NULL, NULL),
 (250, 1, 1, 6, 5, 'B', 'TRF-0250', 'Para a filial', '2026-11-09 10:00:00', 150.00, NULL, 12, NULL),
@@ -55,7 +64,13 @@ INSERT INTO korva_fin.titulo_pagar
 (24, 1, 1, 'NF-9012', 300.00, 'Três terços', NULL, NULL),
 (25, 1, 1, 'NF-9013', 14.00, 'Meio centavo', NULL, NULL),
 (26, 2, 77, 'NF-9014', 250.00, 'Serviço avulso', NULL, NULL),
-(27, 1, NULL, 'NF-9015', 60.00, NULL, NULL, NULL);
+(27, 1, NULL, 'NF-9015', 60.00, NULL, NULL, NULL),
+(28, 1, 2, 'NF-9016', 200.00, 'Encargos sem conta', NULL, NULL),
+(29, 1, 4, 'NF-9017', 1000.00, 'Custo sem valor cobre o resto', NULL, NULL),
+(30, 1, 4, 'NF-9018', 90.00, 'Dois custos sem valor', NULL, NULL),
+(31, 1, 4, 'NF-9019', 100.00, 'Custos cobrem o título', NULL, NULL),
+(32, 1, 4, 'NF-9020', 0.00, 'Nenhum custo com valor', NULL, NULL),
+(33, 1, 4, 'NF-9021', 0.00, 'Um custo com valor', NULL, NULL);
 
 INSERT INTO korva_fin.custo_titulo_pagar
   (sequencial_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, codigo_objeto_custo, valor) VALUES
@@ -72,7 +87,19 @@ INSERT INTO korva_fin.custo_titulo_pagar
 (30, 27, 996, 98, 60.00),
 (31, 24, 207, 1, 100.00),
 (32, 24, 207, 2, 100.00),
-(33, 24, 207, 3, 100.00);
+(33, 24, 207, 3, 100.00),
+(34, 29, 207, 1, 600.00),
+(35, 29, 201, 2, NULL),
+(36, 30, 203, 3, 30.00),
+(37, 30, 201, 1, NULL),
+(38, 30, 202, 2, NULL),
+(39, 31, 207, 1, 60.00),
+(40, 31, 207, 2, 40.00),
+(41, 31, 201, 3, NULL),
+(42, 32, 202, 2, NULL),
+(43, 32, 201, 1, NULL),
+(44, 33, 201, 1, NULL),
+(45, 33, 203, 3, 10.00);
 
 INSERT INTO korva_fin.pagamento_titulo
   (sequencial_pagamento_titulo, sequencial_movimento_bancario, sequencial_titulo_pagar, data_pagamento,
@@ -85,27 +112,37 @@ INSERT INTO korva_fin.pagamento_titulo
 (24, 214, 24, NULL, 100.01, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.01),
 (25, 215, 25, NULL, 0.07, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0.07),
 (26, 216, 26, NULL, 250.00, 5.00, 1.25, 2.50, NULL, 1007, 1002, 1008, NULL, 253.75),
-(27, 217, 27, NULL, 60.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 60.00);
+(27, 217, 27, NULL, 60.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 60.00),
+(28, 222, 28, NULL, 200.00, NULL, 2.00, NULL, 1.00, NULL, NULL, NULL, 1008, 201.00),
+(29, 270, 29, NULL, 1000.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1000.00),
+(30, 271, 30, NULL, 45.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 45.00),
+(31, 272, 31, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00),
+(32, 273, 32, NULL, 20.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 20.00),
+(33, 275, 33, NULL, 30.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 30.00);
 
 INSERT INTO korva_fin.estorno_pagamento
   (id_estorno_pagamento, id_movimento_estornado, id_movimento_gerado, data_estorno, motivo) VALUES
-(10, 211, 219, '2026-11-02 10:00:00', 'Título sem valor');
+(10, 211, 219, '2026-11-02 10:00:00', 'Título sem valor'),
+(11, 270, 274, '2026-11-28 10:00:00', 'Custo sem valor');
 
 INSERT INTO korva_fin.estorno_pagamento_titulo
   (id_estorno_pagamento_titulo, id_estorno_pagamento, sequencial_titulo_pagar, valor_bruto) VALUES
-(10, 10, 21, 80.00);
+(10, 10, 21, 80.00),
+(11, 11, 29, 1000.00);
 
 INSERT INTO korva_fin.titulo_receber
   (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo, valor, codigo_empenho, data_emissao, data_vencimento) VALUES
 (20, 1, 88, 'DP-9020', 300.00, 888, NULL, NULL),
-(21, 1, 6, 'DP-9021', 200.00, 102, NULL, NULL);
+(21, 1, 6, 'DP-9021', 200.00, 102, NULL, NULL),
+(22, 1, 6, 'DP-9022', 100.00, 102, NULL, NULL);
 
 INSERT INTO korva_fin.recebimento_titulo
   (sequencial_recebimento_titulo, sequencial_movimento_bancario, sequencial_titulo_receber, data_recebimento,
    valor_bruto, acrescimo1, acrescimo2, desconto1, desconto2,
    conta_acrescimo1, conta_acrescimo2, conta_desconto1, conta_desconto2, valor_liquido) VALUES
 (21, 220, 21, NULL, 200.00, NULL, NULL, NULL, NULL, 1004, NULL, NULL, NULL, 200.00),
-(20, 220, 20, NULL, 300.00, NULL, NULL, NULL, 3.00, NULL, NULL, NULL, 1005, 297.00);
+(20, 220, 20, NULL, 300.00, NULL, NULL, NULL, 3.00, NULL, NULL, NULL, 1005, 297.00),
+(22, 221, 22, NULL, 100.00, 4.00, 3.00, 1.50, 0.50, NULL, 1008, 1007, NULL, 105.00);
 
 INSERT INTO korva_fin.credito_indefinido
   (sequencial_credito_indefinido, sequencial_movimento_bancario, codigo_cliente, data_identificacao) VALUES

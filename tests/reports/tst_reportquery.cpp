@@ -397,16 +397,38 @@ private slots:
             caso("estorno de título sem valor", apenas("E", dia(2026, 10, 24), dia(2026, 11, 2)),
                  {"211 P 1 2 201 15 60.00", "219 E 1 2 201 15 60.00", "211 P 1 2 202 15 20.00",
                   "219 E 1 2 202 15 20.00"});
+            // A cost row without value takes what the other rows leave of the title's value,
+            // never the whole title again: 1000.00 with 600.00 and none; of two rows without
+            // value only the lower key takes the rest (90.00 with 30.00, paid by half); rows
+            // that cover the title leave nothing. A title of value 0 whose rows have no value
+            // goes whole to the lowest key; with a row of value, to that row alone.
+            caso("custo sem valor cobre o resto", apenas("P", dia(2026, 11, 24), dia(2026, 11, 24)),
+                 {"270 P 1 2 201 2 400.00", "270 P 1 2 207 1 600.00"});
+            caso("dois custos sem valor", apenas("P", dia(2026, 11, 25), dia(2026, 11, 25)),
+                 {"271 P 1 2 201 1 30.00", "271 P 1 2 203 3 15.00"});
+            caso("custos cobrem o título", apenas("P", dia(2026, 11, 26), dia(2026, 11, 26)),
+                 {"272 P 1 2 207 1 60.00", "272 P 1 2 207 2 40.00"});
+            caso("título sem valor, custos sem valor", apenas("P", dia(2026, 11, 27), dia(2026, 11, 27)),
+                 {"273 P 1 2 202 2 20.00", "275 P 1 2 203 3 30.00"});
+            caso("estorno com custo sem valor", apenas("E", dia(2026, 11, 24), dia(2026, 11, 28)),
+                 {"270 P 1 2 201 2 400.00", "274 E 1 2 201 2 400.00", "270 P 1 2 207 1 600.00",
+                  "274 E 1 2 207 1 600.00"});
             // Half cents: 100.01 in thirds (33.337 each); 0.07 x 1/14 and 0.07 x 13/14 are
             // exactly 0.005 and 0.065, rounded away from zero.
             caso("meio centavo", apenas("P", dia(2026, 10, 27), dia(2026, 10, 28)),
                  {"215 P 1 2 203 1 0.07", "214 P 1 2 207 1 33.34", "215 P 1 2 207 1 0.01", "214 P 1 2 207 2 33.34",
                   "214 P 1 2 207 3 33.34"});
             // The title's company, the surcharge under its mapped ledger account with the
-            // movement's cost object; a surcharge or discount whose accounting account maps to
-            // no ledger account is not listed.
+            // movement's cost object; a surcharge or discount without accounting account, or
+            // whose account maps to no ledger account (none, or one that does not exist), is
+            // listed without ledger account, so that the lines add up to the movement.
             caso("acréscimos de fornecedor sem cadastro", apenas("P", dia(2026, 10, 29), dia(2026, 10, 29)),
-                 {"216 P 2 3 303 15 1.25", "216 P 2 - - 0 250.00"});
+                 {"216 P 2 3 303 15 1.25", "216 P 2 - - 15 5.00", "216 P 2 - - 15 -2.50", "216 P 2 - - 0 250.00"});
+            caso("acréscimo 2 e desconto 2 sem conta", apenas("P", dia(2026, 11, 15), dia(2026, 11, 15)),
+                 {"222 P 1 - - 0 200.00", "222 P 1 - - 0 2.00", "222 P 1 - - 0 -1.00"});
+            caso("recebimento com encargos sem conta", apenas("R", dia(2026, 11, 14), dia(2026, 11, 14)),
+                 {"221 R 1 1 102 0 100.00", "221 R 1 - - 0 4.00", "221 R 1 - - 0 3.00", "221 R 1 - - 0 -1.50",
+                  "221 R 1 - - 0 -0.50"});
             caso("origem nula, códigos sem cadastro", apenas("P", dia(2026, 10, 30), dia(2026, 10, 30)),
                  {"217 - 1 - - 98 60.00"});
             // Two titles received by one movement, ordered by their numbers within a key.
@@ -593,7 +615,7 @@ private slots:
             engines.append({"postgresql", db::Engine::PostgreSQL});
         for (const auto &[nome, engine] : engines) {
             QTest::newRow(nome + ": 12, branco, 15") << engine << QStringList{"12", "", "15"}
-                                                     << QStringList{"12", "15"} << 17 << "2152.69";
+                                                     << QStringList{"12", "15"} << 19 << "2155.19";
             QTest::newRow(nome + ": branco, 12") << engine << QStringList{"", "12"} << QStringList{"12"} << 9
                                                  << "1841.44";
             QTest::newRow(nome + ": 0") << engine << QStringList{"0"} << QStringList{"0"} << -1 << QString();

@@ -8,11 +8,26 @@
 -- null) lifts a code filter, 'S'/'N' switches a source on or off. The chosen cost objects
 -- come through list key 1 of KORVA.CLAUSULA_IN.
 --
--- A payable title's gross value is spread over its cost rows, each row taking its part of
--- the title's value. A title of value 0 (or none) that has cost rows would divide by zero;
--- such a title spreads its value by each cost row's part of the sum of its cost rows, and
--- when that sum is 0 too, the whole value goes to the cost row with the lowest key. A cost
--- row without a value, like a title without cost rows, takes the whole value.
+-- A payable title's gross value is spread over its cost rows:
+--   - a title without cost rows (the outer join's NULL row) keeps the whole value;
+--   - a cost row with a value takes its part of the title's value;
+--   - a cost row without a value takes the part that the title's other rows leave
+--     uncovered: the title's value less the sum of their values, as a part of the title's
+--     value, and nothing when that part is 0 or less. Of several rows without a value the
+--     one of the lowest key takes it, the others nothing. Such a row must not take the
+--     whole value like a title without cost rows: beside rows with values that counted
+--     the title twice. A title whose only cost row has no value still yields its whole
+--     value, once;
+--   - a title of value 0 (or none) would divide by zero: it spreads its value by each cost
+--     row's part of the sum of its rows' values, rows without a value taking nothing; when
+--     that sum is 0, or no row has a value, the whole value goes to the row of the lowest
+--     key among those with a value, or among all of them when none has one.
+-- A row that takes nothing gives a zero amount, which the report leaves out.
+--
+-- Surcharges and discounts are outer-joined to their accounting account and its ledger
+-- account: one without an accounting account, or whose account maps to no ledger account,
+-- is still money that went through the bank, so it is listed under no ledger account
+-- ("SEM EMPENHO!") instead of vanishing and leaving the lines short of the movement.
 
 -- @name RResumoEmpenhoBancario.Q_Relatorio
 SELECT G.codigo_grupo_empenho,
@@ -74,16 +89,27 @@ SELECT G.codigo_grupo_empenho,
                E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
                C.codigo_empenho,
                ROUND(P.valor_bruto *
-                     CASE WHEN C.valor IS NULL THEN 1
-                          WHEN NVL(T.valor, 0) <> 0 THEN (((C.valor*100) / T.valor)/100)
-                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                           WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                          WHEN C.sequencial_custo_titulo_pagar =
+                     CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN 1
+                          WHEN NVL(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN (((C.valor*100) / T.valor)/100)
+                          WHEN NVL(T.valor, 0) <> 0
+                           AND C.sequencial_custo_titulo_pagar =
                                (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
                                  WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN 1
+                                   AND C2.valor IS NULL)
+                          THEN GREATEST((((T.valor - NVL((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                                          WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0))
+                                          *100) / T.valor)/100, 0)
+                          WHEN NVL(T.valor, 0) <> 0 THEN 0
+                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
+                          THEN NVL(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                                   WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          WHEN C.sequencial_custo_titulo_pagar =
+                               NVL((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
+                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                       AND C2.valor IS NOT NULL),
+                                   (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
+                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN 1
                           ELSE 0 END, 2) valor,
                C.codigo_objeto_custo
           FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo P, korva_fin.titulo_pagar T,
@@ -107,16 +133,27 @@ SELECT G.codigo_grupo_empenho,
                E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
                C.codigo_empenho,
                ROUND(P.valor_bruto *
-                     CASE WHEN C.valor IS NULL THEN 1
-                          WHEN NVL(T.valor, 0) <> 0 THEN (((C.valor*100) / T.valor)/100)
-                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                           WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                          WHEN C.sequencial_custo_titulo_pagar =
+                     CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN 1
+                          WHEN NVL(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN (((C.valor*100) / T.valor)/100)
+                          WHEN NVL(T.valor, 0) <> 0
+                           AND C.sequencial_custo_titulo_pagar =
                                (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
                                  WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN 1
+                                   AND C2.valor IS NULL)
+                          THEN GREATEST((((T.valor - NVL((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                                          WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0))
+                                          *100) / T.valor)/100, 0)
+                          WHEN NVL(T.valor, 0) <> 0 THEN 0
+                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
+                          THEN NVL(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                                   WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          WHEN C.sequencial_custo_titulo_pagar =
+                               NVL((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
+                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                       AND C2.valor IS NOT NULL),
+                                   (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
+                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN 1
                           ELSE 0 END, 2) valor,
                C.codigo_objeto_custo
           FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo P, korva_fin.titulo_pagar T,
@@ -161,16 +198,27 @@ SELECT G.codigo_grupo_empenho,
                E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
                C.codigo_empenho,
                ROUND(P.valor_bruto *
-                     CASE WHEN C.valor IS NULL THEN 1
-                          WHEN NVL(T.valor, 0) <> 0 THEN (((C.valor*100) / T.valor)/100)
-                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                           WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                          WHEN C.sequencial_custo_titulo_pagar =
+                     CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN 1
+                          WHEN NVL(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN (((C.valor*100) / T.valor)/100)
+                          WHEN NVL(T.valor, 0) <> 0
+                           AND C.sequencial_custo_titulo_pagar =
                                (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
                                  WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN 1
+                                   AND C2.valor IS NULL)
+                          THEN GREATEST((((T.valor - NVL((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                                          WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0))
+                                          *100) / T.valor)/100, 0)
+                          WHEN NVL(T.valor, 0) <> 0 THEN 0
+                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
+                          THEN NVL(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
+                                                   WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          WHEN C.sequencial_custo_titulo_pagar =
+                               NVL((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
+                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                       AND C2.valor IS NOT NULL),
+                                   (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
+                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN 1
                           ELSE 0 END, 2) valor,
                C.codigo_objeto_custo
           FROM korva_fin.pagamento_titulo P, korva_fin.titulo_pagar T, korva_fin.movimento_bancario M,
@@ -198,8 +246,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND cc.codigo_conta_contabil = P.conta_Acrescimo1
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = P.conta_Acrescimo1
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -219,8 +267,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND cc.codigo_conta_contabil = P.conta_Acrescimo2
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = P.conta_Acrescimo2
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -240,8 +288,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND cc.codigo_conta_contabil = P.conta_desconto1
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = P.conta_desconto1
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -261,8 +309,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND cc.codigo_conta_contabil = P.conta_desconto2
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = P.conta_desconto2
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -301,8 +349,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND C.codigo_cliente (+) = T.codigo_cliente
-           AND cc.codigo_conta_contabil = R.conta_acrescimo1
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = R.conta_acrescimo1
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -324,8 +372,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND C.codigo_cliente (+) = T.codigo_cliente
-           AND cc.codigo_conta_contabil = R.conta_acrescimo2
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = R.conta_acrescimo2
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -347,8 +395,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND C.codigo_cliente (+) = T.codigo_cliente
-           AND cc.codigo_conta_contabil = R.conta_desconto1
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = R.conta_desconto1
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
@@ -370,8 +418,8 @@ SELECT G.codigo_grupo_empenho,
            AND T.sequencial_titulo_receber = R.sequencial_titulo_receber
            AND E.codigo_especie_movimento = M.codigo_especie_movimento
            AND C.codigo_cliente (+) = T.codigo_cliente
-           AND cc.codigo_conta_contabil = R.conta_desconto2
-           AND emp.codigo_empenho = cc.conta
+           AND cc.codigo_conta_contabil (+) = R.conta_desconto2
+           AND emp.codigo_empenho (+) = cc.conta
            AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
            AND M.data <= :data_base
            AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)

@@ -6,9 +6,13 @@
 --   - parameters are cast where they stand, numbers to numeric (codes compared with integer
 --     columns through bigint, which keeps the indexes of those columns usable);
 --   - the gross value of a payable title is spread as valor_bruto * C.valor / T.valor, the
---     exact product rounded once (round(numeric) goes half away from zero); a title of value
---     0 (or none) spreads by the sum of its cost rows, or gives everything to the cost row of
---     the lowest key when that sum is 0 too (see the canonical statement);
+--     exact product rounded once (round(numeric) goes half away from zero); a cost row
+--     without a value takes valor_bruto * (T.valor - the sum of the rows' values) / T.valor;
+--     a title of value 0 (or none) spreads by the sum of its cost rows, or gives everything
+--     to the cost row of the lowest key when that sum is 0 too (the rule in full in the
+--     canonical statement);
+--   - a surcharge or discount whose accounting account is missing or maps to no ledger
+--     account stays, without ledger account (LEFT JOIN; see the canonical statement);
 --   - the sources are joined with UNION ALL: two equal lines (two cost rows of one title
 --     under the same ledger account and cost object) are two amounts, never one;
 --   - ascending order puts nulls last; the last keys (source, detail row) only settle the
@@ -75,13 +79,18 @@ SELECT G.codigo_grupo_empenho,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
-               round(CASE WHEN C.valor IS NULL THEN P.valor_bruto
-                          WHEN COALESCE(T.valor, 0) <> 0 THEN P.valor_bruto * C.valor / T.valor
+               round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
+                          WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0
+                           AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
+                           AND (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor > 0
+                          THEN P.valor_bruto * (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0 THEN 0
                           WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN P.valor_bruto * C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
                           WHEN C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN P.valor_bruto
+                               COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
+                                        (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
                           ELSE 0 END, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                2 AS fonte, P.id_estorno_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
@@ -103,13 +112,18 @@ SELECT G.codigo_grupo_empenho,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
-               round(CASE WHEN C.valor IS NULL THEN P.valor_bruto
-                          WHEN COALESCE(T.valor, 0) <> 0 THEN P.valor_bruto * C.valor / T.valor
+               round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
+                          WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0
+                           AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
+                           AND (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor > 0
+                          THEN P.valor_bruto * (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0 THEN 0
                           WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN P.valor_bruto * C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
                           WHEN C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN P.valor_bruto
+                               COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
+                                        (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
                           ELSE 0 END, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                3 AS fonte, P.id_estorno_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
@@ -155,13 +169,18 @@ SELECT G.codigo_grupo_empenho,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
-               round(CASE WHEN C.valor IS NULL THEN P.valor_bruto
-                          WHEN COALESCE(T.valor, 0) <> 0 THEN P.valor_bruto * C.valor / T.valor
+               round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
+                          WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0
+                           AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
+                           AND (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor > 0
+                          THEN P.valor_bruto * (T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0)) / T.valor
+                          WHEN COALESCE(T.valor, 0) <> 0 THEN 0
                           WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN P.valor_bruto * C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                          THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
                           WHEN C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN P.valor_bruto
+                               COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
+                                        (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
                           ELSE 0 END, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                5 AS fonte, P.sequencial_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
@@ -189,8 +208,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.acrescimo1, 0) > 0
            AND M.valor > 0
@@ -211,8 +230,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.acrescimo2, 0) > 0
            AND M.valor > 0
@@ -233,8 +252,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.desconto1, 0) > 0
            AND M.valor > 0
@@ -255,8 +274,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.desconto2, 0) > 0
            AND M.valor > 0
@@ -298,8 +317,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.acrescimo1, 0) > 0
            AND M.valor > 0
@@ -322,8 +341,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.acrescimo2, 0) > 0
            AND M.valor > 0
@@ -346,8 +365,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.desconto1, 0) > 0
            AND M.valor > 0
@@ -370,8 +389,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.desconto2, 0) > 0
            AND M.valor > 0

@@ -9,9 +9,14 @@
 --     zero) and the amount columns are cast to REAL so that their type never depends on the
 --     first row;
 --   - the gross value of a payable title is spread as valor_bruto * C.valor / T.valor,
---     rounded once; a title of value 0 (or none) spreads by the sum of its cost rows, or gives
---     everything to the cost row of the lowest key when that sum is 0 too (see the canonical
---     statement); SQLite would give NULL for the division by zero and lose the line;
+--     rounded once; a cost row without a value takes valor_bruto * (T.valor - the sum of
+--     the rows' values) / T.valor, that difference rounded to cents so that a sum of REALs
+--     leaves no crumb of a cent behind; a title of value 0 (or none) spreads by the sum of its
+--     cost rows, or gives everything to the cost row of the lowest key when that sum is 0 too
+--     (the rule in full in the canonical statement); SQLite would give NULL for the division
+--     by zero and lose the line;
+--   - a surcharge or discount whose accounting account is missing or maps to no ledger
+--     account stays, without ledger account (LEFT JOIN; see the canonical statement);
 --   - the sources are joined with UNION ALL: two equal lines are two amounts, never one;
 --   - ascending order puts nulls last (NULLS LAST); the last keys (source, detail row) only
 --     settle the order of lines the report's keys leave tied, so that both engines print
@@ -82,14 +87,19 @@ SELECT G.codigo_grupo_empenho,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
-               korva_round(CASE WHEN C.valor IS NULL THEN P.valor_bruto
-                          WHEN COALESCE(T.valor, 0) <> 0 THEN P.valor_bruto * C.valor / T.valor
-                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN P.valor_bruto * C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                          WHEN C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN P.valor_bruto
-                          ELSE 0 END, 2) AS valor,
+               korva_round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
+                                WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
+                                WHEN COALESCE(T.valor, 0) <> 0
+                                 AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
+                                 AND korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor > 0
+                                THEN P.valor_bruto * korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor
+                                WHEN COALESCE(T.valor, 0) <> 0 THEN 0
+                                WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
+                                THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                                WHEN C.sequencial_custo_titulo_pagar =
+                                     COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
+                                              (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
+                                ELSE 0 END, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                2 AS fonte, P.id_estorno_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
           FROM korva_fin.estorno_pagamento ep
@@ -110,14 +120,19 @@ SELECT G.codigo_grupo_empenho,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
-               korva_round(CASE WHEN C.valor IS NULL THEN P.valor_bruto
-                          WHEN COALESCE(T.valor, 0) <> 0 THEN P.valor_bruto * C.valor / T.valor
-                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN P.valor_bruto * C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                          WHEN C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN P.valor_bruto
-                          ELSE 0 END, 2) AS valor,
+               korva_round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
+                                WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
+                                WHEN COALESCE(T.valor, 0) <> 0
+                                 AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
+                                 AND korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor > 0
+                                THEN P.valor_bruto * korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor
+                                WHEN COALESCE(T.valor, 0) <> 0 THEN 0
+                                WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
+                                THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                                WHEN C.sequencial_custo_titulo_pagar =
+                                     COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
+                                              (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
+                                ELSE 0 END, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                3 AS fonte, P.id_estorno_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
           FROM korva_fin.estorno_pagamento ep
@@ -162,14 +177,19 @@ SELECT G.codigo_grupo_empenho,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
-               korva_round(CASE WHEN C.valor IS NULL THEN P.valor_bruto
-                          WHEN COALESCE(T.valor, 0) <> 0 THEN P.valor_bruto * C.valor / T.valor
-                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN P.valor_bruto * C.valor / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                          WHEN C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NOT NULL) THEN P.valor_bruto
-                          ELSE 0 END, 2) AS valor,
+               korva_round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
+                                WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
+                                WHEN COALESCE(T.valor, 0) <> 0
+                                 AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
+                                 AND korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor > 0
+                                THEN P.valor_bruto * korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor
+                                WHEN COALESCE(T.valor, 0) <> 0 THEN 0
+                                WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
+                                THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
+                                WHEN C.sequencial_custo_titulo_pagar =
+                                     COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
+                                              (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
+                                ELSE 0 END, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                5 AS fonte, P.sequencial_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
           FROM korva_fin.pagamento_titulo P
@@ -196,8 +216,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.acrescimo1, 0) > 0
            AND M.valor > 0
@@ -218,8 +238,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.acrescimo2, 0) > 0
            AND M.valor > 0
@@ -240,8 +260,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.desconto1, 0) > 0
            AND M.valor > 0
@@ -262,8 +282,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
          WHERE COALESCE(P.desconto2, 0) > 0
            AND M.valor > 0
@@ -305,8 +325,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.acrescimo1, 0) > 0
            AND M.valor > 0
@@ -329,8 +349,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.acrescimo2, 0) > 0
            AND M.valor > 0
@@ -353,8 +373,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto1
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto1
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.desconto1, 0) > 0
            AND M.valor > 0
@@ -377,8 +397,8 @@ SELECT G.codigo_grupo_empenho,
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto2
-          JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto2
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE COALESCE(R.desconto2, 0) > 0
            AND M.valor > 0
