@@ -1,5 +1,6 @@
 #include "plugin/Relatorio.h"
 
+#include "common/errors.h"
 #include "common/messages.h"
 #include "data/Rotinas.h"
 #include "plugin/Library.h"
@@ -38,6 +39,8 @@ void MostraRelatorio(TF_RResumoEmpenhoBancario *window, bool modal) {
     try {
         // Read in either mode: the database is asked even for a modeless window.
         servidor = GetDataHoraServidor();
+        if (!servidor.isValid()) // a clock that reads as no date cannot be compared
+            throw app::Error(QStringLiteral("Não foi possível ler a data/hora do servidor."));
     } catch (...) {
         window->Free(); // never shown: it goes now instead of lingering until unload
         throw;
