@@ -14,6 +14,7 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/NumEdit.h"
 #include "lookup/QueryModel.h"
+#include "reports/Controles.h"
 #include "reports/U_RResumoEmpenhoBancario.h"
 #include "tests/support/testdb.h"
 
