@@ -15,6 +15,8 @@ namespace {
 constexpr qint64 kTresHorasMs = 3 * 60 * 60 * 1000; // 0.125 of a day
 } // namespace
 
+// A fresh window per call: the global names it before its creation handler runs, and goes
+// back to none when the creation fails.
 void Ex_F_RResumoEmpenhoBancario(bool modal) {
     TF_RResumoEmpenhoBancario *window = nullptr;
     try {
@@ -29,11 +31,13 @@ void Ex_F_RResumoEmpenhoBancario(bool modal) {
     MostraRelatorio(window, modal);
 }
 
+// Compared in milliseconds, strictly: exactly three hours apart still passes.
 bool relogiosCompativeis(const QDateTime &servidor, const QDateTime &local) {
     const qint64 diferenca = local.msecsTo(servidor); // server - local
     return diferenca <= kTresHorasMs && diferenca >= -kTresHorasMs;
 }
 
+// See the header.
 void MostraRelatorio(TF_RResumoEmpenhoBancario *window, bool modal) {
     QDateTime servidor;
     try {

@@ -66,6 +66,7 @@ TCF_RResumoEmpenhoBancario::TCF_RResumoEmpenhoBancario(QWidget *parent) : TF_Pri
     connect(CheckBox3, &QCheckBox::toggled, this, app::guarded(this, [this] { CheckBox3Click(CheckBox3); }));
 }
 
+// "Exibir Lançamentos" makes sense only while ledger accounts are shown.
 void TCF_RResumoEmpenhoBancario::CheckBox3Click(QObject *) {
     if (CheckBox3->isChecked()) {
         CheckBox4->setEnabled(true);
@@ -75,6 +76,7 @@ void TCF_RResumoEmpenhoBancario::CheckBox3Click(QObject *) {
     }
 }
 
+// A caption in the window font at its place, as wide as its text.
 QLabel *TCF_RResumoEmpenhoBancario::rotulo(const QString &name, const QString &text, int left, int top,
                                            QWidget *parent) {
     auto *label = new QLabel(text, parent ? parent : this);
@@ -85,6 +87,7 @@ QLabel *TCF_RResumoEmpenhoBancario::rotulo(const QString &name, const QString &t
     return label;
 }
 
+// A check box in the window font at its place.
 QCheckBox *TCF_RResumoEmpenhoBancario::caixa(const QString &name, const QString &text, int left, int top,
                                              bool checked, QWidget *parent) {
     auto *box = new QCheckBox(text, parent ? parent : this);
@@ -96,6 +99,7 @@ QCheckBox *TCF_RResumoEmpenhoBancario::caixa(const QString &name, const QString 
     return box;
 }
 
+// A code field of the layer (two decimals until the finished window says none).
 TNumEdit *TCF_RResumoEmpenhoBancario::campoCodigo(const QString &name, int left, int top, int width) {
     auto *edit = new TNumEdit(this);
     edit->setObjectName(name);
@@ -106,6 +110,7 @@ TNumEdit *TCF_RResumoEmpenhoBancario::campoCodigo(const QString &name, int left,
     return edit;
 }
 
+// A description label: navy, bold, "." until its field is first validated.
 QLabel *TCF_RResumoEmpenhoBancario::descricao(const QString &name, int left, int top) {
     auto *label = new QLabel(QStringLiteral("."), this);
     label->setObjectName(name);

@@ -30,6 +30,7 @@ QString textoEmpresa(double codigo) {
 }
 
 namespace {
+// The account on the query's current row.
 ContaCorrente contaDaLinha(const db::Query &query) {
     ContaCorrente c;
     c.sequencial = query.fieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).asFloat();
@@ -102,6 +103,7 @@ QString recusaContaContabil(const ContaContabil &conta, double grupo) {
     return QString();
 }
 
+// See the header.
 QString linhaContaCorrente(bool somenteAtivas, double valorCampo, const QString &textoCampo,
                            const QString &nomeConta) {
     const QString inicio = somenteAtivas && valorCampo == 0 ? QStringLiteral("Conta Corrente (somente ativas): ")
@@ -109,6 +111,7 @@ QString linhaContaCorrente(bool somenteAtivas, double valorCampo, const QString 
     return inicio + textoCampo + QStringLiteral(" - ") + nomeConta;
 }
 
+// The messages of the bank-account validation and of the group.
 QString msgContaNaoLocalizada() {
     return QStringLiteral("ATENÇÃO: Conta Corrente não Localizada. Por Favor Verifique.");
 }
@@ -124,6 +127,7 @@ QString msgContaDuplicada() {
 
 QString msgGrupoInvalido() { return QStringLiteral("Grupo de Financeiro inválido !"); }
 
+// Whole digits only (a sign for a negative value); anything not finite reads as 0.
 QString digitosCodigo(double valor) {
     if (!std::isfinite(valor))
         return QStringLiteral("0");

@@ -13,6 +13,7 @@ namespace reports {
 // ---------------------------------------------------------------------------------------
 // TDBLookupComboBox
 
+// A list the user picks from (no typing); a pick makes its row's key the value.
 TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : QComboBox(parent) {
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -32,6 +33,7 @@ void TDBLookupComboBox::carregar(db::Query &query) {
     setKeyValue(m_key);
 }
 
+// Shows the row of the key, or no text when no row holds it; the key is kept either way.
 void TDBLookupComboBox::setKeyValue(const QVariant &key) {
     m_key = key;
     int found = -1;
@@ -49,8 +51,10 @@ void TDBLookupComboBox::setKeyValue(const QVariant &key) {
 // ---------------------------------------------------------------------------------------
 // TDateTimeEdit
 
+// The mask lets only digits in, in the places of "dd/mm/yyyy".
 TDateTimeEdit::TDateTimeEdit(QWidget *parent) : QLineEdit(parent) { setInputMask(QStringLiteral("99/99/9999;_")); }
 
+// No digit typed: the mask's blanks only.
 bool TDateTimeEdit::Vazio() const {
     for (QChar c : text())
         if (c.isDigit())
@@ -58,12 +62,14 @@ bool TDateTimeEdit::Vazio() const {
     return true;
 }
 
+// The date typed, read strictly as dd/mm/yyyy (31/02 is no date).
 QDate TDateTimeEdit::Date() const {
     if (Vazio())
         return QDate();
     return QDate::fromString(text(), QStringLiteral("dd/MM/yyyy"));
 }
 
+// The date in the mask's form; a null date empties the field.
 void TDateTimeEdit::setDate(const QDate &date) {
     setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 }
@@ -71,12 +77,14 @@ void TDateTimeEdit::setDate(const QDate &date) {
 // ---------------------------------------------------------------------------------------
 // TLookupButton
 
+// A speed button of the lookup size, with the lookup's hint.
 TLookupButton::TLookupButton(const QString &name, QWidget *parent) : forms::SpeedButton(name, parent) {
     setToolTip(QStringLiteral("Consulta ..."));
     setFixedSize(23, 22);
 }
 
 // A flat frame under the mouse, and a magnifier: a lens over a slanted handle.
+// Painting runs through the guard, as every Qt virtual of the library does.
 void TLookupButton::paintEvent(QPaintEvent *) {
     app::guard(this, [this] { paintGlyph(); });
 }
@@ -102,10 +110,12 @@ void TLookupButton::paintGlyph() {
 // ---------------------------------------------------------------------------------------
 // KeyDownFilter
 
+// Watches the control's keys for as long as the control lives.
 KeyDownFilter::KeyDownFilter(QWidget *control, Handler handler) : QObject(control), m_handler(std::move(handler)) {
     control->installEventFilter(this);
 }
 
+// Hands each key press to the handler (guarded); a key set to 0 goes no further.
 bool KeyDownFilter::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress && m_handler) {
         auto *e = static_cast<QKeyEvent *>(event);

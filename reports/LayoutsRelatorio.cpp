@@ -29,14 +29,18 @@ const NomesLayout kPaisagem{"ppLabel19", "ppLabel21",
                             "ppImage1", "ppLabel49",
                             "ppGroupHeaderBand6", "ppGroupFooterBand6"};
 
+// The names of one layout's items.
 const NomesLayout &nomes(Layout layout) { return layout == Layout::Retrato ? kRetrato : kPaisagem; }
 
+// A name of a layout item.
 QString s(const char *name) { return QString::fromLatin1(name); }
 
+// A date as the library writes dates, or the text that stands for an empty one.
 QString textoData(const QDate &data, const QString &vazia) {
     return data.isValid() ? data.toString(QString::fromLatin1(app::shortDateFormat())) : vazia;
 }
 
+// Shows or hides items by name.
 void mostrar(rpt::Report &r, std::initializer_list<const char *> itens, bool visivel) {
     for (const char *nome : itens)
         r.item(s(nome))->setVisible(visivel);
@@ -75,15 +79,18 @@ void opcoesRetrato(rpt::Report &r, const OpcoesImpressao &o) {
 
 } // namespace
 
+// See the header: the run command's choice.
 Layout escolherLayout(bool exibirContas, bool quebrarContaContabil) {
     return exibirContas && !quebrarContaContabil ? Layout::Paisagem : Layout::Retrato;
 }
 
+// The layouts are compiled in as resources.
 QString recursoLayout(Layout layout) {
     return layout == Layout::Retrato ? QStringLiteral(":/reports/layouts/ppReport2.json")
                                      : QStringLiteral(":/reports/layouts/ppRelQuebraCContabil.json");
 }
 
+// The period line; period dates without time of day, open ends spelt out.
 QString linhaPeriodo(const QDate &dataInicial, const QDate &dataFinal, const QDate &dataBase) {
     return QStringLiteral("Período: ") + textoData(dataInicial, QStringLiteral("(início)")) + QStringLiteral(" a ") +
            textoData(dataFinal, QStringLiteral("(fim)")) + QString(20, QLatin1Char(' ')) +
@@ -128,6 +135,7 @@ void prepararLayout(rpt::Report &r, Layout layout, const CabecalhoRelatorio &c, 
     }
 }
 
+// The items of each total band, by layout.
 QList<BandaTotal> bandasTotais(Layout layout) {
     if (layout == Layout::Retrato)
         return {{QStringLiteral("ppGroupFooterBand1"), QStringLiteral("ppDBCalc8"), QStringLiteral("ppDBCalc7"),
@@ -159,6 +167,7 @@ void calcularSaldo(rpt::Report &r, const BandaTotal &b) {
     }
 }
 
+// For a report without a window: every total band computes its balance.
 void ligarSaldos(rpt::Report &r, Layout layout) {
     for (const BandaTotal &b : bandasTotais(layout))
         r.onBandBeforePrint(b.banda, [&r, b] { calcularSaldo(r, b); });

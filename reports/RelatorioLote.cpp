@@ -32,6 +32,7 @@ public:
     QString mensagem;
 };
 
+// A code: digits only, at most 15 of them.
 bool lerNumero(const QString &valor, double &saida) {
     static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,15}$"));
     if (!digitos.match(valor).hasMatch())
@@ -40,6 +41,7 @@ bool lerNumero(const QString &valor, double &saida) {
     return true;
 }
 
+// A flag: S or N, 1 or 0, in either case.
 bool lerSimNao(const QString &valor, bool &saida) {
     const QString v = valor.toUpper();
     if (v == QLatin1String("S") || v == QLatin1String("1")) {
@@ -53,6 +55,7 @@ bool lerSimNao(const QString &valor, bool &saida) {
     return false;
 }
 
+// A date as YYYY-MM-DD (a real day), or empty where empty means open-ended.
 bool lerData(const QString &valor, QDateTime &saida, bool podeVazia) {
     if (valor.isEmpty()) {
         saida = QDateTime();
@@ -121,6 +124,7 @@ void abrirConsulta(db::Query &query, const FiltrosRelatorio &f, bool restringe) 
     query.open();
 }
 
+// The rows as CSV, written to a temporary file and renamed into place when complete.
 void gravarCsv(const OpcoesLote &o, bool restringe) {
     QSaveFile arquivo(o.csv);
     if (!arquivo.open(QIODevice::WriteOnly))
@@ -133,6 +137,7 @@ void gravarCsv(const OpcoesLote &o, bool restringe) {
         throw OpcaoInvalida(QStringLiteral("csv: não foi possível gravar %1: %2").arg(o.csv, arquivo.errorString()));
 }
 
+// The chosen layout with the header computed by cabecalhoDe, streamed from the query.
 void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool restringe) {
     {
         // Refuse an unwritable path before the report is generated.
@@ -170,6 +175,7 @@ QString legivel(const QString &bruta) {
     }
 }
 
+// A message on one line (the readable texts may hold line breaks).
 QString umaLinha(QString s) {
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -179,6 +185,7 @@ QString umaLinha(QString s) {
 
 } // namespace
 
+// See the header; the window's defaults first, then each line.
 QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
     o = OpcoesLote();
     o.filtros.dataBase = QDateTime(QDate::currentDate(), QTime(0, 0)); // the window's default
@@ -258,6 +265,7 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
     return QString();
 }
 
+// Options, codes, cost objects, then the files; every failure becomes a status.
 ResultadoLote executarLote(const QString &texto) noexcept {
     ResultadoLote r;
     try {

@@ -288,6 +288,7 @@ void TF_RResumoEmpenhoBancario::NumEdit1Exit(QObject *) {
     }
 }
 
+// F3 opens the group lookup; the key goes on to the field.
 void TF_RResumoEmpenhoBancario::NumEdit1KeyDown(QObject *, int &Key, Qt::KeyboardModifiers) {
     if (Key == kF3)
         SpeedButton8->Click();
@@ -323,6 +324,7 @@ void TF_RResumoEmpenhoBancario::NumEdit2Exit(QObject *) {
     }
 }
 
+// F3 opens the ledger-account lookup; the key goes on to the field.
 void TF_RResumoEmpenhoBancario::NumEdit2KeyDown(QObject *, int &Key, Qt::KeyboardModifiers) {
     if (Key == kF3)
         SpeedButton1->Click();
@@ -373,11 +375,13 @@ void TF_RResumoEmpenhoBancario::btnObjetoCustoClick(QObject *) {
         MemoObjetoCusto->appendPlainText(reports::digitosCodigo(codigo.toDouble()));
 }
 
+// F3 opens the cost-object lookup; the key goes on to the list.
 void TF_RResumoEmpenhoBancario::MemoObjetoCustoKeyDown(QObject *, int &Key, Qt::KeyboardModifiers) {
     if (Key == kF3)
         btnObjetoCusto->Click();
 }
 
+// The focus goes to a control that can take it; see the header.
 void TF_RResumoEmpenhoBancario::focar(QWidget *control) {
     QWidget *atual = focusWidget();
     const bool podeReceber = control->isVisible() && control->isEnabled();
@@ -394,6 +398,7 @@ void TF_RResumoEmpenhoBancario::focar(QWidget *control) {
     control->setFocus(Qt::OtherFocusReason);
 }
 
+// After a refused value the field takes the focus back, when it can (it may be hidden).
 void TF_RResumoEmpenhoBancario::voltarFoco(QWidget *control) {
     if (control->isVisible() && control->isEnabled())
         control->setFocus(Qt::OtherFocusReason);
@@ -461,6 +466,8 @@ void TF_RResumoEmpenhoBancario::Q_RelatorioBeforeOpen(db::Query *DataSet) {
     reports::vincularParametros(*DataSet, filtros(), m_restringeObjetosCusto);
 }
 
+// The filters of the report query from the controls; an empty date edit gives an invalid
+// instant (open-ended), the account filter is the chosen account's key.
 reports::FiltrosRelatorio TF_RResumoEmpenhoBancario::filtros() const {
     reports::FiltrosRelatorio f;
     f.empresa = DBLookupComboBox1->KeyValue().toDouble();
@@ -487,6 +494,7 @@ reports::FiltrosRelatorio TF_RResumoEmpenhoBancario::filtros() const {
     return f;
 }
 
+// Landscape with ledger accounts shown but not broken by; portrait in every other case.
 rpt::Report *TF_RResumoEmpenhoBancario::layoutEscolhido() const {
     return reports::escolherLayout(CheckBox3->isChecked(), ckbQuebraCContabil->isChecked()) ==
                    reports::Layout::Paisagem
@@ -516,6 +524,8 @@ void TF_RResumoEmpenhoBancario::imprimir(rpt::Report &report) {
 // ---------------------------------------------------------------------------------------
 // Layouts
 
+// The header texts as the controls show them now (the labels as the last validation left
+// them; the user is added by the print preparation).
 reports::CabecalhoRelatorio TF_RResumoEmpenhoBancario::cabecalho() const {
     reports::CabecalhoRelatorio c;
     c.empresa = DBLookupComboBox1->Text();
@@ -534,6 +544,7 @@ reports::CabecalhoRelatorio TF_RResumoEmpenhoBancario::cabecalho() const {
     return c;
 }
 
+// The print options as the check boxes hold them.
 reports::OpcoesImpressao TF_RResumoEmpenhoBancario::opcoesImpressao() const {
     reports::OpcoesImpressao o;
     o.exibirContas = CheckBox3->isChecked();
@@ -553,20 +564,25 @@ void TF_RResumoEmpenhoBancario::prepararImpressao(rpt::Report &report, reports::
     reports::prepararLayout(report, layout, c, opcoesImpressao(), [] { return GetLogotipoEmpresa(); });
 }
 
+// Print preparation of the portrait layout.
 void TF_RResumoEmpenhoBancario::ppReport2BeforePrint(QObject *) {
     prepararImpressao(*ppReport2, reports::Layout::Retrato);
 }
 
+// Print preparation of the landscape layout.
 void TF_RResumoEmpenhoBancario::ppRelQuebraCContabilBeforePrint(QObject *) {
     prepararImpressao(*ppRelQuebraCContabil, reports::Layout::Paisagem);
 }
 
+// The balance of one total band of a layout (credits minus debits).
 void TF_RResumoEmpenhoBancario::saldo(rpt::Report &report, reports::Layout layout, const QString &band) {
     for (const reports::BandaTotal &b : reports::bandasTotais(layout))
         if (b.banda == band)
             reports::calcularSaldo(report, b);
 }
 
+// The balances of the total bands: groups, ledger accounts, cost objects and the summary
+// of each layout.
 void TF_RResumoEmpenhoBancario::ppGroupFooterBand1BeforePrint(QObject *) {
     saldo(*ppReport2, reports::Layout::Retrato, QStringLiteral("ppGroupFooterBand1"));
 }
