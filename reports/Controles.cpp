@@ -16,10 +16,10 @@ namespace reports {
 // A list the user picks from (no typing); a pick makes its row's key the value.
 TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : QComboBox(parent) {
     setEditable(false);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            m_key = itemData(index);
-    });
+    connect(this, &QComboBox::activated, this, app::guarded(this, [this] {
+                if (currentIndex() >= 0)
+                    m_key = itemData(currentIndex());
+            }));
 }
 
 // The list is small (the companies a user may see): it is read whole.

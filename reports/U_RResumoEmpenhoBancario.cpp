@@ -46,6 +46,14 @@ QString escolheArquivoPdfPadrao(QWidget *parent, const QString &sugestao) {
 
 bool existeImpressoraPadrao() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
+// The library's shared lookup dialog; gone only after LibExit, when no window of the
+// library should be in use any more: refused with a message rather than a crash.
+TF_PesquisaGlobal5 &pesquisa() {
+    if (!F_PesquisaGlobal5)
+        throw app::Error(QStringLiteral("A pesquisa não está disponível: a biblioteca já foi encerrada."));
+    return *F_PesquisaGlobal5;
+}
+
 // Increments a counter while it lives.
 struct Contador {
     explicit Contador(int &n) : n(n) { ++n; }
@@ -259,7 +267,7 @@ void TF_RResumoEmpenhoBancario::SpeedButton2Click(QObject *Sender) {
         sql << QStringLiteral("    AND CC.CODIGO_EMPRESA = ") + reports::digitosCodigo(empresa);
     if (cbContasAtivas->isChecked())
         sql << QStringLiteral("   AND CC.ATIVA = 'S' ");
-    const QVariant rowId = F_PesquisaGlobal5->Open(sql.join(QLatin1Char('\n')), 1, 2, 3, pgWordSearch);
+    const QVariant rowId = pesquisa().Open(sql.join(QLatin1Char('\n')), 1, 2, 3, pgWordSearch);
     if (!app::isNull(rowId)) {
         const QString tabela = QStringLiteral("KORVA_FIN.CONTA_CORRENTE");
         NumEdit3->setValue(BuscaValor(tabela, QStringLiteral("NUMERO_CONTA"), QStringLiteral("ROWID"), QString(), rowId)
@@ -299,7 +307,7 @@ void TF_RResumoEmpenhoBancario::SpeedButton8Click(QObject *Sender) {
     focar(NumEdit1);
     const QString sql =
         Q_Empresa->database().dialect().statement(QStringLiteral("RResumoEmpenhoBancario.SpeedButton8"));
-    const QVariant codigo = F_PesquisaGlobal5->Open(sql, 2, 1, 1, pgSingle, QStringLiteral("Descrição"));
+    const QVariant codigo = pesquisa().Open(sql, 2, 1, 1, pgSingle, QStringLiteral("Descrição"));
     if (!app::isNull(codigo)) {
         NumEdit1->setValue(codigo.toDouble());
         NumEdit1Exit(Sender);
@@ -338,7 +346,7 @@ void TF_RResumoEmpenhoBancario::SpeedButton1Click(QObject *Sender) {
     QString sql = Q_Empresa->database().dialect().statement(QStringLiteral("RResumoEmpenhoBancario.SpeedButton1"));
     if (NumEdit1->Value() != 0)
         sql += QStringLiteral(" and codigo_grupo_empenho = ") + reports::digitosCodigo(NumEdit1->Value());
-    const QVariant codigo = F_PesquisaGlobal5->Open(sql, 2, 1, 1, pgWordSearch, QStringLiteral("Descrição"));
+    const QVariant codigo = pesquisa().Open(sql, 2, 1, 1, pgWordSearch, QStringLiteral("Descrição"));
     if (!app::isNull(codigo)) {
         NumEdit2->setValue(codigo.toDouble());
         NumEdit2Exit(Sender);
@@ -370,7 +378,7 @@ void TF_RResumoEmpenhoBancario::btnObjetoCustoClick(QObject *) {
     focar(MemoObjetoCusto);
     const QString sql =
         Q_Empresa->database().dialect().statement(QStringLiteral("RResumoEmpenhoBancario.btnObjetoCusto"));
-    const QVariant codigo = F_PesquisaGlobal5->Open(sql, 2, 1, 1, pgWordSearch, QStringLiteral("Descrição"));
+    const QVariant codigo = pesquisa().Open(sql, 2, 1, 1, pgWordSearch, QStringLiteral("Descrição"));
     if (!app::isNull(codigo))
         MemoObjetoCusto->appendPlainText(reports::digitosCodigo(codigo.toDouble()));
 }
@@ -442,7 +450,13 @@ void TF_RResumoEmpenhoBancario::B_VisualizaClick(QObject *Sender) {
         app::abortSilently();
     }
 
-    const auto fecha = qScopeGuard([this] { Q_Relatorio->close(); });
+    // Afterwards, however the run ends: the query closed, the pages of the run dropped (a
+    // large report's pages would otherwise stay in memory while the window is open).
+    const auto fecha = qScopeGuard([this] {
+        Q_Relatorio->close();
+        ppReport2->clearPages();
+        ppRelQuebraCContabil->clearPages();
+    });
     Q_Relatorio->close();
     if (Q_Relatorio->sql().isEmpty())
         data::useStatement(*Q_Relatorio, reports::nomeConsultaRelatorio());

@@ -27,8 +27,8 @@ namespace {
 void fixture(TestDb &t) {
     for (const char *sql : {
              "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Empresa Teste Ltda'), "
-             "(7, 'Sete Comércio S.A.')",
-             "INSERT INTO korva.empresas_permitidas (codigo_empresa) VALUES (1), (7)",
+             "(7, 'Sete Comércio S.A.'), (123, 'Cento e Vinte e Três Ltda')",
+             "INSERT INTO korva.empresas_permitidas (codigo_empresa) VALUES (1), (7), (123)",
              "INSERT INTO korva_fin.agencia (sequencial_agencia, codigo_banco, numero_agencia, nome) "
              "VALUES (1, 1, '0001', 'Centro')",
              "INSERT INTO korva_fin.conta_corrente (sequencial_conta_corrente, codigo_empresa, sequencial_agencia, "
@@ -225,6 +225,13 @@ private slots:
     // (an empty date read as open), the group, ledger and bank account chosen.
     void headerLines() {
         Window w = abrirJanela();
+        // The list: "( 07)" with the blank of the sign; a code too long for its two digits
+        // prints as the original engine prints it.
+        QStringList empresas;
+        for (int i = 0; i < w->DBLookupComboBox1->count(); ++i)
+            empresas << w->DBLookupComboBox1->itemText(i);
+        QCOMPARE(empresas, (QStringList{"( 01) Empresa Teste Ltda", "( 07) Sete Comércio S.A.",
+                                        "(###) Cento e Vinte e Três Ltda", "<Todas>"}));
         const QString usuario = GetUsuario();
         QString texto = textoCorrido(imprimir(w.get(), QStringLiteral("header_default")));
         for (const QString &line :
