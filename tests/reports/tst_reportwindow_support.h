@@ -245,13 +245,15 @@ inline QString textoPdf(const QString &pdf, bool bbox = false) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// A movement of the value of a field as the CSV writes it: NULL empty, amounts with two
+// The value of a field as the CSV writes it: NULL empty, amounts with two
 // decimals, dates as YYYY-MM-DD HH:MM:SS, whole numbers without decimals.
 inline QString comoCsv(const QVariant &v, const QString &column) {
     if (app::isNull(v))
         return QString();
-    if (column.startsWith(QLatin1String("VALOR")))
-        return QString::number(v.toDouble(), 'f', 2);
+    if (column.startsWith(QLatin1String("VALOR"))) {
+        const QString amount = QString::number(v.toDouble(), 'f', 2);
+        return amount == QLatin1String("-0.00") ? QStringLiteral("0.00") : amount;
+    }
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (v.metaType().id() == QMetaType::Double) {
