@@ -129,16 +129,7 @@ void TF_Erro::Translate(QObject * /*Sender*/, const QString &E) {
         return;
     }
     sMensagemTecnica = E;
-    QString readable;
-    {
-        db::Query query(QStringLiteral("Data_Base"));
-        data::useStatement(query, QStringLiteral("F_Erro.mensagem_erro"));
-        query.param(QStringLiteral("1")).setString(E);
-        query.open();
-        if (!query.eof())
-            readable = query.fieldByName(QStringLiteral("mensagem")).asString();
-    }
-    setMemoText(readable);
+    setMemoText(MensagemLegivel(E));
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Memo1->setFocus();
@@ -177,6 +168,16 @@ void TF_Erro::accountingBranch() {
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QString TF_Erro::MensagemLegivel(const QString &E) {
+    db::Query query(QStringLiteral("Data_Base"));
+    data::useStatement(query, QStringLiteral("F_Erro.mensagem_erro"));
+    query.param(QStringLiteral("1")).setString(E);
+    query.open();
+    if (query.eof())
+        return QString();
+    return query.fieldByName(QStringLiteral("mensagem")).asString();
 }
 
 void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }

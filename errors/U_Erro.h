@@ -24,6 +24,10 @@ public:
     // this handler (the caller's guard reports it).
     void Translate(QObject *Sender, const QString &E);
 
+    // The readable text the database gives for a raw error message (the text the dialog
+    // shows). Raises the database's error when it cannot be asked.
+    static QString MensagemLegivel(const QString &E);
+
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 

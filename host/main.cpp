@@ -11,6 +11,16 @@
 // gone and that the host's connection still works, prints one result line and exits 0 (ok)
 // or 1 (failed).
 //
+// The batch run, headless as well, runs the report without a window through the library's
+// batch export and writes its rows and pages:
+//   --report-csv OUT.csv and/or --report-pdf OUT.pdf  [--layout portrait|landscape]
+//   --set NAME=VALUE ...  (empresa, grupo, empenho, data_inicial, data_final, data_base,
+//                          bancario, transferencia, pagar, receber, estorno, conta,
+//                          demonstrativo, somente_ativa; dates YYYY-MM-DD, flags S/N)
+//   [--cost-objects 3,5]
+// A filter not given takes the window's default. Exit status 0 when written, 1 on a
+// database error (with its readable message), 2 on a bad option.
+//
 // Settings (an option wins over the environment, which wins over the settings file
 // $MB_SETTINGS or movbancario.ini beside the program, group [database]):
 //   engine    --engine    MB_DB_ENGINE     sqlite (default) or postgresql
@@ -38,6 +48,7 @@ namespace {
 using DBSyncFn = void (*)(void *, void *, void *);
 using ReportFn = void (*)(void *, unsigned char);
 using LibExitFn = void (*)();
+using BatchFn = int (*)(const char *, char *, int);
 
 struct Options {
     QString engine;
@@ -48,13 +59,44 @@ struct Options {
     QString user;
     bool modeless = false;
     bool check = false;
+    QStringList batch; // "name=value" lines of a batch run; empty: no batch run
 };
 
 // Reports a failure: one line on the error output, and a message box unless headless.
 void report(const Options &options, const QString &text) {
     std::fprintf(stderr, "mbhost: %s\n", qPrintable(text));
-    if (!options.check)
+    if (!options.check && options.batch.isEmpty())
         QMessageBox::critical(nullptr, QStringLiteral("mbhost"), text);
+}
+
+// Quits the host's loop once none of the given windows is left.
+void quitWhenClosed(const QWidgetList &windows) {
+    auto *left = new int(0);
+    for (QWidget *w : windows) {
+        ++*left;
+        QObject::connect(w, &QObject::destroyed, qApp, [left] {
+            if (--*left == 0) {
+                delete left;
+                QCoreApplication::quit();
+            }
+        });
+    }
+    if (*left == 0)
+        delete left;
+}
+
+// The batch run through the library's export; prints its one-line result and returns the
+// exit status.
+int runBatch(const Options &options, void *library) {
+    auto batch = reinterpret_cast<BatchFn>(dlsym(library, "Ex_RResumoEmpenhoBancarioLote"));
+    if (!batch) {
+        std::fprintf(stderr, "mbhost: a biblioteca não oferece a execução em lote do relatório\n");
+        return 1;
+    }
+    char message[2048] = {};
+    const int status = batch(options.batch.join(QLatin1Char('\n')).toUtf8().constData(), message, int(sizeof message));
+    std::fprintf(status == 0 ? stdout : stderr, "mbhost: %s\n", message);
+    return status;
 }
 
 // A deployment setting: the environment variable, else the settings file's key.
@@ -163,12 +205,23 @@ int run(Options &options) {
         failure = QStringLiteral("the host's connection fails after DBSync: %1").arg(QString::fromUtf8(e.what()));
     }
 
-    if (!options.check) {
+    int batchStatus = 0;
+    if (!options.batch.isEmpty()) {
+        batchStatus = runBatch(options, library);
+    } else if (!options.check) {
         if (openReport) {
             openReport(nullptr, options.modeless ? 0 : 1);
-            const QWidgetList windows = QApplication::topLevelWidgets();
-            if (options.modeless && std::any_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); }))
-                QApplication::exec(); // until the last window closes
+            QWidgetList visible;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    visible << w;
+            if (options.modeless && !visible.isEmpty()) {
+                // The report's window does not end the loop when it closes (a host's loop
+                // outlives the windows of its plug-ins): the reference host ends it once
+                // the windows it is waiting for are gone.
+                quitWhenClosed(visible);
+                QApplication::exec();
+            }
         } else {
             QMessageBox::information(nullptr, QStringLiteral("mbhost"),
                                      QStringLiteral("A biblioteca não oferece o relatório "
@@ -179,6 +232,8 @@ int run(Options &options) {
     libExit();
     dlclose(library);
 
+    if (!options.batch.isEmpty())
+        return batchStatus;
     if (!options.check)
         return 0;
     if (failure.isEmpty() && rowsLeft != 0)
@@ -202,9 +257,11 @@ int run(Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // Headless check: no screen needed.
+    // Headless check and batch run: no screen needed.
     for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--check") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        if ((qstrcmp(argv[i], "--check") == 0 || qstrcmp(argv[i], "--report-csv") == 0 ||
+             qstrcmp(argv[i], "--report-pdf") == 0) &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mbhost"));
@@ -224,6 +281,15 @@ int main(int argc, char **argv) {
         {QStringLiteral("user"), QStringLiteral("SQLite: user name of the session (default: the login name)."), QStringLiteral("name")},
         {QStringLiteral("modeless"), QStringLiteral("Open the report without waiting for it.")},
         {QStringLiteral("check"), QStringLiteral("Headless: DBSync and LibExit only; verify and print the result.")},
+        {QStringLiteral("report-csv"), QStringLiteral("Batch run: write the report's rows to this CSV file."),
+         QStringLiteral("file")},
+        {QStringLiteral("report-pdf"), QStringLiteral("Batch run: write the report to this PDF file."),
+         QStringLiteral("file")},
+        {QStringLiteral("layout"), QStringLiteral("Batch run: portrait (default) or landscape."), QStringLiteral("layout")},
+        {QStringLiteral("set"), QStringLiteral("Batch run: a filter of the report, NAME=VALUE (repeatable)."),
+         QStringLiteral("name=value")},
+        {QStringLiteral("cost-objects"), QStringLiteral("Batch run: cost objects to report, e.g. 3,5."),
+         QStringLiteral("codes")},
     });
     parser.process(app);
 
@@ -249,5 +315,35 @@ int main(int argc, char **argv) {
     options.user = parser.value(QStringLiteral("user"));
     options.modeless = parser.isSet(QStringLiteral("modeless"));
     options.check = parser.isSet(QStringLiteral("check"));
+
+    const bool batch = parser.isSet(QStringLiteral("report-csv")) || parser.isSet(QStringLiteral("report-pdf"));
+    const bool batchOnly = parser.isSet(QStringLiteral("layout")) || parser.isSet(QStringLiteral("set")) ||
+                           parser.isSet(QStringLiteral("cost-objects"));
+    if (batchOnly && !batch) {
+        std::fprintf(stderr, "mbhost: --layout, --set and --cost-objects need --report-csv or --report-pdf\n");
+        return 2;
+    }
+    if (batch) {
+        if (options.check || options.modeless) {
+            std::fprintf(stderr, "mbhost: the batch run goes without --check and --modeless\n");
+            return 2;
+        }
+        auto absolute = [](const QString &file) { return QFileInfo(file).absoluteFilePath(); };
+        if (parser.isSet(QStringLiteral("report-csv")))
+            options.batch << QStringLiteral("csv=") + absolute(parser.value(QStringLiteral("report-csv")));
+        if (parser.isSet(QStringLiteral("report-pdf")))
+            options.batch << QStringLiteral("pdf=") + absolute(parser.value(QStringLiteral("report-pdf")));
+        if (parser.isSet(QStringLiteral("layout")))
+            options.batch << QStringLiteral("layout=") + parser.value(QStringLiteral("layout"));
+        if (parser.isSet(QStringLiteral("cost-objects")))
+            options.batch << QStringLiteral("objetos_custo=") + parser.value(QStringLiteral("cost-objects"));
+        for (const QString &set : parser.values(QStringLiteral("set"))) {
+            if (!set.contains(QLatin1Char('=')) || set.contains(QLatin1Char('\n'))) {
+                std::fprintf(stderr, "mbhost: --set needs NAME=VALUE, got \"%s\"\n", qPrintable(set));
+                return 2;
+            }
+            options.batch << set;
+        }
+    }
     return run(options);
 }

@@ -1,0 +1,176 @@
+// mbbench_reportwindow: the report window's preview over a large volume of bank movements,
+// as a user runs it: the preview button, the progress of the generation, and its cancel.
+//
+//   mbbench_reportwindow [--engine sqlite|postgresql] [--rows N] [--cancel-after MS] [--reuse]
+//
+// The host database is created with N generated movements (SQLite: a folder under /tmp;
+// PostgreSQL: a database on the server of $MB_BENCH_PG), or reused with --reuse. Its
+// connection is adopted as "Data_Base" the way the host hands it over. Two runs of the
+// preview: one generated to its end (rows, pages, seconds to the progress dialog and to the
+// last page, peak memory), one cancelled from its progress dialog after MS milliseconds
+// (seconds until the generation stopped). The rows stream: memory follows the pages.
+#include "bench/benchutil.h"
+#include "common/guard.h"
+#include "common/messages.h"
+#include "database/database.h"
+#include "engine/report.h"
+#include "engine/viewer/viewer.h"
+#include "forms/U_Preview.h"
+#include "hostdb/connection.h"
+#include "hostdb/hostdb.h"
+#include "reports/U_RResumoEmpenhoBancario.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    bool postgres = false;
+    int rows = 100000;
+    int cancelAfterMs = 1500;
+    bool reuse = false;
+};
+
+// The host database with the generated movements (created, or kept with --reuse).
+std::unique_ptr<hostdb::Connection> prepare(const Options &o) {
+    hostdb::CreateOptions create;
+    create.volumeMovements = o.rows;
+    QElapsedTimer timer;
+    timer.start();
+    if (o.postgres) {
+        const QString server = bench::serverConninfo();
+        const QString name = QStringLiteral("mbbench_window_%1").arg(o.rows);
+        bool exists = false;
+        {
+            auto c = hostdb::Connection::openPostgresRaw(server);
+            exists = c->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {name}).isValid();
+        }
+        if (!(o.reuse && exists)) {
+            hostdb::dropPostgres(server, name);
+            hostdb::createPostgres(server, name, create);
+            std::printf("created database %s in %.2f s\n", qPrintable(name), timer.elapsed() / 1000.0);
+        }
+        return hostdb::Connection::openPostgres(hostdb::conninfoWithDatabase(server, name));
+    }
+    const QString folder = QStringLiteral("/tmp/mbbench_window_sqlite_%1").arg(o.rows);
+    const bool exists = QFileInfo::exists(QDir(folder).filePath(QStringLiteral("main.db")));
+    if (!(o.reuse && exists)) {
+        if (exists)
+            QDir(folder).removeRecursively();
+        hostdb::createSqlite(folder, create);
+        std::printf("created %s in %.2f s\n", qPrintable(folder), timer.elapsed() / 1000.0);
+    }
+    return hostdb::Connection::openSqlite(folder);
+}
+
+struct Run {
+    double toProgress = -1; // seconds from the click to the progress dialog
+    double toEnd = -1;      // seconds from the click to the end of the generation
+    double afterCancel = -1; // seconds from the cancel to the end of the generation
+    int pages = 0;
+    bool generated = false;
+};
+
+// One preview from the window's button; cancelAfterMs < 0 lets it run to its end.
+Run preview(TF_RResumoEmpenhoBancario &window, int cancelAfterMs) {
+    Run run;
+    QElapsedTimer clock;
+    QElapsedTimer cancelClock;
+    bool cancelled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!F_Preview)
+            return;
+        rpt::Report *report = F_Preview->ppViewer1->report();
+        auto *progress = F_Preview->findChild<QProgressDialog *>();
+        if (progress && progress->isVisible() && run.toProgress < 0)
+            run.toProgress = clock.elapsed() / 1000.0;
+        if (cancelAfterMs >= 0 && !cancelled && progress && progress->isVisible() && clock.elapsed() >= cancelAfterMs) {
+            cancelled = true;
+            cancelClock.start();
+            progress->cancel();
+            return;
+        }
+        if (report && !report->isGenerating() && (report->isGenerated() || cancelled)) {
+            run.toEnd = clock.elapsed() / 1000.0;
+            if (cancelled)
+                run.afterCancel = cancelClock.elapsed() / 1000.0;
+            run.pages = report->pageCount();
+            run.generated = report->isGenerated();
+            poll.stop();
+            F_Preview->close();
+        }
+    });
+    poll.start(10);
+    clock.start();
+    window.B_Visualiza->click();
+    poll.stop();
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bench::useOffscreenPlatform();
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The report window's preview over generated movements."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"), QStringLiteral("sqlite")},
+        {QStringLiteral("rows"), QStringLiteral("Generated movements."), QStringLiteral("n"), QStringLiteral("100000")},
+        {QStringLiteral("cancel-after"), QStringLiteral("Cancel the second run after this many ms."), QStringLiteral("ms"),
+         QStringLiteral("1500")},
+        {QStringLiteral("reuse"), QStringLiteral("Use the host database when it exists already.")},
+    });
+    parser.process(app);
+    Options o;
+    o.postgres = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
+    o.rows = parser.value(QStringLiteral("rows")).toInt();
+    o.cancelAfterMs = parser.value(QStringLiteral("cancel-after")).toInt();
+    o.reuse = parser.isSet(QStringLiteral("reuse"));
+    try {
+        auto host = prepare(o);
+        db::Database database(QStringLiteral("Data_Base"));
+        database.settings().engine = o.postgres ? db::Engine::PostgreSQL : db::Engine::SQLite;
+        if (o.postgres)
+            database.adopt(host->pg());
+        else
+            database.adopt(host->sqlite());
+        QStringList messages;
+        app::setMessageResponder([&](const app::MessageRecord &r) {
+            messages << r.text;
+            return int(app::BtnOk);
+        });
+        app::setExceptionHandler([&](QObject *, const QString &m) { messages << m; });
+        {
+            auto window = forms::CreateForm<TF_RResumoEmpenhoBancario>();
+            window->show();
+            const double rssBefore = bench::peakRssMiB();
+            const Run full = preview(*window, -1);
+            std::printf("engine %s, %d generated movements\n", o.postgres ? "postgresql" : "sqlite", o.rows);
+            std::printf("preview: progress shown after %.2f s, %d pages after %.2f s; peak RSS %.1f -> %.1f MiB\n",
+                        full.toProgress, full.pages, full.toEnd, rssBefore, bench::peakRssMiB());
+            const Run cut = preview(*window, o.cancelAfterMs);
+            std::printf("cancelled after %d ms: generation stopped %.3f s after the cancel, %d pages kept\n",
+                        o.cancelAfterMs, cut.afterCancel, cut.pages);
+        }
+        for (const QString &m : messages)
+            std::printf("message: %s\n", qPrintable(m));
+        app::clearMessageResponder();
+        app::clearExceptionHandler();
+        database.detach();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "mbbench_reportwindow: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,130 @@
+#include "reports/Controles.h"
+
+#include "common/guard.h"
+#include "common/variant.h"
+#include "database/query.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace reports {
+
+// ---------------------------------------------------------------------------------------
+// TDBLookupComboBox
+
+// A list the user picks from (no typing); a pick makes its row's key the value.
+TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : QComboBox(parent) {
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, app::guarded(this, [this] {
+                if (currentIndex() >= 0)
+                    m_key = itemData(currentIndex());
+            }));
+}
+
+// The list is small (the companies a user may see): it is read whole.
+void TDBLookupComboBox::carregar(db::Query &query) {
+    const QSignalBlocker block(this);
+    clear();
+    const int key = query.fieldIndex(KeyField);
+    const int list = query.fieldIndex(ListField);
+    for (; !query.eof(); query.next())
+        addItem(query.field(list).asString(), query.field(key).value());
+    setKeyValue(m_key);
+}
+
+// Shows the row of the key, or no text when no row holds it; the key is kept either way.
+void TDBLookupComboBox::setKeyValue(const QVariant &key) {
+    m_key = key;
+    int found = -1;
+    if (!app::isNull(key)) {
+        for (int i = 0; i < count() && found < 0; ++i) {
+            const QVariant v = itemData(i);
+            if (!app::isNull(v) && v.toDouble() == key.toDouble())
+                found = i;
+        }
+    }
+    const QSignalBlocker block(this);
+    setCurrentIndex(found);
+}
+
+// ---------------------------------------------------------------------------------------
+// TDateTimeEdit
+
+// The mask lets only digits in, in the places of "dd/mm/yyyy".
+TDateTimeEdit::TDateTimeEdit(QWidget *parent) : QLineEdit(parent) { setInputMask(QStringLiteral("99/99/9999;_")); }
+
+// No digit typed: the mask's blanks only.
+bool TDateTimeEdit::Vazio() const {
+    for (QChar c : text())
+        if (c.isDigit())
+            return false;
+    return true;
+}
+
+// The date typed, read strictly as dd/mm/yyyy (31/02 is no date).
+QDate TDateTimeEdit::Date() const {
+    if (Vazio())
+        return QDate();
+    return QDate::fromString(text(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// The date in the mask's form; a null date empties the field.
+void TDateTimeEdit::setDate(const QDate &date) {
+    setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+// ---------------------------------------------------------------------------------------
+// TLookupButton
+
+// A speed button of the lookup size, with the lookup's hint.
+TLookupButton::TLookupButton(const QString &name, QWidget *parent) : forms::SpeedButton(name, parent) {
+    setToolTip(QStringLiteral("Consulta ..."));
+    setFixedSize(23, 22);
+}
+
+// A flat frame under the mouse, and a magnifier: a lens over a slanted handle.
+// Painting runs through the guard, as every Qt virtual of the library does.
+void TLookupButton::paintEvent(QPaintEvent *) {
+    app::guard(this, [this] { paintGlyph(); });
+}
+
+void TLookupButton::paintGlyph() {
+    QPainter p(this);
+    const bool down = isDown();
+    forms::paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF offset = down ? QPointF(1, 1) : QPointF(0, 0);
+    const QColor ink = isEnabled() ? QColor(0, 0, 128) : QColor(160, 160, 160);
+    const double side = qMin(width(), height());
+    const QPointF centre = QPointF(width() / 2.0 - side * 0.1, height() / 2.0 - side * 0.1) + offset;
+    const double radius = side * 0.22;
+    p.setPen(QPen(ink, 1.6));
+    p.setBrush(QColor(200, 225, 255));
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
+    const QPointF handleStart = centre + QPointF(radius * 0.72, radius * 0.72);
+    p.drawLine(handleStart, handleStart + QPointF(side * 0.2, side * 0.2));
+}
+
+// ---------------------------------------------------------------------------------------
+// KeyDownFilter
+
+// Watches the control's keys for as long as the control lives.
+KeyDownFilter::KeyDownFilter(QWidget *control, Handler handler) : QObject(control), m_handler(std::move(handler)) {
+    control->installEventFilter(this);
+}
+
+// Hands each key press to the handler (guarded); a key set to 0 goes no further.
+bool KeyDownFilter::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && m_handler) {
+        auto *e = static_cast<QKeyEvent *>(event);
+        int key = e->key();
+        app::guard(watched, [&] { m_handler(watched, key, e->modifiers()); });
+        if (key == 0)
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace reports

@@ -1,0 +1,307 @@
+#include "reports/RelatorioLote.h"
+
+#include "common/errors.h"
+#include "common/variant.h"
+#include "data/Rotinas.h"
+#include "data/Statements.h"
+#include "database/query.h"
+#include "database/types.h"
+#include "engine/data/querypipeline.h"
+#include "engine/error.h"
+#include "engine/report.h"
+#include "errors/U_Erro.h"
+#include "reports/ConsultaRelatorio.h"
+#include "reports/ConsultasFiltro.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
+#include <exception>
+
+namespace reports {
+
+namespace {
+
+// A refused option or code: the run stops with status LoteOpcaoInvalida.
+class OpcaoInvalida : public std::runtime_error {
+public:
+    explicit OpcaoInvalida(const QString &m) : std::runtime_error(m.toStdString()), mensagem(m) {}
+    QString mensagem;
+};
+
+// A code: digits only, at most 15 of them.
+bool lerNumero(const QString &valor, double &saida) {
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,15}$"));
+    if (!digitos.match(valor).hasMatch())
+        return false;
+    saida = valor.toDouble();
+    return true;
+}
+
+// A flag: S or N, 1 or 0, in either case.
+bool lerSimNao(const QString &valor, bool &saida) {
+    const QString v = valor.toUpper();
+    if (v == QLatin1String("S") || v == QLatin1String("1")) {
+        saida = true;
+        return true;
+    }
+    if (v == QLatin1String("N") || v == QLatin1String("0")) {
+        saida = false;
+        return true;
+    }
+    return false;
+}
+
+// A date as YYYY-MM-DD (a real day), or empty where empty means open-ended.
+bool lerData(const QString &valor, QDateTime &saida, bool podeVazia) {
+    if (valor.isEmpty()) {
+        saida = QDateTime();
+        return podeVazia;
+    }
+    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!iso.match(valor).hasMatch())
+        return false;
+    const QDate d = QDate::fromString(valor, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return false;
+    saida = QDateTime(d, QTime(0, 0));
+    return true;
+}
+
+// The header texts, through the queries of the window's validations; a code the window
+// would refuse is refused here with the window's message.
+CabecalhoRelatorio cabecalhoDe(const OpcoesLote &o) {
+    const FiltrosRelatorio &f = o.filtros;
+    CabecalhoRelatorio c;
+    c.empresa = textoEmpresa(f.empresa);
+    if (c.empresa.isEmpty())
+        throw OpcaoInvalida(QStringLiteral("empresa: a empresa %1 não está entre as empresas permitidas.")
+                                .arg(digitosCodigo(f.empresa)));
+    c.dataInicial = f.dataInicial.date();
+    c.dataFinal = f.dataFinal.date();
+    c.dataBase = f.dataBase.date();
+    c.bancario = f.bancario;
+    c.transferencia = f.transferencia;
+    c.pagar = f.pagar;
+    c.receber = f.receber;
+    c.estorno = f.estorno;
+    if (f.grupo != 0) {
+        c.grupo = descricaoGrupo(f.grupo);
+        if (c.grupo.isEmpty())
+            throw OpcaoInvalida(QStringLiteral("grupo: ") + msgGrupoInvalido());
+    } else {
+        c.grupo = QStringLiteral("< Todos >");
+    }
+    if (f.empenho != 0) {
+        const ContaContabil conta = lerContaContabil(f.empenho);
+        const QString recusa = recusaContaContabil(conta, f.grupo);
+        if (!recusa.isEmpty())
+            throw OpcaoInvalida(QStringLiteral("empenho: ") + recusa);
+        c.contaContabil = conta.descricao;
+    } else {
+        c.contaContabil = QStringLiteral("< Todos >");
+    }
+    if (f.conta != 0) {
+        const std::optional<ContaCorrente> conta = contaPorChave(f.conta, f.somenteAtiva);
+        if (!conta)
+            throw OpcaoInvalida(QStringLiteral("conta: ") + msgContaIndisponivel());
+        c.contaCorrente = linhaContaCorrente(f.somenteAtiva, conta->numero, digitosCodigo(conta->numero), conta->nome);
+    } else {
+        c.contaCorrente = linhaContaCorrente(f.somenteAtiva, 0, QStringLiteral("0"), QStringLiteral("<Todas>"));
+    }
+    c.usuario = GetUsuario();
+    return c;
+}
+
+// The report query, bound from the filters, opened to stream its rows.
+void abrirConsulta(db::Query &query, const FiltrosRelatorio &f, bool restringe) {
+    data::useStatement(query, nomeConsultaRelatorio());
+    query.beforeOpen = [&f, restringe](db::Query &q) { vincularParametros(q, f, restringe); };
+    query.setUnidirectional(true);
+    query.open();
+}
+
+// The rows as CSV, written to a temporary file and renamed into place when complete.
+void gravarCsv(const OpcoesLote &o, bool restringe) {
+    QSaveFile arquivo(o.csv);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        throw OpcaoInvalida(QStringLiteral("csv: não foi possível gravar %1: %2").arg(o.csv, arquivo.errorString()));
+    db::Query query(QStringLiteral("Data_Base"));
+    abrirConsulta(query, o.filtros, restringe);
+    escreverCsv(query, arquivo);
+    query.close();
+    if (!arquivo.commit())
+        throw OpcaoInvalida(QStringLiteral("csv: não foi possível gravar %1: %2").arg(o.csv, arquivo.errorString()));
+}
+
+// The chosen layout with the header computed by cabecalhoDe, streamed from the query.
+void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool restringe) {
+    {
+        // Refuse an unwritable path before the report is generated.
+        QFile teste(o.pdf);
+        const bool existia = teste.exists();
+        if (!teste.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw OpcaoInvalida(QStringLiteral("pdf: não foi possível gravar %1: %2").arg(o.pdf, teste.errorString()));
+        teste.close();
+        if (!existia)
+            teste.remove();
+    }
+    db::Query query(QStringLiteral("Data_Base"));
+    abrirConsulta(query, o.filtros, restringe);
+    rpt::QueryPipeline linhas(query);
+    rpt::Report report;
+    report.loadLayout(recursoLayout(o.layout));
+    report.setPipeline(&linhas);
+    OpcoesImpressao opcoes;
+    opcoes.quebrarObjetoCusto = !o.filtros.objetosCusto.isEmpty();
+    report.onBeforePrint([&] { prepararLayout(report, o.layout, cabecalho, opcoes, [] { return GetLogotipoEmpresa(); }); });
+    ligarSaldos(report, o.layout);
+    report.setDeviceType(rpt::DeviceType::PdfFile);
+    report.setFileName(o.pdf);
+    report.print();
+    query.close();
+}
+
+// The readable text of a database error, as the error dialog would show it.
+QString legivel(const QString &bruta) {
+    try {
+        const QString texto = TF_Erro::MensagemLegivel(bruta);
+        return texto.isEmpty() ? bruta : texto;
+    } catch (...) {
+        return bruta;
+    }
+}
+
+// A message on one line (the readable texts may hold line breaks).
+QString umaLinha(QString s) {
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return s.trimmed();
+}
+
+} // namespace
+
+// See the header; the window's defaults first, then each line.
+QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
+    o = OpcoesLote();
+    o.filtros.dataBase = QDateTime(QDate::currentDate(), QTime(0, 0)); // the window's default
+    QHash<QString, bool> vistos;
+    const QStringList linhas = texto.split(QLatin1Char('\n'));
+    for (QString linha : linhas) {
+        if (linha.endsWith(QLatin1Char('\r')))
+            linha.chop(1);
+        if (linha.trimmed().isEmpty())
+            continue;
+        const int igual = linha.indexOf(QLatin1Char('='));
+        if (igual <= 0)
+            return QStringLiteral("opção sem \"=\": %1").arg(linha);
+        const QString nome = linha.left(igual).trimmed().toLower();
+        const QString valor = linha.mid(igual + 1).trimmed();
+        if (vistos.contains(nome))
+            return QStringLiteral("%1: informado mais de uma vez").arg(nome);
+        vistos.insert(nome, true);
+        FiltrosRelatorio &f = o.filtros;
+        bool ok = true;
+        if (nome == QLatin1String("empresa"))
+            ok = lerNumero(valor, f.empresa);
+        else if (nome == QLatin1String("grupo"))
+            ok = lerNumero(valor, f.grupo);
+        else if (nome == QLatin1String("empenho"))
+            ok = lerNumero(valor, f.empenho);
+        else if (nome == QLatin1String("conta"))
+            ok = lerNumero(valor, f.conta);
+        else if (nome == QLatin1String("data_inicial"))
+            ok = lerData(valor, f.dataInicial, true);
+        else if (nome == QLatin1String("data_final"))
+            ok = lerData(valor, f.dataFinal, true);
+        else if (nome == QLatin1String("data_base"))
+            ok = lerData(valor, f.dataBase, false);
+        else if (nome == QLatin1String("bancario"))
+            ok = lerSimNao(valor, f.bancario);
+        else if (nome == QLatin1String("transferencia"))
+            ok = lerSimNao(valor, f.transferencia);
+        else if (nome == QLatin1String("pagar"))
+            ok = lerSimNao(valor, f.pagar);
+        else if (nome == QLatin1String("receber"))
+            ok = lerSimNao(valor, f.receber);
+        else if (nome == QLatin1String("estorno"))
+            ok = lerSimNao(valor, f.estorno);
+        else if (nome == QLatin1String("demonstrativo"))
+            ok = lerSimNao(valor, f.demonstrativo);
+        else if (nome == QLatin1String("somente_ativa"))
+            ok = lerSimNao(valor, f.somenteAtiva);
+        else if (nome == QLatin1String("objetos_custo")) {
+            for (const QString &codigo : valor.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                double n = 0;
+                if (!lerNumero(codigo.trimmed(), n))
+                    return QStringLiteral("objetos_custo: \"%1\" não é um código").arg(codigo.trimmed());
+                f.objetosCusto << codigo.trimmed();
+            }
+        } else if (nome == QLatin1String("csv"))
+            o.csv = valor;
+        else if (nome == QLatin1String("pdf"))
+            o.pdf = valor;
+        else if (nome == QLatin1String("layout")) {
+            if (valor == QLatin1String("portrait"))
+                o.layout = Layout::Retrato;
+            else if (valor == QLatin1String("landscape"))
+                o.layout = Layout::Paisagem;
+            else
+                ok = false;
+        } else {
+            return QStringLiteral("parâmetro desconhecido: %1").arg(nome);
+        }
+        if (!ok)
+            return QStringLiteral("%1: valor inválido \"%2\"").arg(nome, valor);
+        if ((nome == QLatin1String("csv") || nome == QLatin1String("pdf")) && valor.isEmpty())
+            return QStringLiteral("%1: informe o arquivo").arg(nome);
+    }
+    if (o.csv.isEmpty() && o.pdf.isEmpty())
+        return QStringLiteral("nada a gravar: informe o arquivo CSV e/ou PDF");
+    return QString();
+}
+
+// Options, codes, cost objects, then the files; every failure becomes a status.
+ResultadoLote executarLote(const QString &texto) noexcept {
+    ResultadoLote r;
+    try {
+        OpcoesLote o;
+        const QString erro = lerOpcoesLote(texto, o);
+        if (!erro.isEmpty())
+            return {LoteOpcaoInvalida, erro};
+        const CabecalhoRelatorio cabecalho = cabecalhoDe(o);
+        bool restringe = false;
+        try {
+            restringe = prepararObjetosCusto(o.filtros.objetosCusto);
+        } catch (const ObjetoCustoNaoCadastrado &e) {
+            throw OpcaoInvalida(QStringLiteral("Ojeto de Custo (") + e.linha + QStringLiteral(") não cadastrado!"));
+        }
+        QStringList gravados;
+        if (!o.csv.isEmpty()) {
+            gravarCsv(o, restringe);
+            gravados << o.csv;
+        }
+        if (!o.pdf.isEmpty()) {
+            gravarPdf(o, cabecalho, restringe);
+            gravados << o.pdf;
+        }
+        r.mensagem = QStringLiteral("relatório gravado em %1").arg(gravados.join(QStringLiteral(" e ")));
+    } catch (const OpcaoInvalida &e) {
+        r = {LoteOpcaoInvalida, umaLinha(e.mensagem)};
+    } catch (const db::Error &e) {
+        r = {LoteErroBanco, umaLinha(legivel(e.message()))};
+    } catch (const app::Error &e) {
+        r = {LoteErroBanco, umaLinha(e.message())};
+    } catch (const std::exception &e) {
+        r = {LoteErroBanco, umaLinha(QString::fromUtf8(e.what()))};
+    } catch (...) {
+        r = {LoteErroBanco, QStringLiteral("erro desconhecido")};
+    }
+    return r;
+}
+
+} // namespace reports

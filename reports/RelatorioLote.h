@@ -1,0 +1,45 @@
+#pragma once
+// The report run without a window (scheduled reports, checking the numbers): the same
+// statement, binding, cost-object list and layouts as the report window, driven by a text
+// of options instead of controls.
+//
+// Options, one "name=value" a line (UTF-8):
+//   empresa, grupo, empenho, conta          whole numbers (conta: the bank account's key)
+//   data_inicial, data_final, data_base     YYYY-MM-DD (data_inicial/data_final may be empty)
+//   bancario, transferencia, pagar, receber, estorno, demonstrativo, somente_ativa
+//                                           S or N (1 or 0 too)
+//   objetos_custo                           cost-object codes separated by commas
+//   csv, pdf                                files to write (at least one)
+//   layout                                  portrait (default) or landscape
+// A filter not given takes the window's default.
+#include "reports/FiltrosRelatorio.h"
+#include "reports/LayoutsRelatorio.h"
+
+#include <QString>
+
+namespace reports {
+
+enum StatusLote { LoteOk = 0, LoteErroBanco = 1, LoteOpcaoInvalida = 2 };
+
+struct ResultadoLote {
+    int status = LoteOk;
+    QString mensagem; // one line: what was written, or what went wrong
+};
+
+struct OpcoesLote {
+    FiltrosRelatorio filtros;
+    QString csv;
+    QString pdf;
+    Layout layout = Layout::Retrato;
+};
+
+// Reads the options text. Returns an empty string when every option is valid, else the
+// one-line reason.
+QString lerOpcoesLote(const QString &texto, OpcoesLote &opcoes);
+
+// Runs the report: validates the codes as the window does (a refused code is a bad
+// option), prepares the cost-object list, writes the CSV and the PDF. Never throws:
+// database errors come back readable, with status LoteErroBanco.
+ResultadoLote executarLote(const QString &texto) noexcept;
+
+} // namespace reports

@@ -1,0 +1,311 @@
+#pragma once
+// What the report window's tests share: a host database per engine adopted as "Data_Base",
+// the shared lookup dialog, every message box answered and recorded, every error recorded,
+// and helpers that drive the window as a user does (typing, Tab, clicks) and answer its
+// modal windows (lookups, preview) while they run.
+#include "common/guard.h"
+#include "common/messages.h"
+#include "common/variant.h"
+#include "database/database.h"
+#include "database/query.h"
+#include "engine/report.h"
+#include "engine/viewer/viewer.h"
+#include "forms/U_Preview.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/NumEdit.h"
+#include "lookup/QueryModel.h"
+#include "reports/Controles.h"
+#include "reports/U_RResumoEmpenhoBancario.h"
+#include "tests/support/testdb.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace wintest {
+
+using testsupport::TestDb;
+using Window = forms::FormPtr<TF_RResumoEmpenhoBancario>;
+
+// The library's shared state a window needs, for one test program.
+class Ambiente {
+public:
+    QList<app::MessageRecord> boxes;
+    QStringList errors;
+
+    void iniciar() {
+        app::setMessageResponder([this](const app::MessageRecord &r) {
+            boxes << r;
+            return int(app::BtnOk);
+        });
+        app::setExceptionHandler([this](QObject *, const QString &m) { errors << m; });
+        if (!F_PesquisaGlobal5)
+            F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    }
+    void encerrar() {
+        delete F_PesquisaGlobal5;
+        F_PesquisaGlobal5 = nullptr;
+        database.reset();
+        dbs.clear();
+        app::clearExceptionHandler();
+        app::clearMessageResponder();
+    }
+
+    // The host database of an engine (created once, demo data or a fixture), adopted as
+    // "Data_Base".
+    TestDb &usar(db::Engine engine, const std::function<void(TestDb &)> &fixture = {}) {
+        auto &t = dbs[int(engine)];
+        if (!t) {
+            t = TestDb::create(engine, !fixture);
+            if (fixture)
+                fixture(*t);
+        }
+        if (current != int(engine)) {
+            database.reset();
+            current = int(engine);
+            database = t->adoptInto();
+        }
+        boxes.clear();
+        errors.clear();
+        return *t;
+    }
+
+    // Adopts another host database as "Data_Base" until soltar(); the next usar() adopts
+    // the engine's own again.
+    void adotar(TestDb &t) {
+        database.reset();
+        current = -1;
+        database = t.adoptInto();
+        boxes.clear();
+        errors.clear();
+    }
+    void soltar() {
+        database.reset();
+        current = -1;
+    }
+
+    QStringList textos() const {
+        QStringList out;
+        for (const auto &b : boxes)
+            out << b.text;
+        return out;
+    }
+
+private:
+    std::map<int, std::unique_ptr<TestDb>> dbs;
+    std::unique_ptr<db::Database> database;
+    int current = -1;
+};
+
+// A new report window, shown and active.
+inline Window abrirJanela() {
+    Window w = forms::CreateForm<TF_RResumoEmpenhoBancario>();
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("the report window did not become active");
+    return w;
+}
+
+// Types a value into a field that has the focus, replacing its text.
+inline void digitar(QWidget *field, const QString &text) {
+    // A closed modal window (a lookup) gives the activation back, as a window manager does
+    // (the offscreen platform may deliver a late activation of the closed window first).
+    QCoreApplication::processEvents();
+    if (!field->window()->isActiveWindow()) {
+        field->window()->activateWindow();
+        QTest::qWaitForWindowActive(field->window());
+    }
+    field->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        line->selectAll();
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+// Types a value into a code field and leaves it with Tab, as a user does.
+inline void sair(TNumEdit *field, const QString &text) {
+    digitar(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+}
+
+// Runs action; whenever the shared lookup shows meanwhile, drive answers it (a lookup drive
+// leaves open is cancelled). Returns how many lookups showed.
+inline int comPesquisa(const std::function<void(TF_PesquisaGlobal5 *)> &drive, const std::function<void()> &action) {
+    TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
+    int shown = 0;
+    auto c = QObject::connect(d, &lookup::TLookupForm::shownModal, d, [&] {
+        ++shown;
+        if (drive)
+            drive(d);
+        if (d->isVisible())
+            d->reject();
+    });
+    action();
+    QObject::disconnect(c);
+    return shown;
+}
+
+// The rows the lookup offers: the values of one column.
+inline QStringList valoresPesquisa(TF_PesquisaGlobal5 *d, const QString &column) {
+    d->DataSource1->fetchAll();
+    const int field = d->Query->fieldIndex(column);
+    QStringList out;
+    for (int r = 0; r < d->DataSource1->fetchedRows(); ++r)
+        out << d->DataSource1->displayText(r, field);
+    return out;
+}
+
+// Accepts the lookup's row whose column holds value.
+inline bool escolher(TF_PesquisaGlobal5 *d, const QString &column, const QString &value) {
+    const QStringList values = valoresPesquisa(d, column);
+    const int row = values.indexOf(value);
+    if (row < 0)
+        return false;
+    d->DBGrid1->setCurrentIndex(d->DataSource1->index(row, 0));
+    d->B_OKClick();
+    return true;
+}
+
+// Polls until ready() holds inside whatever modal loop runs, then runs act once. The
+// caller stops the returned timer when act may no longer run.
+inline QPointer<QTimer> quando(QObject *context, std::function<bool()> ready, std::function<void()> act,
+                               int timeoutMs = 60000) {
+    auto *timer = new QTimer(context);
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    QObject::connect(timer, &QTimer::timeout, context, [=] {
+        if (!ready() && elapsed->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start(20);
+    return timer;
+}
+
+inline void parar(const QPointer<QTimer> &timer) {
+    if (timer) {
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
+// Clicks the preview button and, once the preview has generated its pages, runs inspect on
+// its report and closes the preview. Returns false when no preview showed.
+inline bool visualizar(TF_RResumoEmpenhoBancario *w, const std::function<void(rpt::Report &)> &inspect = {}) {
+    bool seen = false;
+    const QPointer<QTimer> timer = quando(
+        w, [] { return F_Preview && F_Preview->isVisible() && F_Preview->ppViewer1->report() &&
+                       F_Preview->ppViewer1->report()->isGenerated(); },
+        [&] {
+            if (!F_Preview)
+                return;
+            seen = true;
+            if (inspect)
+                inspect(*F_Preview->ppViewer1->report());
+            F_Preview->close();
+        },
+        60000);
+    w->B_Visualiza->click();
+    parar(timer);
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+// Clicks the print button with no printer installed: the PDF goes to file (empty: the
+// user cancels the file dialog).
+inline void imprimirPdf(TF_RResumoEmpenhoBancario *w, const QString &file) {
+    TF_RResumoEmpenhoBancario::ExisteImpressora = [] { return false; };
+    TF_RResumoEmpenhoBancario::EscolheArquivoPdf = [file](QWidget *, const QString &) { return file; };
+    w->B_Imprime->click();
+    QCoreApplication::processEvents();
+}
+
+// The text of pdftotext for a file (layout kept), or of pdftotext -bbox.
+inline QString textoPdf(const QString &pdf, bool bbox = false) {
+    QProcess p;
+    QStringList args;
+    if (bbox)
+        args << QStringLiteral("-bbox");
+    else
+        args << QStringLiteral("-layout");
+    args << pdf << QStringLiteral("-");
+    p.start(QStringLiteral("pdftotext"), args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The value of a field as the CSV writes it: NULL empty, amounts with two
+// decimals, dates as YYYY-MM-DD HH:MM:SS, whole numbers without decimals.
+inline QString comoCsv(const QVariant &v, const QString &column) {
+    if (app::isNull(v))
+        return QString();
+    if (column.startsWith(QLatin1String("VALOR"))) {
+        const QString amount = QString::number(v.toDouble(), 'f', 2);
+        return amount == QLatin1String("-0.00") ? QStringLiteral("0.00") : amount;
+    }
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.metaType().id() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == std::floor(d) && std::abs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    return v.toString();
+}
+
+// The rows of a CSV file (RFC 4180: quotes doubled, fields with commas or line breaks
+// quoted).
+inline QList<QStringList> lerCsv(const QByteArray &bytes) {
+    const QString s = QString::fromUtf8(bytes);
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < s.size() && s[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\r') {
+        } else if (c == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row << field;
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace wintest
