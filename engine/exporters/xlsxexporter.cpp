@@ -18,7 +18,6 @@ namespace rpt {
 namespace {
 
 constexpr double kDefaultWidth = 8.43;        // a new worksheet's column width, in characters
-constexpr double kMaxExactInteger = 9007199254740992.0; // 2^53
 constexpr lxw_row_t kMaxRows = 1048576;
 
 // A workbook being written; freed without being saved unless close() ran. In constant-memory
@@ -143,6 +142,16 @@ double numberOf(const QVariant &v) {
     return v.toDouble();
 }
 
+// A whole number a double holds exactly (2^53 and below).
+bool exactInDouble(const QVariant &v) {
+    constexpr qint64 limit = qint64(1) << 53;
+    if (v.metaType().id() == QMetaType::ULongLong)
+        return v.toULongLong() <= quint64(limit);
+    if (v.metaType().id() == QMetaType::LongLong)
+        return v.toLongLong() <= limit && v.toLongLong() >= -limit;
+    return true;
+}
+
 bool isDate(const QVariant &v) {
     return v.metaType().id() == QMetaType::QDateTime || v.metaType().id() == QMetaType::QDate;
 }
@@ -182,7 +191,7 @@ public:
     // is written as text.
     void number(lxw_row_t row, lxw_col_t col, const QVariant &v, lxw_format *format) {
         const double d = numberOf(v);
-        if (!std::isfinite(d) || (isWholeType(v) && std::fabs(d) > kMaxExactInteger)) {
+        if (!std::isfinite(d) || (isWholeType(v) && !exactInDouble(v))) {
             text(row, col, app::toText(v));
             return;
         }
