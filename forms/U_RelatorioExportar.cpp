@@ -78,11 +78,19 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     setTabOrder(cxComboFormaExportar, caminho);
 }
 
-TF_RelatorioExportar::~TF_RelatorioExportar() = default;
+// A dialog deleted without its destruction handler still takes its print window with it.
+TF_RelatorioExportar::~TF_RelatorioExportar() {
+    if (m_print) {
+        if (F_Print_Form5 == m_print)
+            F_Print_Form5 = nullptr;
+        delete m_print;
+    }
+}
 
 void TF_RelatorioExportar::FormCreate(QObject *Sender) {
     TF_Consult_Form5::FormCreate(Sender);
-    F_Print_Form5 = forms::CreateForm<TF_Print_Form5>().release();
+    m_print = forms::CreateForm<TF_Print_Form5>().release();
+    F_Print_Form5 = m_print;
 }
 
 void TF_RelatorioExportar::FormShow(QObject *Sender) {
@@ -92,9 +100,11 @@ void TF_RelatorioExportar::FormShow(QObject *Sender) {
 
 void TF_RelatorioExportar::FormDestroy(QObject *Sender) {
     TF_Consult_Form5::FormDestroy(Sender);
-    if (F_Print_Form5) {
-        TF_Print_Form5 *print = F_Print_Form5;
-        F_Print_Form5 = nullptr;
+    if (m_print) {
+        TF_Print_Form5 *print = m_print;
+        m_print = nullptr;
+        if (F_Print_Form5 == print)
+            F_Print_Form5 = nullptr;
         print->Free();
     }
 }
@@ -117,12 +127,14 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender) {
         caminho->setFocus();
         return;
     }
-    if (!F_Print_Form5)
-        F_Print_Form5 = forms::CreateForm<TF_Print_Form5>().release();
+    if (!m_print) { // a dialog shown without its creation handler
+        m_print = forms::CreateForm<TF_Print_Form5>().release();
+        F_Print_Form5 = m_print;
+    }
     m_exportando = true;
     const auto done = qScopeGuard([this] { m_exportando = false; });
     if (cxComboFormaExportar->currentIndex() == 0)
-        F_Print_Form5->exportar_excel2(Q_Registro, caminho->text(), Planilha);
+        m_print->exportar_excel2(Q_Registro, caminho->text(), Planilha);
     else
-        F_Print_Form5->exportar_pdf(ppRelatorio, forms::pdfPath(caminho->text()));
+        m_print->exportar_pdf(ppRelatorio, forms::pdfPath(caminho->text()));
 }

@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TF_Print_Form5;
 
 namespace rpt {
 class Report;
@@ -52,7 +53,8 @@ public:
     void B_LocalizaClick(QObject *Sender) override;
 
 private:
-    bool m_exportando = false; // an export is running (its progress dialog lets events in)
+    TF_Print_Form5 *m_print = nullptr; // the hidden print window (also in F_Print_Form5)
+    bool m_exportando = false;         // an export is running (its progress dialog lets events in)
 };
 
 // The export dialog while one is open (made by TF_Print_Form5::exportar_relatorio).
