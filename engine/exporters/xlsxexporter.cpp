@@ -94,7 +94,7 @@ QByteArray cellText(QString text) {
         if (text.back().isHighSurrogate())
             text.chop(1);
     }
-    if (text.contains(QLatin1String("_x"), Qt::CaseInsensitive)) {
+    if (text.contains(QLatin1Char('_'))) {
         static const QRegularExpression escaped(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
         text.replace(escaped, QStringLiteral("_x005F_\\1"));
     }
