@@ -3,6 +3,8 @@
 // PDF export against the preview's pages, the spreadsheet export that types values by
 // themselves, the opening of a written file, and a spreadsheet program reading the file.
 #include "common/filedialogs.h"
+#include "data/Statements.h"
+#include "reports/ConsultaRelatorio.h"
 #include "common/guard.h"
 #include "common/messages.h"
 #include "database/database.h"
@@ -192,6 +194,8 @@ private slots:
 
     void spreadsheetOfAQuery_data() { testsupport::addEngineColumn(); }
     void spreadsheetOfAQuery();
+    void cancelledExportLeavesNothing_data() { testsupport::addEngineColumn(); }
+    void cancelledExportLeavesNothing();
     void emptyQueryGivesHeaderOnly_data() { testsupport::addEngineColumn(); }
     void emptyQueryGivesHeaderOnly();
     void dialogSpreadsheetFlow_data() { testsupport::addEngineColumn(); }
@@ -212,6 +216,8 @@ private slots:
     void valueTypedSpreadsheet();
     void spreadsheetProgramReadsIt_data() { testsupport::addEngineColumn(); }
     void spreadsheetProgramReadsIt();
+    void reportQueryRows_data() { testsupport::addEngineColumn(); }
+    void reportQueryRows();
 };
 
 void TestExport::initTestCase() {
@@ -281,6 +287,36 @@ void TestExport::spreadsheetOfAQuery() {
     how.types.insert(QStringLiteral("Id"), rpt::ColumnType::Text);
     QVERIFY(forms::exportQueryToXlsx(q, path, how));
     checkText(testsupport::readXlsx(path).sheets.value(0), 1, 0, QStringLiteral("1"));
+}
+
+// Cancelled half-way through a streaming query: the file that was there stays as it was,
+// nothing is left beside it, and the next export of the same query writes every row.
+void TestExport::cancelledExportLeavesNothing() {
+    QFETCH(db::Engine, engine);
+    Fixture f(engine);
+    db::Query q;
+    q.setText(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                             "SELECT i FROM n ORDER BY i"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saida.xlsx"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("anterior");
+    }
+    qint64 seen = 0;
+    QVERIFY(!forms::exportQueryToXlsx(q, path, forms::XlsxExport(), [&seen](const rpt::ExportProgress &p) {
+        seen = p.done;
+        return p.done < 1000;
+    }));
+    QVERIFY(seen >= 1000 && seen < 3000);
+    QCOMPARE(contents(path), QByteArray("anterior"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saida.xlsx")});
+
+    QVERIFY(forms::exportQueryToXlsx(q, path));
+    const XlsxSheet s = testsupport::readXlsx(path).sheets.value(0);
+    QCOMPARE(s.rowCount(), 3001);
+    checkNumber(s, 3000, 0, 3000, QStringLiteral("0"));
 }
 
 void TestExport::emptyQueryGivesHeaderOnly() {
@@ -707,6 +743,61 @@ void TestExport::spreadsheetProgramReadsIt() {
     QCOMPARE(lines.at(0).trimmed(), expected.at(0));
     for (int i = 1; i < lines.size(); ++i)
         QCOMPARE(csvFields(lines.at(i).trimmed()).join(QLatin1Char('\u0001')), expected.at(i));
+}
+
+// The bank movement report's own query over the demo data, as a report window or a batch
+// run would export it: nineteen columns, one row per movement, the amounts as numbers whose
+// sums are the query's to the cent.
+void TestExport::reportQueryRows() {
+    QFETCH(db::Engine, engine);
+    auto host = TestDb::create(engine, true);
+    auto database = host->adoptInto();
+    const QStringList amounts = {QStringLiteral("VALOR_DEBITO"), QStringLiteral("VALOR_CREDITO"), QStringLiteral("VALOR")};
+    auto open = [](db::Query &q) {
+        data::useStatement(q, reports::nomeConsultaRelatorio());
+        reports::vincularParametros(q, reports::FiltrosRelatorio(), false);
+    };
+
+    // What the query holds: its rows and the sums of its amounts in cents.
+    db::Query check;
+    open(check);
+    check.setUnidirectional(true);
+    check.open();
+    QCOMPARE(check.fieldCount(), 19);
+    QStringList names = check.fieldNames();
+    QList<int> amountColumns;
+    for (const QString &a : amounts)
+        amountColumns << check.fieldIndex(a);
+    qint64 rows = 0;
+    QList<qint64> sums(amounts.size(), 0);
+    for (; !check.eof(); check.next(), ++rows)
+        for (int k = 0; k < amounts.size(); ++k)
+            sums[k] += qRound64(check.field(amountColumns.at(k)).asFloat() * 100);
+    check.close();
+    QVERIFY(rows > 0);
+
+    db::Query q;
+    open(q);
+    forms::XlsxExport how;
+    for (const QString &a : amounts)
+        how.types.insert(a, rpt::ColumnType::Number);
+    const QString path = m_dir.filePath(QStringLiteral("movimentos.xlsx"));
+    QVERIFY(forms::exportQueryToXlsx(q, path, how));
+    const XlsxSheet s = testsupport::readXlsx(path).sheets.value(0);
+    QCOMPARE(s.rowCount(), int(rows) + 1);
+    for (int c = 0; c < 19; ++c)
+        checkText(s, 0, c, names.at(c));
+    for (int k = 0; k < amounts.size(); ++k) {
+        qint64 sum = 0;
+        for (int r = 1; r <= rows; ++r) {
+            const XlsxCell cell = s.at(r, amountColumns.at(k));
+            QCOMPARE(int(cell.kind), int(XlsxCell::Number));
+            QCOMPARE(cell.format, QStringLiteral("#,##0.00"));
+            sum += qRound64(cell.number * 100);
+        }
+        QCOMPARE(sum, sums.at(k));
+    }
+    database.reset();
 }
 
 QTEST_MAIN(TestExport)
