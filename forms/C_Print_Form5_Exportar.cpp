@@ -25,6 +25,7 @@ const char *const kSemPrograma = "Não foi possível iniciar o Microsoft Excel o
                                  "Verifique se algum destes softwares estão instalado!";
 const char *const kAdvertencia = ".:: Advertência ::.";
 
+// A text of this file (UTF-8) as a QString.
 QString u(const char *text) { return QString::fromUtf8(text); }
 
 // Asks before an export replaces a file (links followed); true when it may go on.
@@ -41,6 +42,7 @@ void tellFileError(QWidget *parent, const rpt::FileError &e) {
 
 } // namespace
 
+// This window when shown, else the active one.
 QWidget *TF_Print_Form5::exportParent() { return isVisible() ? this : QApplication::activeWindow(); }
 
 // The dialog is made for this call and freed when it closes (also when showing it raised).
@@ -163,6 +165,8 @@ void TF_Print_Form5::abrir_planilha(const QString &caminho) {
     }
 }
 
+// The desktop's program for the file's type.
 bool TF_Print_Form5::abrir_planilha_excel(const QString &caminho) { return forms::openWithDesktop(caminho); }
 
+// LibreOffice, when installed.
 bool TF_Print_Form5::abrir_planilha_openoffice(const QString &caminho) { return forms::openWithOffice(caminho); }

@@ -19,6 +19,7 @@ public:
     using forms::SpeedButton::SpeedButton;
 
 protected:
+    // The flat frame of the toolbar buttons around a lens and its handle.
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         const bool down = isDown();
@@ -34,6 +35,7 @@ protected:
     }
 };
 
+// A label whose right edge is at `right`, as the layout's right-aligned labels sit.
 QLabel *rightLabel(const QString &name, const QString &text, QWidget *parent, int right, int top) {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -45,6 +47,8 @@ QLabel *rightLabel(const QString &name, const QString &text, QWidget *parent, in
 
 } // namespace
 
+// The layout: "&Salvar" in the inherited toolbar (details and print hidden), the format
+// list, the path with its file button, and their labels.
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(parent) {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
     setWindowTitle(QStringLiteral("Exportar"));
@@ -87,17 +91,20 @@ TF_RelatorioExportar::~TF_RelatorioExportar() {
     }
 }
 
+// The inherited creation, then the hidden print window the exports run on.
 void TF_RelatorioExportar::FormCreate(QObject *Sender) {
     TF_Consult_Form5::FormCreate(Sender);
     m_print = forms::CreateForm<TF_Print_Form5>().release();
     F_Print_Form5 = m_print;
 }
 
+// The inherited show, then "Excel".
 void TF_RelatorioExportar::FormShow(QObject *Sender) {
     TF_Consult_Form5::FormShow(Sender);
     cxComboFormaExportar->setCurrentIndex(0);
 }
 
+// The inherited destruction, then the print window freed.
 void TF_RelatorioExportar::FormDestroy(QObject *Sender) {
     TF_Consult_Form5::FormDestroy(Sender);
     if (m_print) {
@@ -109,6 +116,7 @@ void TF_RelatorioExportar::FormDestroy(QObject *Sender) {
     }
 }
 
+// The save dialog, proposing the path typed and the chosen format's suffix.
 void TF_RelatorioExportar::b_arquivoClick(QObject *) {
     SaveDialog1.defaultSuffix = cxComboFormaExportar->currentIndex() == 1 ? QStringLiteral("pdf") : QStringLiteral("xlsx");
     SaveDialog1.fileName = caminho->text();
@@ -117,6 +125,7 @@ void TF_RelatorioExportar::b_arquivoClick(QObject *) {
         caminho->setText(chosen);
 }
 
+// "&Salvar" (see the header); a click while an export runs is dropped.
 void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender) {
     TF_Consult_Form5::B_LocalizaClick(Sender);
     if (m_exportando)

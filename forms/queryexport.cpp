@@ -18,6 +18,7 @@ namespace forms {
 
 // ------------------------------------------------------------------ rows of a query
 
+// Keeps the labels and types by upper-case field name, so that any case matches.
 QueryRowSource::QueryRowSource(db::Query &query, const XlsxExport &how) : m_query(query) {
     for (auto it = how.labels.constBegin(); it != how.labels.constEnd(); ++it)
         m_labels.insert(it.key().toUpper(), it.value());
@@ -36,12 +37,14 @@ void QueryRowSource::open() {
     m_query.open();
 }
 
+// Past the last row, or not open at all.
 bool QueryRowSource::atEnd() const { return !m_query.isOpen() || m_query.eof(); }
 
 void QueryRowSource::next() { m_query.next(); }
 
 int QueryRowSource::columnCount() const { return m_query.fieldCount(); }
 
+// The label given for the field, else its name as the query returns it.
 QString QueryRowSource::columnName(int column) const {
     const QString name = m_query.fieldInfos().at(column).name;
     return m_labels.value(name.toUpper(), name);
@@ -62,12 +65,14 @@ rpt::ColumnType QueryRowSource::columnType(int column) const {
     }
 }
 
+// The current row's field, and its text as a grid shows it.
 QVariant QueryRowSource::value(int column) const { return m_query.field(column).value(); }
 
 QString QueryRowSource::text(int column) const { return m_query.field(column).displayText(); }
 
 // ------------------------------------------------------------------ exports
 
+// The query as a row source into the xlsx exporter, through a temporary file (see the header).
 bool exportQueryToXlsx(db::Query &query, const QString &path, const XlsxExport &how,
                        const rpt::ExportProgressFn &progress) {
     rpt::XlsxExporter::Options options;
@@ -80,6 +85,7 @@ bool exportQueryToXlsx(db::Query &query, const QString &path, const XlsxExport &
     return rpt::exportRows(exporter, rows, path, progress);
 }
 
+// ".pdf" unless the path ends in it, in any case.
 QString pdfPath(const QString &path) {
     if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         return path;
@@ -95,6 +101,7 @@ struct ExportProgressDialog::State {
     QElapsedTimer clock;
 };
 
+// Starts the clock; the dialog itself is made only if the export takes long.
 ExportProgressDialog::ExportProgressDialog(QWidget *parent, const QString &title) : d(std::make_shared<State>()) {
     d->parent = parent;
     d->title = title;
@@ -139,6 +146,7 @@ rpt::ExportProgressFn ExportProgressDialog::callback() {
 
 namespace {
 
+// The openers tests installed (empty members: the platform's).
 FileOpeners &openersSlot() {
     static FileOpeners openers;
     return openers;
@@ -183,14 +191,17 @@ bool platformOfficeOpen(const QString &path) {
 
 } // namespace
 
+// Tests: replace the openers, and put the platform's back.
 void setFileOpeners(FileOpeners openers) { openersSlot() = std::move(openers); }
 void clearFileOpeners() { openersSlot() = FileOpeners(); }
 
+// The test's opener when one is installed, else the platform's.
 bool openWithDesktop(const QString &path) {
     const FileOpeners &o = openersSlot();
     return o.desktop ? o.desktop(path) : platformDesktopOpen(path);
 }
 
+// The test's opener when one is installed, else the platform's.
 bool openWithOffice(const QString &path) {
     const FileOpeners &o = openersSlot();
     return o.office ? o.office(path) : platformOfficeOpen(path);

@@ -5,12 +5,15 @@
 
 namespace rpt {
 
+// The value in the library's text form (dates dd/mm/yyyy, numbers with the locale's separator).
 QString RowSource::text(int column) const { return app::toText(value(column)); }
 
+// An exporter that takes no pages says so.
 bool Exporter::writePages(const Document &, const QString &, const ExportProgressFn &) {
     throw Error(QStringLiteral("O formato %1 não grava as páginas de um relatório.").arg(suffix().toUpper()));
 }
 
+// An exporter that takes no rows says so.
 bool Exporter::writeRows(RowSource &, const QString &, const ExportProgressFn &) {
     throw Error(QStringLiteral("O formato %1 não grava linhas de dados.").arg(suffix().toUpper()));
 }

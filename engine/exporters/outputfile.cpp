@@ -95,6 +95,7 @@ OutputFile::OutputFile(const QString &target) : m_shown(target) {
     }
 }
 
+// A file never committed goes.
 OutputFile::~OutputFile() {
     if (!m_committed && !m_temp.isEmpty())
         ::unlink(encoded(m_temp).constData());

@@ -25,6 +25,7 @@ constexpr lxw_row_t kMaxRows = 1048576;
 // saves, so an export that stops early closes it here.
 class Workbook {
 public:
+    // A new workbook in constant-memory mode that close() will save at path.
     explicit Workbook(const QString &path) : m_path(path) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
@@ -32,6 +33,7 @@ public:
         if (!m_book)
             throw FileError(path, QStringLiteral("não há memória para montar a planilha"));
     }
+    // Frees a workbook that was never saved, its rows' temporary files included.
     ~Workbook() {
         if (!m_book)
             return;
@@ -45,17 +47,22 @@ public:
     Workbook(const Workbook &) = delete;
     Workbook &operator=(const Workbook &) = delete;
 
-    lxw_workbook *get() const { return m_book; }
-
+    // A worksheet of that name (empty: the writer's default). A name a spreadsheet refuses
+    // is an rpt::Error; a worksheet whose temporary file cannot be made, an rpt::FileError.
     lxw_worksheet *addSheet(const QString &name) {
         const QByteArray utf8 = name.toUtf8();
+        if (!name.isEmpty() && workbook_validate_sheet_name(m_book, utf8.constData()) != LXW_NO_ERROR)
+            throw Error(QStringLiteral("A planilha não pode se chamar \"%1\".").arg(name));
+        errno = 0;
         lxw_worksheet *sheet = workbook_add_worksheet(m_book, name.isEmpty() ? nullptr : utf8.constData());
         if (!sheet)
-            throw Error(QStringLiteral("A planilha não pode se chamar \"%1\".").arg(name));
+            throw FileError(m_path, errno ? fileErrorReason(errno)
+                                          : QStringLiteral("não foi possível criar o arquivo temporário da planilha"));
         m_sheets.push_back(sheet);
         return sheet;
     }
 
+    // A cell format of that number format code (empty: none, the General format).
     lxw_format *numberFormat(const QString &code) {
         if (code.isEmpty())
             return nullptr;
@@ -101,6 +108,7 @@ QByteArray cellText(QString text) {
     return text.toUtf8();
 }
 
+// A value of a numeric type (the currency type included).
 bool isNumber(const QVariant &v) {
     switch (v.metaType().id()) {
     case QMetaType::Double:
@@ -122,6 +130,7 @@ bool isNumber(const QVariant &v) {
     }
 }
 
+// A numeric value of an integer type (not a real, not currency).
 bool isWholeType(const QVariant &v) {
     switch (v.metaType().id()) {
     case QMetaType::Double:
@@ -132,6 +141,7 @@ bool isWholeType(const QVariant &v) {
     }
 }
 
+// A numeric value as a double.
 double numberOf(const QVariant &v) {
     if (v.metaType() == QMetaType::fromType<app::Currency>())
         return v.value<app::Currency>().toDouble();
@@ -152,10 +162,12 @@ bool exactInDouble(const QVariant &v) {
     return true;
 }
 
+// A date or date-time value.
 bool isDate(const QVariant &v) {
     return v.metaType().id() == QMetaType::QDateTime || v.metaType().id() == QMetaType::QDate;
 }
 
+// A date or date-time value as a date-time (a date at midnight).
 QDateTime dateOf(const QVariant &v) {
     return v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
 }
@@ -174,6 +186,7 @@ QDateTime dateFromText(const QString &text) {
 // Writes one worksheet row after another; every write checks the writer's answer.
 class SheetWriter {
 public:
+    // The number, integer and date formats of the options, made once in the workbook.
     SheetWriter(Workbook &book, lxw_worksheet *sheet, const XlsxExporter::Options &o) : m_sheet(sheet) {
         m_number = book.numberFormat(o.numberFormat);
         m_integer = book.numberFormat(o.integerFormat);
@@ -181,6 +194,7 @@ public:
         m_dateTime = book.numberFormat(o.dateTimeFormat);
     }
 
+    // A text cell; an empty text leaves the cell empty.
     void text(lxw_row_t row, lxw_col_t col, const QString &value) {
         if (value.isEmpty())
             return; // an empty text is an empty cell
@@ -198,6 +212,7 @@ public:
         check(worksheet_write_number(m_sheet, row, col, d, format));
     }
 
+    // A number that is a double already.
     void number(lxw_row_t row, lxw_col_t col, double d, lxw_format *format) {
         number(row, col, QVariant(d), format);
     }
@@ -225,6 +240,8 @@ public:
     lxw_format *integerFormat() const { return m_integer; }
 
 private:
+    // The writer's answer to a cell write: past the last row of a worksheet, or any other
+    // refusal, is an rpt::Error.
     void check(lxw_error rc) {
         if (rc == LXW_NO_ERROR)
             return;
