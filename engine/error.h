@@ -9,4 +9,19 @@ public:
     using app::Error::Error;
 };
 
+// A file the engine was to write could not be written (missing folder, no permission, no
+// room, a folder in the way). Any file that was already at that path is left as it was.
+class FileError : public Error {
+public:
+    FileError(const QString &path, const QString &reason)
+        : Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path, reason)),
+          m_path(path), m_reason(reason) {}
+    const QString &path() const noexcept { return m_path; }
+    const QString &reason() const noexcept { return m_reason; }
+
+private:
+    QString m_path;
+    QString m_reason;
+};
+
 } // namespace rpt

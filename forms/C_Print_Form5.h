@@ -11,10 +11,14 @@
 // base FormCreate (or calls it first): FormCreate installs the guard over whatever the
 // buttons are bound to at that moment.
 #include "forms/C_Global_Form5.h"
+#include "forms/queryexport.h"
 
 class QPrintDialog;
 class QPrinter;
 
+namespace db {
+class Query;
+}
 namespace rpt {
 class Report;
 }
@@ -63,7 +67,41 @@ public:
     // when the preview raised. The report's device type is the caller's business.
     void Preview(QObject *Sender, rpt::Report *Report);
 
+    // --- export (the dialog is forms/U_RelatorioExportar; the window-free spreadsheet
+    // export is forms::exportQueryToXlsx). Every file is written beside its path and put in
+    // its place only when complete; a path that cannot be written gets a message and
+    // leaves an existing file as it was.
+
+    // Opens the export dialog (modal; released when it closes) over the rows of Q_Registro
+    // for a spreadsheet and ppRelatorio for a PDF. NumeroTotalColunas is handed over for
+    // the record; Planilha names and types the query's columns in the spreadsheet.
+    void exportar_relatorio(db::Query *Q_Registro, rpt::Report *ppRelatorio, int NumeroTotalColunas,
+                            const forms::XlsxExport &Planilha = forms::XlsxExport());
+    // Writes the rows of Q_Registro into the spreadsheet caminho, cells typed by field type,
+    // under a cancellable progress dialog, then offers to open it. A failure ends in a
+    // message; nothing propagates but the silent abort.
+    void exportar_excel2(db::Query *Q_Registro, const QString &caminho,
+                         const forms::XlsxExport &Planilha = forms::XlsxExport());
+    // Prints ppRelatorio to the PDF file caminho (after asking before replacing a file
+    // there). The report keeps the PDF device and file name. Errors of the report's
+    // generation propagate.
+    void exportar_pdf(rpt::Report *ppRelatorio, const QString &caminho);
+    // The spreadsheet export of the first NumeroTotalColunas fields (0 every field) that
+    // types each value by itself, keeps text fields as text and widens the columns to
+    // their contents; caminho gets ".xlsx" when it lacks it. Asks before replacing a file.
+    // Errors other than a file that cannot be written propagate.
+    void exportar_excel(db::Query *Q_Registro, const QString &caminho, int NumeroTotalColunas);
+
 private:
+    // Opens a written spreadsheet with the desktop's program for it, else LibreOffice, else
+    // warns; nothing propagates.
+    void abrir_planilha(const QString &caminho);
+    bool abrir_planilha_excel(const QString &caminho);
+    bool abrir_planilha_openoffice(const QString &caminho);
+    // The window message boxes and progress belong to: this one when shown, else the
+    // active one (the export dialog works through a hidden print window).
+    QWidget *exportParent();
+
     // The guarded runs installed by FormCreate as the click handlers of the two buttons.
     void ExecutaEventoVisualiza(QObject *Sender);
     void ExecutaEventoImprime(QObject *Sender);
@@ -75,3 +113,6 @@ private:
     QPrinter *m_printer = nullptr;
     QPrintDialog *m_printDialog = nullptr;
 };
+
+// The hidden print window through which the export dialog exports, while one is open.
+extern TF_Print_Form5 *F_Print_Form5;

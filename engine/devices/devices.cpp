@@ -1,27 +1,28 @@
 #include "engine/devices/devices.h"
 
+#include "engine/exporters/pdfexporter.h"
 #include "engine/report.h"
 
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace rpt {
 
-namespace {
-// The paper of a report in Qt's terms: a portrait size and an orientation.
-QPageLayout pageLayoutOf(const Report &report) {
-    const QSizeF mm = report.pageSizeMm();
+// A portrait paper size and an orientation, no margins.
+QPageLayout paperLayout(QSizeF mm) {
     const bool landscape = mm.width() > mm.height();
     const QSizeF portrait = landscape ? mm.transposed() : mm;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
                        QPageLayout::Millimeter);
 }
+
+namespace {
+// The paper of a report.
+QPageLayout pageLayoutOf(const Report &report) { return paperLayout(report.pageSizeMm()); }
 
 // Paints pages [from, to] (1-based, inclusive) on an open painter, a new page between them.
 template <class NewPage>
@@ -71,18 +72,10 @@ void paintToPrinter(const Report &report, QPrinter &printer) {
     painter.end();
 }
 
-// Writes the prepared pages to a PDF file at 1200 dpi (fonts embedded as subsets).
+// Writes the prepared pages to a PDF file through the PDF exporter.
 void paintToPdf(const Report &report, const QString &fileName) {
-    QPdfWriter writer(fileName);
-    writer.setResolution(1200);
-    writer.setPageLayout(pageLayoutOf(report));
-    writer.setTitle(report.documentName());
-    writer.setCreator(report.documentName());
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QFileInfo(fileName).absoluteFilePath()));
-    paintRange(report, painter, 1, qMax(1, report.pageCount()), [&] { writer.newPage(); });
-    painter.end();
+    PdfExporter pdf(report.documentName());
+    exportPages(pdf, report.document(), fileName);
 }
 
 } // namespace rpt

@@ -1,0 +1,129 @@
+#include "engine/exporters/outputfile.h"
+
+#include "engine/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rpt {
+
+namespace {
+
+// The permissions the process gives a new file (0666 less the umask), read without changing
+// the umask (which other threads of the host may rely on).
+mode_t newFileMode() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(0666 & ~mask);
+            }
+        }
+    }
+    return 0644;
+}
+
+QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
+
+} // namespace
+
+// The library's words for the usual reasons a file cannot be written; the system's own
+// text for the rest.
+QString fileErrorReason(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("a pasta não existe");
+    case EACCES:
+    case EPERM: return QStringLiteral("não há permissão para gravar nesta pasta ou neste arquivo");
+    case EROFS: return QStringLiteral("a pasta está num disco somente para leitura");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("não há espaço livre no disco");
+    case EISDIR: return QStringLiteral("o caminho é o de uma pasta");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("o arquivo está em uso por outro programa");
+    case ENAMETOOLONG: return QStringLiteral("o nome do arquivo é longo demais");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+// Makes the temporary file beside the target (the target a link points to, when it is one).
+OutputFile::OutputFile(const QString &target) : m_shown(target) {
+    if (target.trimmed().isEmpty())
+        throw FileError(target, QStringLiteral("o nome do arquivo está vazio"));
+    QFileInfo info(target);
+    m_target = info.absoluteFilePath();
+    if (info.isSymLink()) {
+        // The file at the end of the links, or where the last link points when that
+        // file does not exist yet.
+        const QString canonical = info.canonicalFilePath();
+        const QString pointed = canonical.isEmpty() ? info.symLinkTarget() : canonical;
+        if (!pointed.isEmpty())
+            m_target = pointed;
+    }
+    const QFileInfo resolved(m_target);
+    if (resolved.isDir())
+        throw FileError(m_shown, fileErrorReason(EISDIR));
+    const QString folder = resolved.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw FileError(m_shown, fileErrorReason(ENOENT));
+
+    // A hidden name beginning with the target's, unique in the folder.
+    for (int attempt = 0;; ++attempt) {
+        const QString candidate = QDir(folder).filePath(
+            QStringLiteral(".%1.%2.part").arg(resolved.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const int fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            m_temp = candidate;
+            break;
+        }
+        if (errno != EEXIST || attempt > 100)
+            throw FileError(m_shown, fileErrorReason(errno));
+    }
+}
+
+// A file never committed goes.
+OutputFile::~OutputFile() {
+    if (!m_committed && !m_temp.isEmpty())
+        ::unlink(encoded(m_temp).constData());
+}
+
+// Gives the written file the permissions of the file it replaces (or of a new file) and
+// renames it over the target in one step.
+void OutputFile::commit() {
+    if (m_committed)
+        return;
+    struct stat old {};
+    const QByteArray target = encoded(m_target);
+    const QByteArray temp = encoded(m_temp);
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
+    ::chmod(temp.constData(), mode);
+    // On the disk before it takes the target's place: a crash right after the rename must
+    // not leave an empty file where the old one was.
+    const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        const int synced = ::fsync(fd);
+        const int error = errno;
+        ::close(fd);
+        if (synced != 0)
+            throw FileError(m_shown, fileErrorReason(error));
+    }
+    if (std::rename(temp.constData(), target.constData()) != 0)
+        throw FileError(m_shown, fileErrorReason(errno));
+    m_committed = true;
+}
+
+} // namespace rpt
