@@ -41,15 +41,32 @@ public:
     void setReport(Report *report) {
         beginResetModel();
         m_report = report;
+        m_reported = false;
         m_cache.clear();
         endResetModel();
     }
     void reset() { setReport(m_report); }
+    // No rows while a generation runs: its pages come and go without notice.
     int rowCount(const QModelIndex &parent) const override {
-        // No rows while a generation runs: its pages come and go without notice.
-        return parent.isValid() || !m_report || m_report->isGenerating() ? 0 : m_report->pageCount();
+        int rows = 0;
+        guarded([&] { rows = parent.isValid() || !m_report || m_report->isGenerating() ? 0 : m_report->pageCount(); });
+        return rows;
     }
+    // The page number and, drawn when the list first shows it, the thumbnail. Qt asks while
+    // it paints the list: a failure shows once, later, and the thumbnail stays empty.
     QVariant data(const QModelIndex &index, int role) const override {
+        QVariant result;
+        guarded([&] { result = thumbnail(index, role); });
+        return result;
+    }
+
+private:
+    template <class F>
+    void guarded(F &&f) const {
+        app::guardLater(const_cast<PageModel *>(this), std::forward<F>(f), &m_reported);
+    }
+
+    QVariant thumbnail(const QModelIndex &index, int role) const {
         if (!m_report || m_report->isGenerating() || !index.isValid() || index.row() >= m_report->pageCount())
             return QVariant();
         if (role == Qt::DisplayRole)
@@ -78,9 +95,9 @@ public:
         return QVariant();
     }
 
-private:
     QPointer<Report> m_report;
     mutable QCache<int, QPixmap> m_cache;
+    mutable bool m_reported = false; // a failure was handed to the error handling
 };
 
 // ---------------------------------------------------------------------------------------
@@ -113,15 +130,20 @@ void PageView::updateScrollBars() {
 
 // A new size changes the fitted zooms and the ranges.
 void PageView::resizeEvent(QResizeEvent *event) {
-    QAbstractScrollArea::resizeEvent(event);
-    app::guard(this, [this] { updateScrollBars(); });
+    app::guardLater(this, [&] {
+        QAbstractScrollArea::resizeEvent(event);
+        updateScrollBars();
+    });
 }
 
-void PageView::scrollContentsBy(int, int) { viewport()->update(); }
+// Scrolling repaints the page at its new place.
+void PageView::scrollContentsBy(int, int) {
+    app::guardLater(this, [this] { viewport()->update(); });
+}
 
 // Paints the grey background and the current page with its shadow.
 void PageView::paintEvent(QPaintEvent *) {
-    app::guard(this, [this] {
+    app::guardLater(this, [this] {
         QPainter p(viewport());
         Report *report = m_viewer->report();
         if (!report || m_viewer->absolutePageNo() < 1)
@@ -139,7 +161,7 @@ void PageView::paintEvent(QPaintEvent *) {
         p.setClipRect(sheet);
         p.translate(sheet.topLeft());
         paintScaled(*report, m_viewer->absolutePageNo(), p, pxPerMm);
-    });
+    }, &m_paintReported);
 }
 
 // ---------------------------------------------------------------------------------------
