@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QScrollBar>
 
@@ -337,6 +338,22 @@ void Viewer::print() {
 // Generation under a window-modal progress dialog that appears after half a
 // second and whose Cancel button stops the generation.
 bool generateWithProgress(Report &report, QWidget *parent) {
+    // The progress window takes the keyboard while it shows; the control that had it gets
+    // it back, with its window activated again, once the window is gone, however the
+    // generation ends.
+    struct GiveFocusBack {
+        QPointer<QWidget> control;
+        bool taken = false;
+        ~GiveFocusBack() {
+            if (!taken || !control || !control->window()->isVisible())
+                return;
+            control->window()->activateWindow();
+            control->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    } focus;
+    // The control that has the keyboard in the parent's window (or will have it once the
+    // window is active).
+    focus.control = parent ? parent->window()->focusWidget() : QApplication::focusWidget();
     QProgressDialog dialog(parent);
     dialog.setWindowTitle(report.documentName());
     dialog.setLabelText(QStringLiteral("Gerando o relatório..."));
@@ -352,6 +369,7 @@ bool generateWithProgress(Report &report, QWidget *parent) {
     return report.generate([&](const Progress &p) {
         if (clock.elapsed() < 500)
             return true;
+        focus.taken = true; // the dialog shows from here on (setValue shows it too)
         if (p.totalRecords > 0 && p.totalRecords < INT_MAX) {
             dialog.setMaximum(int(p.totalRecords));
             dialog.setValue(int(qMin(p.records, p.totalRecords)));

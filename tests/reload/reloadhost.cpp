@@ -198,11 +198,12 @@ private:
             return;
         if (!m_seen.contains(w)) {
             m_seen.insert(w);
-            if (!grabFolder.isEmpty())
-                w->grab().save(QDir(grabFolder).filePath(QStringLiteral("%1-%2.png").arg(++grabs).arg(w->objectName())));
             if (first && first(w))
                 return;
         }
+        if (!grabFolder.isEmpty())
+            w->grab().save(QDir(grabFolder).filePath(QStringLiteral("%1-%2.png").arg(++grabs).arg(w->objectName())));
+        m_seen.remove(w); // a window shown again is acted on again
         closed << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
         w->close();
     }
