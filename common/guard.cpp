@@ -2,6 +2,8 @@
 
 #include "common/messages.h"
 
+#include <QMetaObject>
+
 namespace app {
 namespace {
 ExceptionHandler &handlerSlot() {
@@ -54,6 +56,33 @@ void handleCurrentException(QObject *sender) noexcept {
             second = QStringLiteral("Erro desconhecido.");
         }
         plainErrorBox(message + QStringLiteral("\n\n") + second);
+    }
+}
+
+void handleLater(QObject *context, std::exception_ptr error) noexcept {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SilentAbort &) {
+        return;
+    } catch (...) {
+        if (!context) {
+            handleCurrentException(nullptr);
+            return;
+        }
+    }
+    try {
+        QMetaObject::invokeMethod(
+            context,
+            [context, error] {
+                try {
+                    std::rethrow_exception(error);
+                } catch (...) {
+                    handleCurrentException(context);
+                }
+            },
+            Qt::QueuedConnection);
+    } catch (...) {
+        // Not even the queued call could be made (out of memory): nothing more to do.
     }
 }
 

@@ -41,6 +41,32 @@ bool guard(QObject *sender, F &&f) noexcept {
     }
 }
 
+// Hands an exception caught inside one of Qt's calls into the library over to the handler
+// once control is back in the event loop: as a queued call on context, which Qt drops when
+// context is destroyed first, so nothing of it outlives the object. The silent abort is
+// dropped at once; without a context the exception is handled at once. Never throws.
+void handleLater(QObject *context, std::exception_ptr error) noexcept;
+
+// The guard of the Qt virtuals that Qt calls while it paints, lays out or reads a model
+// (paint and resize events, a model's data and fetchMore): a modal box opened there would
+// paint and lay out again from inside. Runs f; an exception goes to handleLater(context).
+// With reported given, only the first exception while *reported is false is handed on
+// (and *reported becomes true); later ones are dropped. Returns true when f ran to its end.
+template <class F>
+bool guardLater(QObject *context, F &&f, bool *reported = nullptr) noexcept {
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        if (!reported || !*reported) {
+            if (reported)
+                *reported = true;
+            handleLater(context, std::current_exception());
+        }
+        return false;
+    }
+}
+
 // Wraps a handler into a guarded callable, for connecting to Qt signals:
 //   connect(button, &QPushButton::clicked, this, app::guarded(this, [this]{ ... }));
 template <class F>

@@ -6,11 +6,22 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+
 namespace app {
 namespace {
 MessageResponder &responderSlot() {
     static MessageResponder responder;
     return responder;
+}
+
+// The answer of a box closed without a click: Cancel, else No, else OK.
+int cancellingButton(int buttons) {
+    if (buttons & BtnCancel)
+        return BtnCancel;
+    if (buttons & BtnNo)
+        return BtnNo;
+    return BtnOk;
 }
 
 QString pick(const char *pt, const char *es, const char *en) {
@@ -51,6 +62,13 @@ int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons,
     MessageRecord record{icon, caption.isEmpty() ? standardCaption(icon) : caption, text, buttons};
     if (responderSlot())
         return responderSlot()(record);
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        const QByteArray line = (record.caption.isEmpty() ? text : record.caption + QStringLiteral(": ") + text)
+                                    .toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        return cancellingButton(buttons);
+    }
 
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(record.caption);
@@ -76,10 +94,7 @@ int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons,
     for (const auto &m : made)
         if (box.clickedButton() == m.first)
             return m.second;
-    // Closed by Esc or the border icon.
-    if (buttons & BtnCancel) return BtnCancel;
-    if (buttons & BtnNo) return BtnNo;
-    return BtnOk;
+    return cancellingButton(buttons); // closed by Esc or the border icon
 }
 
 } // namespace app

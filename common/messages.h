@@ -28,7 +28,9 @@ struct MessageRecord {
 };
 
 // Shows a modal message box and returns the button pressed. An empty caption takes the
-// standard caption of the icon in the active language.
+// standard caption of the icon in the active language. In a process without a
+// QApplication (no widget can exist there) the message goes to the standard error output
+// and the answer is the box's cancelling one (Cancel, else No, else OK).
 int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons = BtnOk,
                const QString &caption = QString());
 

@@ -1,11 +1,46 @@
 #include "common/variant.h"
 
+#include <QCborArray>
+#include <QCborValue>
 #include <QLocale>
 #include <cmath>
 
 namespace app {
 
 Currency Currency::fromDouble(double v) { return Currency{qint64(std::llround(v * 10000.0))}; }
+
+namespace {
+constexpr qint64 kCurrencyExponent = -4;
+
+// The mantissa of a CBOR decimal fraction with the currency's exponent.
+bool currencyMantissa(const QVariant &v, qint64 *mantissa) {
+    if (v.metaType() != QMetaType::fromType<QCborValue>())
+        return false;
+    const QCborValue tagged = v.value<QCborValue>();
+    if (!tagged.isTag() || tagged.tag() != QCborTag(QCborKnownTags::Decimal))
+        return false;
+    const QCborArray parts = tagged.taggedValue().toArray();
+    if (parts.size() != 2 || !parts.at(0).isInteger() || parts.at(0).toInteger() != kCurrencyExponent
+        || !parts.at(1).isInteger())
+        return false;
+    if (mantissa)
+        *mantissa = parts.at(1).toInteger();
+    return true;
+}
+} // namespace
+
+// A currency as a decimal fraction of Qt's CBOR type (see the header).
+QVariant currencyVariant(Currency c) {
+    return QVariant::fromValue(QCborValue(QCborKnownTags::Decimal, QCborArray{kCurrencyExponent, c.scaled}));
+}
+
+bool isCurrency(const QVariant &v) { return currencyMantissa(v, nullptr); }
+
+Currency currencyOf(const QVariant &v) {
+    Currency c;
+    currencyMantissa(v, &c.scaled);
+    return c;
+}
 
 QVariant nullVariant() { return QVariant::fromValue(nullptr); }
 
@@ -38,8 +73,8 @@ QString toText(const QVariant &v) {
     if (isNull(v))
         return QString();
     const int t = v.metaType().id();
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return numberText(v.value<Currency>().toDouble());
+    if (isCurrency(v))
+        return numberText(currencyOf(v).toDouble());
     switch (t) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();

@@ -1,6 +1,7 @@
 #include "data/Localizer.h"
 
 #include "common/errors.h"
+#include "common/guard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,13 +10,21 @@
 class Localizer::Translator : public QTranslator {
 public:
     explicit Translator(const Localizer &owner) : m_owner(owner) {}
+    // Never empty: Qt asks it for every text of every context.
     bool isEmpty() const override { return false; }
+    // Qt asks for texts from anywhere, painting included: a failure leaves the text as it
+    // is and is reported once, later.
     QString translate(const char *context, const char *sourceText, const char *, int) const override {
-        return m_owner.translate(QString::fromLatin1(context), QString::fromUtf8(sourceText));
+        QString text;
+        app::guardLater(const_cast<Translator *>(this), [&] {
+            text = m_owner.translate(QString::fromLatin1(context), QString::fromUtf8(sourceText));
+        }, &m_reported);
+        return text;
     }
 
 private:
     const Localizer &m_owner;
+    mutable bool m_reported = false;
 };
 
 Localizer::Localizer() = default;

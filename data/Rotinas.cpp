@@ -30,8 +30,8 @@ QString databaseText(const QVariant &v) {
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     default:
-        if (v.metaType() == QMetaType::fromType<app::Currency>())
-            return QString::number(v.value<app::Currency>().toDouble(), 'g', 15);
+        if (app::isCurrency(v))
+            return QString::number(app::currencyOf(v).toDouble(), 'g', 15);
         return app::toText(v);
     }
 }
@@ -41,7 +41,7 @@ enum class ListColumn { Numero, Data, Caracter, Invalid };
 ListColumn listColumnOf(const QVariant &v) {
     if (!v.isValid() || app::isNull(v))
         return ListColumn::Invalid;
-    if (v.metaType() == QMetaType::fromType<app::Currency>())
+    if (app::isCurrency(v))
         return ListColumn::Numero;
     switch (v.metaType().id()) {
     case QMetaType::Short:

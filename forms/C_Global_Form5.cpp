@@ -80,12 +80,14 @@ void paintButtonCaption(QPainter &p, const QRect &r, const QString &text, bool e
 }
 
 void SpeedButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    const bool down = isDown() || isChecked();
-    paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());
-    p.setFont(font());
-    paintButtonCaption(p, down ? rect().translated(1, 1) : rect(), text(), isEnabled(),
-                       palette().color(QPalette::ButtonText));
+    app::guardLater(this, [this] {
+        QPainter p(this);
+        const bool down = isDown() || isChecked();
+        paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());
+        p.setFont(font());
+        paintButtonCaption(p, down ? rect().translated(1, 1) : rect(), text(), isEnabled(),
+                           palette().color(QPalette::ButtonText));
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -116,12 +118,14 @@ ToolDivider::ToolDivider(const QString &name, QWidget *parent) : QWidget(parent)
 }
 
 void ToolDivider::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    const int x = width() / 2 - 1;
-    p.setPen(QColor(160, 160, 160));
-    p.drawLine(x, 1, x, height() - 2);
-    p.setPen(Qt::white);
-    p.drawLine(x + 1, 1, x + 1, height() - 2);
+    app::guardLater(this, [this] {
+        QPainter p(this);
+        const int x = width() / 2 - 1;
+        p.setPen(QColor(160, 160, 160));
+        p.drawLine(x, 1, x, height() - 2);
+        p.setPen(Qt::white);
+        p.drawLine(x + 1, 1, x + 1, height() - 2);
+    });
 }
 
 Bevel::Bevel(const QString &name, QWidget *parent) : QWidget(parent) {
@@ -130,11 +134,13 @@ Bevel::Bevel(const QString &name, QWidget *parent) : QWidget(parent) {
 }
 
 void Bevel::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setPen(QColor(160, 160, 160));
-    p.drawLine(0, height() - 2, width() - 1, height() - 2);
-    p.setPen(Qt::white);
-    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    app::guardLater(this, [this] {
+        QPainter p(this);
+        p.setPen(QColor(160, 160, 160));
+        p.drawLine(0, height() - 2, width() - 1, height() - 2);
+        p.setPen(Qt::white);
+        p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    });
 }
 
 QWidget *makePanel(const QString &name, const QColor &colour, QWidget *parent) {
@@ -158,14 +164,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override {
-        if (top)
-            top->setGeometry(0, 0, width(), 5);
-        if (bar)
-            bar->setGeometry(0, 5, width(), 30);
-        if (bevel) {
-            bevel->setGeometry(0, height() - 3, width(), 3);
-            bevel->raise();
-        }
+        app::guardLater(this, [this] {
+            if (top)
+                top->setGeometry(0, 0, width(), 5);
+            if (bar)
+                bar->setGeometry(0, 5, width(), 30);
+            if (bevel) {
+                bevel->setGeometry(0, height() - 3, width(), 3);
+                bevel->raise();
+            }
+        });
     }
 };
 } // namespace
@@ -223,7 +231,11 @@ Form::Form(QWidget *parent) : QDialog(parent) {
     qApp->installEventFilter(this);
 }
 
-Form::~Form() = default;
+// The key preview watches the application's events only while the window lives.
+Form::~Form() {
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
 
 void Form::DoCreate() {
     if (m_createdDone)
@@ -338,51 +350,67 @@ QChar typedChar(const QKeyEvent *e) {
 // that sets the key to #0 swallows it.
 bool Form::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress && KeyPreview && OnKeyPress && watched->isWidgetType()) {
-        auto *w = static_cast<QWidget *>(watched);
-        // Only the first delivery, to the focused control (or to the window without one):
-        // a key the control ignores travels up to its parents and must not count twice.
-        if (w->window() == this && (w == focusWidget() || (w == this && !focusWidget()))) {
-            QChar key = typedChar(static_cast<QKeyEvent *>(event));
-            if (!key.isNull()) {
-                KeyPressEvent handler = OnKeyPress;
-                app::guard(this, [&] { handler(this, key); });
-                if (key.isNull())
-                    return true;
+        bool swallowed = false;
+        app::guard(this, [&] {
+            auto *w = static_cast<QWidget *>(watched);
+            // Only the first delivery, to the focused control (or to the window without one):
+            // a key the control ignores travels up to its parents and must not count twice.
+            if (w->window() == this && (w == focusWidget() || (w == this && !focusWidget()))) {
+                QChar key = typedChar(static_cast<QKeyEvent *>(event));
+                if (!key.isNull()) {
+                    KeyPressEvent handler = OnKeyPress;
+                    handler(this, key);
+                    swallowed = key.isNull();
+                }
             }
-        }
+        });
+        if (swallowed)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
+// A release by deleteLater() runs OnDestroy before the window goes.
 bool Form::event(QEvent *event) {
-    if (event->type() == QEvent::DeferredDelete)
-        DoDestroy();
-    return QDialog::event(event);
+    bool handled = false;
+    app::guard(this, [&] {
+        if (event->type() == QEvent::DeferredDelete)
+            DoDestroy();
+        handled = QDialog::event(event);
+    });
+    return handled;
 }
 
 void Form::showEvent(QShowEvent *event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    DoCreate(); // a window made without CreateForm still gets its OnCreate
-    if (!m_fixedApplied) {
-        m_fixedApplied = true;
-        applyBorder(this, m_border);
-    }
-    NotifyEvent handler = OnShow;
-    if (handler)
-        app::guard(this, [&] { handler(this); });
+    app::guard(this, [&] {
+        QDialog::showEvent(event);
+        if (event->spontaneous())
+            return;
+        DoCreate(); // a window made without CreateForm still gets its OnCreate
+        if (!m_fixedApplied) {
+            m_fixedApplied = true;
+            applyBorder(this, m_border);
+        }
+        NotifyEvent handler = OnShow;
+        if (handler)
+            handler(this);
+    });
 }
 
 // Esc and Enter have no meaning of their own here (a plain dialog would close on Esc and
 // press its default button on Enter): only shortcuts and the key preview act on them.
-void Form::keyPressEvent(QKeyEvent *event) { QWidget::keyPressEvent(event); }
+void Form::keyPressEvent(QKeyEvent *event) {
+    app::guard(this, [&] { QWidget::keyPressEvent(event); });
+}
 
+// The window's context menu, when it has one.
 void Form::contextMenuEvent(QContextMenuEvent *event) {
-    if (PopupMenu)
-        PopupMenu->exec(event->globalPos());
-    else
-        QDialog::contextMenuEvent(event);
+    app::guard(this, [&] {
+        if (PopupMenu)
+            PopupMenu->exec(event->globalPos());
+        else
+            QDialog::contextMenuEvent(event);
+    });
 }
 
 ToolBarStrip setUpStripWindow(Form *form, const QString &name, const QString &caption, QSize client,

@@ -32,6 +32,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        app::guardLater(this, [this] { paintPicture(); });
+    }
+
+private:
+    // The frame, the picture and the caption under it (when there is one).
+    void paintPicture() {
         QPainter p(this);
         const bool down = isDown();
         forms::paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());
@@ -51,7 +57,6 @@ protected:
         forms::paintButtonCaption(p, textRect, text(), isEnabled(), palette().color(QPalette::ButtonText));
     }
 
-private:
     QPixmap m_picture;
 };
 
@@ -172,11 +177,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setPen(QColor(160, 160, 160));
-        p.drawLine(0, height() - 2, width(), height() - 2);
-        p.setPen(Qt::white);
-        p.drawLine(0, height() - 1, width(), height() - 1);
+        app::guardLater(this, [this] {
+            QPainter p(this);
+            p.setPen(QColor(160, 160, 160));
+            p.drawLine(0, height() - 2, width(), height() - 2);
+            p.setPen(Qt::white);
+            p.drawLine(0, height() - 1, width(), height() - 1);
+        });
     }
 };
 
@@ -346,11 +353,16 @@ TF_Preview::~TF_Preview() {
 // Keeps the window's shortcuts ahead of the editing shortcuts of its fields.
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::ShortcutOverride && (watched == NumEdit1 || watched == AdrockComboBox1)) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        const QKeySequence pressed(ke->keyCombination());
-        for (QAction *a : {Imprime1, Irparapgina1, Zoom1, Sair1})
-            if (a->shortcut() == pressed)
-                return true; // not overridden: the shortcut runs
+        bool shortcut = false;
+        app::guard(this, [&] {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            const QKeySequence pressed(ke->keyCombination());
+            for (QAction *a : {Imprime1, Irparapgina1, Zoom1, Sair1})
+                if (a->shortcut() == pressed)
+                    shortcut = true;
+        });
+        if (shortcut)
+            return true; // not overridden: the shortcut runs
     }
     return forms::Form::eventFilter(watched, event);
 }

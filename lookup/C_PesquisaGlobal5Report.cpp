@@ -294,7 +294,7 @@ void TF_PesquisaGlobal5Report::FormShow() {
 
 void TF_PesquisaGlobal5Report::done(int r) {
     if (r != QDialog::Accepted)
-        ResetParameters();
+        app::guard(this, [this] { ResetParameters(); });
     TLookupForm::done(r);
 }
 

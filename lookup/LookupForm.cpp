@@ -34,7 +34,13 @@ public:
     explicit IndicatorHeader(QTableView *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid) {}
 
 protected:
+    // The section as the style draws it, and the triangle beside the current row.
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override {
+        app::guardLater(const_cast<IndicatorHeader *>(this), [&] { paintIndicator(painter, rect, logicalIndex); });
+    }
+
+private:
+    void paintIndicator(QPainter *painter, const QRect &rect, int logicalIndex) const {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         if (m_grid->currentIndex().row() != logicalIndex)
             return;
@@ -49,7 +55,6 @@ protected:
         painter->restore();
     }
 
-private:
     QTableView *m_grid;
 };
 } // namespace
@@ -190,18 +195,33 @@ int TLookupForm::ShowModal() {
     if (isVisible())
         emit shownModal();
     if (isVisible()) {
+        // The loop lives on this stack only: it is forgotten on every way out, an exception
+        // that escaped it from code outside the library's guard included (the window is
+        // then closed as cancelled and the exception goes on to the caller).
         QEventLoop loop;
+        struct Forget {
+            QEventLoop *&slot;
+            ~Forget() { slot = nullptr; }
+        } forget{m_loop};
         m_loop = &loop;
-        loop.exec(QEventLoop::DialogExec);
-        m_loop = nullptr;
+        try {
+            loop.exec(QEventLoop::DialogExec);
+        } catch (...) {
+            m_loop = nullptr;
+            done(QDialog::Rejected);
+            throw;
+        }
     }
     return result();
 }
 
+// Closes the window and ends its modal loop, if one runs.
 void TLookupForm::done(int r) {
-    QDialog::done(r);
-    if (m_loop)
-        m_loop->exit();
+    app::guard(this, [&] {
+        QDialog::done(r);
+        if (m_loop)
+            m_loop->exit();
+    });
 }
 
 void TLookupForm::B_OKClick() { done(QDialog::Accepted); }
@@ -363,15 +383,19 @@ bool TLookupForm::menuKey(QWidget *from, int key) {
 
 bool TLookupForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this) {
-            auto *ke = static_cast<QKeyEvent *>(event);
-            int k = ke->key() == Qt::Key_Enter ? int(Qt::Key_Return) : ke->key();
-            k |= int(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
-                                        | Qt::MetaModifier));
-            if (menuKey(w, k))
-                return true;
-        }
+        bool handled = false;
+        app::guard(this, [&] {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && w->window() == this) {
+                auto *ke = static_cast<QKeyEvent *>(event);
+                int k = ke->key() == Qt::Key_Enter ? int(Qt::Key_Return) : ke->key();
+                k |= int(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                            | Qt::MetaModifier));
+                handled = menuKey(w, k);
+            }
+        });
+        if (handled)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -391,11 +391,13 @@ bool TNumEdit::CheckRange() {
 // A click that brings the focus selects the whole text; a click into a focused control
 // places the caret.
 void TNumEdit::mousePressEvent(QMouseEvent *event) {
-    const bool select = m_selectOnClick;
-    m_selectOnClick = false;
-    QLineEdit::mousePressEvent(event);
-    if (select)
-        selectAll();
+    app::guard(this, [&] {
+        const bool select = m_selectOnClick;
+        m_selectOnClick = false;
+        QLineEdit::mousePressEvent(event);
+        if (select)
+            selectAll();
+    });
 }
 
 // --- painting -------------------------------------------------------------------------------
@@ -403,6 +405,10 @@ void TNumEdit::mousePressEvent(QMouseEvent *event) {
 // Focused: the edit paints its plain text. Otherwise the formatted form is painted in the
 // edit's frame, aligned like the text, grey when disabled.
 void TNumEdit::paintEvent(QPaintEvent *event) {
+    app::guardLater(this, [&] { paintValue(event); }, &m_paintReported);
+}
+
+void TNumEdit::paintValue(QPaintEvent *event) {
     if (hasFocus()) {
         QLineEdit::paintEvent(event);
         return;

@@ -95,6 +95,7 @@ private:
     void HandleDecimalSeparator(QChar &key);
     void LimitDecimals(QChar &key);
     void runExit(); // range check, then OnExit; throws as performExit
+    void paintValue(QPaintEvent *event); // the painting, under the paint guard
     bool allSelected() const;
     static QChar decimalSeparator();
     static void beep();
@@ -108,4 +109,5 @@ private:
     bool m_skipExit = false;      // the exit handling has just run in a caller's stack
     bool m_inExit = false;        // the exit handling is running (no nested exit)
     bool m_selectOnClick = false; // the focus came with a click: select all after it
+    bool m_paintReported = false; // a failure to paint is reported once
 };

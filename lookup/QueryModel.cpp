@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <limits>
+
 namespace lookup {
 
 namespace {
@@ -15,9 +17,11 @@ bool isNumeric(db::FieldType t) { return t == db::FieldType::Float || t == db::F
 QueryModel::QueryModel(db::Query *query, QObject *parent)
     : QAbstractTableModel(parent), m_query(query) {}
 
+// Opens (or reopens) the query; a failure to open propagates to the caller's guard.
 void QueryModel::open() {
     beginResetModel();
     m_rows = 0;
+    resetFailure();
     try {
         if (m_query->isOpen())
             m_query->close();
@@ -30,15 +34,24 @@ void QueryModel::open() {
     endResetModel();
 }
 
+// Closes the query; the views show no rows.
 void QueryModel::close() {
     beginResetModel();
-    m_query->close();
     m_rows = 0;
+    resetFailure();
+    try {
+        m_query->close();
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
     endResetModel();
 }
 
+// Mirrors a query that was opened, closed or rewritten outside the model.
 void QueryModel::reload() {
     beginResetModel();
+    resetFailure();
     m_rows = m_query->isOpen() ? m_query->fetchedCount() : 0;
     endResetModel();
 }
@@ -93,24 +106,27 @@ void QueryModel::announce() {
     }
 }
 
+// Reads until the query holds at least rows rows (or has no more). Called by the library's
+// own code; a failure ends the reading and raises to the caller's guard, which shows it.
 void QueryModel::fetchTo(int rows) {
-    if (!m_query->isOpen())
+    if (!m_query->isOpen() || m_failed)
         return;
-    while (m_query->fetchedCount() < rows && m_query->canFetchMore()) {
-        if (m_query->fetchMore(qMax(kBatch, rows - m_query->fetchedCount())) <= 0)
-            break;
+    try {
+        while (m_query->fetchedCount() < rows && m_query->canFetchMore()) {
+            if (m_query->fetchMore(qBound(kBatch, rows - m_query->fetchedCount(), 4096)) <= 0)
+                break;
+        }
+    } catch (...) {
+        m_failed = m_reported = true;
+        announce();
+        throw;
     }
     announce();
 }
 
+// Reads every remaining row (see fetchTo for failures).
 void QueryModel::fetchAll() {
-    if (!m_query->isOpen())
-        return;
-    while (m_query->canFetchMore()) {
-        if (m_query->fetchMore(4096) <= 0)
-            break;
-    }
-    announce();
+    fetchTo(std::numeric_limits<int>::max());
 }
 
 QVariant QueryModel::value(int row, int field) const {
@@ -135,15 +151,29 @@ void QueryModel::setValue(int row, int field, const QVariant &v) {
             emit dataChanged(index(row, c), index(row, c));
 }
 
-int QueryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
-
-int QueryModel::columnCount(const QModelIndex &parent) const {
-    if (parent.isValid())
-        return 0;
-    return m_fields.isEmpty() ? m_query->fieldCount() : m_fields.size();
+int QueryModel::rowCount(const QModelIndex &parent) const {
+    int rows = 0;
+    guarded([&] { rows = parent.isValid() ? 0 : m_rows; });
+    return rows;
 }
 
+int QueryModel::columnCount(const QModelIndex &parent) const {
+    int count = 0;
+    guarded([&] {
+        if (!parent.isValid())
+            count = m_fields.isEmpty() ? m_query->fieldCount() : m_fields.size();
+    });
+    return count;
+}
+
+// Qt asks for a cell while it paints: an error shows once, the cell stays empty.
 QVariant QueryModel::data(const QModelIndex &index, int role) const {
+    QVariant result;
+    guarded([&] { result = cellData(index, role); });
+    return result;
+}
+
+QVariant QueryModel::cellData(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_rows)
         return QVariant();
     const int field = fieldOfColumn(index.column());
@@ -175,18 +205,29 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const {
     }
 }
 
+// A click on a check box: the checked or unchecked value into the query's local cache.
 bool QueryModel::setData(const QModelIndex &index, const QVariant &v, int role) {
-    if (!index.isValid() || index.column() != m_checkColumn || role != Qt::CheckStateRole)
-        return false;
-    const int field = fieldOfColumn(index.column());
-    if (field < 0)
-        return false;
-    const bool checked = v.toInt() == Qt::Checked;
-    setValue(index.row(), field, checked ? m_checked : m_unchecked);
-    return true;
+    bool done = false;
+    guarded([&] {
+        if (!index.isValid() || index.column() != m_checkColumn || role != Qt::CheckStateRole)
+            return;
+        const int field = fieldOfColumn(index.column());
+        if (field < 0)
+            return;
+        const bool checked = v.toInt() == Qt::Checked;
+        setValue(index.row(), field, checked ? m_checked : m_unchecked);
+        done = true;
+    });
+    return done;
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    QVariant result;
+    guarded([&] { result = titleData(section, orientation, role); });
+    return result;
+}
+
+QVariant QueryModel::titleData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal)
         return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     if (role == Qt::TextAlignmentRole)
@@ -200,26 +241,43 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == m_checkColumn && fieldOfColumn(index.column()) >= 0)
-        f |= Qt::ItemIsUserCheckable;
+    Qt::ItemFlags f = Qt::NoItemFlags;
+    guarded([&] {
+        if (!index.isValid())
+            return;
+        f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.column() == m_checkColumn && fieldOfColumn(index.column()) >= 0)
+            f |= Qt::ItemIsUserCheckable;
+    });
     return f;
 }
 
+// After a failure there is nothing more to read until the query is opened again.
 bool QueryModel::canFetchMore(const QModelIndex &parent) const {
-    if (parent.isValid() || !m_query->isOpen())
-        return false;
-    return m_query->fetchedCount() > m_rows || m_query->canFetchMore();
+    bool more = false;
+    guarded([&] {
+        if (parent.isValid() || !m_query->isOpen())
+            return;
+        more = m_query->fetchedCount() > m_rows || (!m_failed && m_query->canFetchMore());
+    });
+    return more;
 }
 
+// A view asks for the next rows as the user scrolls. A failure is reported once, later
+// (a box opened here would run inside the view's scrolling), and ends the reading; the rows
+// read so far stay.
 void QueryModel::fetchMore(const QModelIndex &parent) {
-    if (parent.isValid() || !m_query->isOpen())
+    if (parent.isValid() || m_failed)
         return;
-    if (m_query->fetchedCount() <= m_rows && m_query->canFetchMore())
-        m_query->fetchMore(kBatch);
-    announce();
+    const bool ok = guarded([&] {
+        if (!m_query->isOpen())
+            return;
+        if (m_query->fetchedCount() <= m_rows && m_query->canFetchMore())
+            m_query->fetchMore(kBatch);
+    });
+    if (!ok)
+        m_failed = true;
+    guarded([&] { announce(); });
 }
 
 } // namespace lookup

@@ -13,6 +13,12 @@
 //
 // Whenever the query is opened, closed or rewritten outside the model, call reload()
 // (or use open()/close(), which do it).
+//
+// Qt calls the model from its event handling and its painting; nothing thrown there may
+// reach Qt. A failure while reading on (bad data in a later row, the connection gone, the
+// host's COMMIT ending the cursor) is reported once, when control is back in the event
+// loop, and the model then has no more rows to offer until it is opened again.
+#include "common/guard.h"
 #include "database/query.h"
 
 #include <QAbstractTableModel>
@@ -50,10 +56,13 @@ public:
     // Text colour of a row (an invalid QColor: the view's own).
     std::function<QColor(int row)> rowForeground;
 
-    // Rows announced to the views; fetches as needed.
+    // Rows announced to the views; fetches as needed. A failure while fetching raises
+    // (to the caller's guard) and ends the reading as one from a view does.
     int fetchedRows() const { return m_rows; }
     void fetchAll();
     void fetchTo(int rows);
+    // Reading stopped on a failure since the query was last opened.
+    bool failed() const { return m_failed; }
 
     // A field's value of a fetched row (null when out of range) and its display text.
     QVariant value(int row, int field) const;
@@ -73,6 +82,15 @@ public:
 
 private:
     void announce(); // tells the views about rows fetched by the query itself
+    void resetFailure() { m_failed = m_reported = false; }
+    QVariant cellData(const QModelIndex &index, int role) const;
+    QVariant titleData(int section, Qt::Orientation orientation, int role) const;
+    // Runs one of Qt's calls into the model under the event guard: the first failure since
+    // the last reset is reported later, the others are dropped.
+    template <class F>
+    bool guarded(F &&f) const noexcept {
+        return app::guardLater(const_cast<QueryModel *>(this), std::forward<F>(f), &m_reported);
+    }
 
     db::Query *m_query;
     int m_rows = 0;
@@ -80,6 +98,8 @@ private:
     QVector<QString> m_titles;
     int m_checkColumn = -1;
     QVariant m_checked, m_unchecked;
+    mutable bool m_failed = false;   // reading stopped on a failure
+    mutable bool m_reported = false; // a failure was handed to the error handling
 };
 
 } // namespace lookup

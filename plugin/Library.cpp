@@ -1,6 +1,7 @@
 #include "plugin/Library.h"
 
 #include "common/guard.h"
+#include "common/messages.h"
 #include "common/variant.h"
 #include "data/U_Datamodule_Library.h"
 #include "errors/U_Erro.h"
@@ -30,21 +31,34 @@ void release(T *&global) {
     delete object;
 }
 
-// The library's application object: the host's when it has one, else our own.
-void ensureApplication() {
-    if (QCoreApplication::instance())
-        return;
+// The library's application object: the host's when it has one, else our own. Returns
+// false when the host's cannot carry windows.
+bool ensureApplication() {
+    if (QCoreApplication *existing = QCoreApplication::instance())
+        return qobject_cast<QApplication *>(existing) != nullptr;
     static int argc = 1;
     static char arg0[] = "movbancario";
     static char *argv[] = {arg0, nullptr};
     g_ownApp = new QApplication(argc, argv);
+    return true;
 }
+
+// The process's application object can carry widgets.
+bool widgetsAvailable() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
 } // namespace
 
 State state() { return g_state; }
 
+QString noWindowsMessage() {
+    return QStringLiteral("Movimento Bancário por Conta Contábil: o programa que carregou a biblioteca não "
+                          "oferece janelas (sua aplicação não é uma QApplication). A biblioteca não será usada "
+                          "neste programa.");
+}
+
 QWidget *ownerWindow() {
+    if (!widgetsAvailable())
+        throw app::Error(noWindowsMessage());
     if (!g_owner) {
         g_owner = new QWidget(nullptr, Qt::Window);
         g_owner->setObjectName(QStringLiteral("MovBancarioApplication"));
@@ -55,7 +69,12 @@ QWidget *ownerWindow() {
 }
 
 void load() {
-    ensureApplication();
+    if (!ensureApplication()) {
+        // Nothing is built: Qt would abort the host at the first widget.
+        g_state = State::Refused;
+        app::messageBox(nullptr, app::MsgIcon::Error, noWindowsMessage());
+        return;
+    }
     ownerWindow();
     // The global windows, hidden, then the data module, its connection not yet open.
     F_PesquisaGlobal = new TF_PesquisaGlobal(ownerWindow());
@@ -108,6 +127,8 @@ QString LeParametrosSessao() {
 }
 
 void DBSync(void *handle) {
+    if (g_state == State::Refused)
+        throw app::Error(noWindowsMessage());
     if (g_state == State::Unloaded || g_state == State::Released || !DataModule_Library)
         throw app::Error(QStringLiteral("A biblioteca não está carregada."));
     ownerWindow();
@@ -150,7 +171,7 @@ void DBSync(void *handle) {
 }
 
 void LibExit() {
-    if (g_state == State::Unloaded || g_state == State::Released)
+    if (g_state == State::Unloaded || g_state == State::Released || g_state == State::Refused)
         return;
     release(F_PesquisaGlobal);
     release(F_PesquisaGlobal2);

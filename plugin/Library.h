@@ -8,12 +8,18 @@ class QWidget;
 
 namespace plugin {
 
-enum class State { Unloaded, Loaded, Synchronised, Released };
+// Refused: the host's application object cannot carry windows (a QGuiApplication or a
+// QCoreApplication); the library built nothing and every export says so and does nothing.
+enum class State { Unloaded, Loaded, Synchronised, Released, Refused };
 
 State state();
 
+// What the library tells a host whose application object cannot carry windows.
+QString noWindowsMessage();
+
 // The load sequence: the application object (the host's, else one of our own), the global
-// windows, the data module. Runs once per load of the library.
+// windows, the data module. Runs once per load of the library. A host whose application
+// object is not a QApplication is refused (State::Refused) without building anything.
 void load();
 
 // What unloading the library destroys: every object the library's application object
@@ -21,7 +27,9 @@ void load();
 void unload();
 
 // The library's hidden application window: parent of every window the library creates,
-// so that whatever is alive at unload is destroyed with it. Created when missing.
+// so that whatever is alive at unload is destroyed with it. Created when missing. Throws
+// app::Error (noWindowsMessage) when the process has no QApplication: no widget can exist
+// there, and Qt would abort the host at the first one.
 QWidget *ownerWindow();
 
 // Adopts the host's open connection handle, reads the host's parameter rows and sets the

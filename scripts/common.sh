@@ -21,9 +21,10 @@ mb_install_packages() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Configures and builds everything into $MB_BUILD.
+# Configures and builds everything into $MB_BUILD; arguments go to CMake's configuration
+# (for instance -DMB_SANITIZE=ON).
 mb_build() {
-    cmake -G Ninja -S "$MB_ROOT" -B "$MB_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -G Ninja -S "$MB_ROOT" -B "$MB_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$MB_BUILD" -j "$(nproc)"
 }
 

@@ -11,7 +11,7 @@ namespace rpt {
 bool isNumber(const QVariant &v) {
     if (app::isNull(v))
         return false;
-    if (v.metaType() == QMetaType::fromType<app::Currency>())
+    if (app::isCurrency(v))
         return true;
     switch (v.metaType().id()) {
     case QMetaType::Int:
@@ -54,8 +54,8 @@ bool parseDecimal(const QString &text, app::Currency *out) {
 app::Currency toCurrency(const QVariant &v) {
     if (app::isNull(v))
         return app::Currency{};
-    if (v.metaType() == QMetaType::fromType<app::Currency>())
-        return v.value<app::Currency>();
+    if (app::isCurrency(v))
+        return app::currencyOf(v);
     app::Currency c;
     DecimalText d;
     if (DecimalText::fromVariant(v, &d)) {

@@ -24,6 +24,6 @@ app::Currency toCurrency(const QVariant &v);
 bool parseDecimal(const QString &text, app::Currency *out);
 
 // A currency as a QVariant (what sums and currency variables hold).
-inline QVariant currencyVariant(app::Currency c) { return QVariant::fromValue(c); }
+using app::currencyVariant;
 
 } // namespace rpt

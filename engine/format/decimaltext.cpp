@@ -78,8 +78,8 @@ bool DecimalText::parse(const QString &text, DecimalText *out) {
 bool DecimalText::fromVariant(const QVariant &v, DecimalText *out) {
     if (app::isNull(v))
         return false;
-    if (v.metaType() == QMetaType::fromType<app::Currency>()) {
-        const qint64 s = v.value<app::Currency>().scaled;
+    if (app::isCurrency(v)) {
+        const qint64 s = app::currencyOf(v).scaled;
         DecimalText d;
         d.negative = s < 0;
         const quint64 a = s < 0 ? quint64(0) - quint64(s) : quint64(s);

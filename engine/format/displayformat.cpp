@@ -164,7 +164,7 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
         if (DecimalText::fromVariant(value, &d))
             return formatNumber(value, format, locale);
     }
-    if (value.metaType() == QMetaType::fromType<app::Currency>()) {
+    if (app::isCurrency(value)) {
         DecimalText d;
         DecimalText::fromVariant(value, &d);
         QString s = d.toPlainText();

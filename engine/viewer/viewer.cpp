@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QScrollBar>
 
@@ -41,15 +42,32 @@ public:
     void setReport(Report *report) {
         beginResetModel();
         m_report = report;
+        m_reported = false;
         m_cache.clear();
         endResetModel();
     }
     void reset() { setReport(m_report); }
+    // No rows while a generation runs: its pages come and go without notice.
     int rowCount(const QModelIndex &parent) const override {
-        // No rows while a generation runs: its pages come and go without notice.
-        return parent.isValid() || !m_report || m_report->isGenerating() ? 0 : m_report->pageCount();
+        int rows = 0;
+        guarded([&] { rows = parent.isValid() || !m_report || m_report->isGenerating() ? 0 : m_report->pageCount(); });
+        return rows;
     }
+    // The page number and, drawn when the list first shows it, the thumbnail. Qt asks while
+    // it paints the list: a failure shows once, later, and the thumbnail stays empty.
     QVariant data(const QModelIndex &index, int role) const override {
+        QVariant result;
+        guarded([&] { result = thumbnail(index, role); });
+        return result;
+    }
+
+private:
+    template <class F>
+    void guarded(F &&f) const {
+        app::guardLater(const_cast<PageModel *>(this), std::forward<F>(f), &m_reported);
+    }
+
+    QVariant thumbnail(const QModelIndex &index, int role) const {
         if (!m_report || m_report->isGenerating() || !index.isValid() || index.row() >= m_report->pageCount())
             return QVariant();
         if (role == Qt::DisplayRole)
@@ -78,9 +96,9 @@ public:
         return QVariant();
     }
 
-private:
     QPointer<Report> m_report;
     mutable QCache<int, QPixmap> m_cache;
+    mutable bool m_reported = false; // a failure was handed to the error handling
 };
 
 // ---------------------------------------------------------------------------------------
@@ -113,15 +131,20 @@ void PageView::updateScrollBars() {
 
 // A new size changes the fitted zooms and the ranges.
 void PageView::resizeEvent(QResizeEvent *event) {
-    QAbstractScrollArea::resizeEvent(event);
-    app::guard(this, [this] { updateScrollBars(); });
+    app::guardLater(this, [&] {
+        QAbstractScrollArea::resizeEvent(event);
+        updateScrollBars();
+    });
 }
 
-void PageView::scrollContentsBy(int, int) { viewport()->update(); }
+// Scrolling repaints the page at its new place.
+void PageView::scrollContentsBy(int, int) {
+    app::guardLater(this, [this] { viewport()->update(); });
+}
 
 // Paints the grey background and the current page with its shadow.
 void PageView::paintEvent(QPaintEvent *) {
-    app::guard(this, [this] {
+    app::guardLater(this, [this] {
         QPainter p(viewport());
         Report *report = m_viewer->report();
         if (!report || m_viewer->absolutePageNo() < 1)
@@ -139,7 +162,7 @@ void PageView::paintEvent(QPaintEvent *) {
         p.setClipRect(sheet);
         p.translate(sheet.topLeft());
         paintScaled(*report, m_viewer->absolutePageNo(), p, pxPerMm);
-    });
+    }, &m_paintReported);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -315,6 +338,22 @@ void Viewer::print() {
 // Generation under a window-modal progress dialog that appears after half a
 // second and whose Cancel button stops the generation.
 bool generateWithProgress(Report &report, QWidget *parent) {
+    // The progress window takes the keyboard while it shows; the control that had it gets
+    // it back, with its window activated again, once the window is gone, however the
+    // generation ends.
+    struct GiveFocusBack {
+        QPointer<QWidget> control;
+        bool taken = false;
+        ~GiveFocusBack() {
+            if (!taken || !control || !control->window()->isVisible())
+                return;
+            control->window()->activateWindow();
+            control->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    } focus;
+    // The control that has the keyboard in the parent's window (or will have it once the
+    // window is active).
+    focus.control = parent ? parent->window()->focusWidget() : QApplication::focusWidget();
     QProgressDialog dialog(parent);
     dialog.setWindowTitle(report.documentName());
     dialog.setLabelText(QStringLiteral("Gerando o relatório..."));
@@ -330,6 +369,7 @@ bool generateWithProgress(Report &report, QWidget *parent) {
     return report.generate([&](const Progress &p) {
         if (clock.elapsed() < 500)
             return true;
+        focus.taken = true; // the dialog shows from here on (setValue shows it too)
         if (p.totalRecords > 0 && p.totalRecords < INT_MAX) {
             dialog.setMaximum(int(p.totalRecords));
             dialog.setValue(int(qMin(p.records, p.totalRecords)));

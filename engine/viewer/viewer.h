@@ -112,6 +112,7 @@ protected:
 
 private:
     Viewer *m_viewer;
+    bool m_paintReported = false; // a page that fails to paint is reported once
 };
 
 // Generates a report under a cancellable progress dialog (shown once generation takes more

@@ -106,7 +106,7 @@ private slots:
             QTest::newRow(e.first + " short") << e.second << QVariant::fromValue(short(7)) << "numero" << "7";
             QTest::newRow(e.first + " byte") << e.second << QVariant::fromValue(uchar(200)) << "numero" << "200";
             QTest::newRow(e.first + " currency")
-                << e.second << QVariant::fromValue(app::Currency::fromDouble(10.25)) << "numero" << "10.25";
+                << e.second << app::currencyVariant(app::Currency::fromDouble(10.25)) << "numero" << "10.25";
             QTest::newRow(e.first + " date")
                 << e.second << QVariant(QDateTime(QDate(2027, 1, 5), QTime(0, 0))) << "data" << "2027-01-05";
             QTest::newRow(e.first + " text") << e.second << QVariant(QStringLiteral("O'Brien")) << "caracter"

@@ -127,7 +127,7 @@ void TestEngine::formatNumber_data() {
     QTest::newRow("negative half") << QVariant(-2.675) << money << "C" << "(2.68)";
     QTest::newRow("brazilian") << QVariant(1234567.891) << money << "pt_BR" << "1.234.567,89";
     QTest::newRow("currency exact")
-        << QVariant::fromValue(app::Currency{999999999999990001LL}) << money << "pt_BR" << "99.999.999.999.999,00";
+        << app::currencyVariant(app::Currency{999999999999990001LL}) << money << "pt_BR" << "99.999.999.999.999,00";
     QTest::newRow("numeric text") << QVariant(QStringLiteral("-1234.5")) << money << "C" << "(1,234.50)";
     QTest::newRow("integer") << QVariant(42) << money << "C" << "42.00";
     QTest::newRow("one section negative") << QVariant(-5) << "#,0.00" << "C" << "-5.00";

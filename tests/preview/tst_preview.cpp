@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,9 +34,29 @@ struct Fixture {
     }
 };
 
+// The same report over rows that come slowly: generating it takes long enough for the
+// progress window to show.
+struct SlowFixture {
+    struct SlowPipeline : rpt::MemoryPipeline {
+        void next() override {
+            QThread::msleep(20);
+            rpt::MemoryPipeline::next();
+        }
+    };
+    rpt::Report report;
+    SlowPipeline pipe;
+    SlowFixture() {
+        report.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
+        salesdata::fill(pipe, salesdata::rows(14));
+        report.setPipeline(&pipe);
+        salesdata::bind(report);
+    }
+};
+
 // Opens the preview on the fixture's report and runs body inside its modal loop once the
 // report has been generated; closes the window afterwards if body left it open.
-void runPreview(Fixture &f, const std::function<void(TF_Preview &)> &body) {
+template <class F>
+void runPreview(F &f, const std::function<void(TF_Preview &)> &body) {
     TF_Preview w;
     bool ran = false;
     QTimer::singleShot(0, &w, [&] {
@@ -73,6 +94,7 @@ class TestPreview : public QObject {
 private slots:
     void initTestCase();
     void opensFittedAndGeneratesOnce();
+    void focusBackAfterSlowGeneration();
     void keyboardTable_data();
     void keyboardTable();
     void pageFieldButtonsAndThumbnails();
@@ -92,7 +114,8 @@ void TestPreview::opensFittedAndGeneratesOnce() {
         QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
         QCOMPARE(w.ppViewer1->zoomSetting(), rpt::ZoomSetting::PageWidth);
         QCOMPARE(w.ppViewer1->horizontalScrollBar()->maximum(), 0);
-        QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+        // A slow machine shows the progress window: the keyboard comes back with an event.
+        QTRY_COMPARE(QApplication::focusWidget(), w.NumEdit1);
         QCOMPARE(w.ppViewer1->absolutePageNo(), 1);
         QCOMPARE(w.NumEdit1->Value(), 1.0);
         QCOMPARE(w.L_Status->text(), QStringLiteral("Página 1 de 3"));
@@ -106,6 +129,26 @@ void TestPreview::opensFittedAndGeneratesOnce() {
         QCOMPARE(f.generations, 1);
         if (qEnvironmentVariableIsSet("MB_TEST_OUTPUT"))
             w.grab().save(qEnvironmentVariable("MB_TEST_OUTPUT") + QStringLiteral("/preview.png"));
+    });
+}
+
+// A generation long enough to show its progress window gives the keyboard back to the page
+// field when it ends: the keyboard table works at once.
+void TestPreview::focusBackAfterSlowGeneration() {
+    SlowFixture f;
+    bool progressShown = false;
+    QObject::connect(&f.report, &rpt::Report::generationStarted, &f.report, [&] {
+        QTimer::singleShot(700, &f.report, [&] {
+            const auto tops = QApplication::topLevelWidgets();
+            for (QWidget *w : tops)
+                progressShown = progressShown || (qobject_cast<QProgressDialog *>(w) && w->isVisible());
+        });
+    });
+    runPreview(f, [&](TF_Preview &w) {
+        QVERIFY(progressShown);
+        QTRY_COMPARE(QApplication::focusWidget(), w.NumEdit1); // the activation comes as an event
+        key(w, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 3);
     });
 }
 
