@@ -36,7 +36,7 @@ QPixmap backgroundPicture(QSize size) {
     p.setPen(QPen(QColor(255, 255, 255, 90), 1));
     for (int i = 0; i < 6; ++i)
         p.drawEllipse(QPointF(30, size.height() - 20), 40.0 + 22 * i, 40.0 + 22 * i);
-    QFont f(QStringLiteral("Arial"), 13, QFont::Bold);
+    QFont f(QString::fromLatin1("Arial"), 13, QFont::Bold); // a copy: Qt's font cache outlives the library
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRect(12, 14, 130, 60), Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("Mensagem\ndo sistema"));
@@ -56,7 +56,7 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
     setFixedSize(479, 208);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(QString::fromLatin1("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
     QPalette pal = palette();

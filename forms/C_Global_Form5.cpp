@@ -18,8 +18,10 @@ namespace forms {
 
 QFont windowFont(bool bold) {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial")});
+    // Family names as copies, never the library's constant data: Qt's process-wide font
+    // cache keeps them after the library is unloaded.
+    font.setFamilies({QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Liberation Sans"),
+                      QString::fromLatin1("Arial")});
     font.setPixelSize(11);
     font.setBold(bold);
     return font;

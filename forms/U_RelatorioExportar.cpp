@@ -1,5 +1,6 @@
 #include "forms/U_RelatorioExportar.h"
 
+#include "common/guard.h"
 #include "common/messages.h"
 #include "forms/C_Print_Form5.h"
 
@@ -21,6 +22,11 @@ public:
 protected:
     // The flat frame of the toolbar buttons around a lens and its handle.
     void paintEvent(QPaintEvent *) override {
+        app::guard(this, [this] { paintLens(); });
+    }
+
+private:
+    void paintLens() {
         QPainter p(this);
         const bool down = isDown();
         forms::paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());

@@ -100,7 +100,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TLookupForm(parent) {
     modes->setSpacing(12);
     Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont italic(QStringLiteral("Times New Roman"));
+    QFont italic(QString::fromLatin1("Times New Roman")); // a copy: Qt's font cache outlives the library
     italic.setItalic(true);
     italic.setPointSizeF(font().pointSizeF() + 1);
     RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);

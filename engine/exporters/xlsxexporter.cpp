@@ -126,7 +126,7 @@ bool isNumber(const QVariant &v) {
     case QMetaType::UChar:
         return true;
     default:
-        return v.metaType() == QMetaType::fromType<app::Currency>();
+        return app::isCurrency(v);
     }
 }
 
@@ -137,14 +137,14 @@ bool isWholeType(const QVariant &v) {
     case QMetaType::Float:
         return false;
     default:
-        return v.metaType() != QMetaType::fromType<app::Currency>();
+        return !app::isCurrency(v);
     }
 }
 
 // A numeric value as a double.
 double numberOf(const QVariant &v) {
-    if (v.metaType() == QMetaType::fromType<app::Currency>())
-        return v.value<app::Currency>().toDouble();
+    if (app::isCurrency(v))
+        return app::currencyOf(v).toDouble();
     if (v.metaType().id() == QMetaType::ULongLong)
         return double(v.toULongLong());
     if (v.metaType().id() == QMetaType::LongLong)

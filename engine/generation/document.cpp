@@ -8,8 +8,10 @@
 namespace rpt {
 
 // The QFont of a font description; unhinted so that every device keeps the same widths.
+// The family goes in as a copy of its characters: Qt's process-wide font cache keeps it
+// after the library is unloaded, so it must never share text with the library's data.
 QFont toQFont(const FontSpec &font) {
-    QFont f(font.family);
+    QFont f(QString(font.family.constData(), font.family.size()));
     f.setPointSizeF(font.size);
     f.setBold(font.bold);
     f.setItalic(font.italic);

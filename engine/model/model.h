@@ -23,7 +23,7 @@ class Report;
 
 // The font of a text item.
 struct FontSpec {
-    QString family = QStringLiteral("Arial");
+    QString family = QString::fromLatin1("Arial"); // a copy: Qt's font cache outlives the library
     double size = 8.0; // points
     bool bold = false;
     bool italic = false;

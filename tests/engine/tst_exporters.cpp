@@ -126,7 +126,7 @@ void TestExporters::cells_data() {
     QTest::newRow("number negative") << col << T::Number << QVariant(-1234.56) << true << N << QVariant(-1234.56) << kNumber;
     QTest::newRow("number zero") << col << T::Number << QVariant(0.0) << true << N << QVariant(0.0) << kNumber;
     QTest::newRow("number null reads 0") << col << T::Number << null << true << N << QVariant(0.0) << kNumber;
-    QTest::newRow("number currency") << col << T::Number << QVariant::fromValue(app::Currency{-12345678}) << true << N
+    QTest::newRow("number currency") << col << T::Number << app::currencyVariant(app::Currency{-12345678}) << true << N
                                      << QVariant(-1234.5678) << kNumber;
     QTest::newRow("number stored as text") << col << T::Number << QVariant(QStringLiteral("12.5")) << true << N
                                            << QVariant(12.5) << kNumber;

@@ -149,6 +149,29 @@ QString enclosingClass(const QString &t, int pos) {
     return best;
 }
 
+// Whether the innermost class around pos derives only from the library's own interfaces
+// (rpt::RowSource, rpt::DataPipeline, ...): their virtuals share names with Qt's but Qt
+// never calls them.
+bool ownInterfaceOnly(const QString &t, int pos) {
+    static const QRegularExpression head(QStringLiteral("\\b(?:class|struct)\\s+(\\w+)\\s*(?:final\\s*)?:([^;{()]*)\\{"));
+    QString bases;
+    int bestStart = -1;
+    auto it = head.globalMatch(t);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const int open = m.capturedEnd() - 1;
+        if (open > pos)
+            break;
+        const int end = matching(t, open, QLatin1Char('{'), QLatin1Char('}'));
+        if (end > pos && open > bestStart) {
+            bases = m.captured(2);
+            bestStart = open;
+        }
+    }
+    static const QRegularExpression own(QStringLiteral("^\\s*(?:public\\s+)?rpt::\\w+\\s*$"));
+    return !bases.isEmpty() && own.match(bases).hasMatch();
+}
+
 // The overrides of event virtuals in one source, with their inline bodies.
 QList<Override> overridesIn(const Source &s) {
     QList<Override> found;
@@ -168,7 +191,7 @@ QList<Override> overridesIn(const Source &s) {
             continue;
         static const QRegularExpression ident(QStringLiteral("(~?\\w+)\\s*$"));
         const auto id = ident.match(s.text.left(open));
-        if (!id.hasMatch() || !kEventVirtuals.contains(id.captured(1)))
+        if (!id.hasMatch() || !kEventVirtuals.contains(id.captured(1)) || ownInterfaceOnly(s.text, m.capturedStart()))
             continue;
         Override o{s.path, lineOf(s.text, m.capturedStart()), enclosingClass(s.text, m.capturedStart()),
                    id.captured(1), QString()};
@@ -246,6 +269,8 @@ const Rule kRules[] = {
     {"\\bqInstallMessageHandler\\b|\\bqSetMessagePattern\\b", nullptr, "the message handler is the host's"},
     {"\\bQLoggingCategory::(?:installFilter|setFilterRules)\\b", nullptr, "the logging rules are the host's"},
     {"\\bQFont::insertSubstitutions?\\b|\\bQFontDatabase::addApplicationFont", nullptr, "font registries outlive the library"},
+    {"\\bQFont\\s*(?:\\w+\\s*)?[({]\\s*QStringLiteral\\b|\\bsetFamil(?:y|ies)\\s*\\(\\s*\\{?\\s*QStringLiteral\\b|\\bfamily\\s*=\\s*QStringLiteral\\b",
+     nullptr, "Qt's font cache keeps a family name beyond the library: it must not point into the library's constant data"},
     {"\\bqAddPostRoutine\\b|\\bQ_COREAPP_STARTUP_FUNCTION\\b|\\b(?:std::)?(?:at_quick_exit|atexit)\\s*\\(", nullptr,
      "an exit routine would run after the library is gone"},
     {"\\bstd::set_(?:terminate|new_handler)\\b|\\bsigaction\\s*\\(|\\bsignal\\s*\\(\\s*SIG", nullptr, "process handlers are the host's"},
@@ -329,7 +354,11 @@ private slots:
         QTest::newRow("guard named in a comment only")
             << "class A : public QWidget {\n void keyPressEvent(QKeyEvent *e) override { /* app::guard( */ go(e); }\n};" << 1 << 0;
         QTest::newRow("own interfaces are not Qt's") << "class P : public Pipeline {\n void next() override { ++m_pos; }\n};" << 0 << 0;
+        QTest::newRow("row source is ours") << "class R : public rpt::RowSource {\n int columnCount() const override { return m_n; }\n};" << 0 << 0;
         QTest::newRow("metatype") << "Q_DECLARE_METATYPE(app::Currency)" << 0 << 1;
+        QTest::newRow("font family from constant data") << "QFont f(QStringLiteral(\"Arial\"), 13);" << 0 << 1;
+        QTest::newRow("font families from constant data") << "f.setFamilies({QStringLiteral(\"Arial\")});" << 0 << 1;
+        QTest::newRow("font family copied") << "QFont f(QString::fromLatin1(\"Arial\"), 13);" << 0 << 0;
         QTest::newRow("translator kept") << "void f() { QCoreApplication::installTranslator(t); }" << 0 << 1;
         QTest::newRow("translator removed") << "void f() { QCoreApplication::installTranslator(t); }\nvoid g() { QCoreApplication::removeTranslator(t); }" << 0 << 0;
         QTest::newRow("application filter kept") << "F::F() { qApp->installEventFilter(this); }" << 0 << 1;
