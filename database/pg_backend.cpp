@@ -18,12 +18,27 @@
 //     result when the DECLARE commits and then hands it out batch by batch.
 // Cursors are closed when their query closes. Other statements run directly and their
 // result is read whole.
+//
+// Every statement, the layer's own commands included, goes through the extended protocol
+// (PQexecParams), which runs exactly one statement per text: a text that would smuggle a
+// second statement behind a semicolon is refused by the server.
+//
+// The host's session is the host's: its DateStyle decides how date-times come back as text
+// (read here by the style the server reports), and standard_conforming_strings does not
+// matter, since no text of a user ever becomes part of a statement.
+//
+// A broken connection (libpq reports CONNECTION_BAD) raises the readable connection-lost
+// error, and nothing more is sent on it.
 #include "common/variant.h"
 #include "database/backend.h"
+#include "database/faults.h"
 #include "database/settings.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <libpq-fe.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace db {
@@ -86,8 +101,11 @@ QString doubleText(double d) {
 }
 
 // The error of a result (or of the connection when there is no result): the server's whole
-// message as it sent it, and its SQLSTATE.
+// message as it sent it, and its SQLSTATE; the readable connection-lost error when the
+// connection broke.
 Error resultError(PGconn *conn, const PGresult *r) {
+    if (PQstatus(conn) != CONNECTION_OK)
+        return Error::connectionLost();
     const char *message = r ? PQresultErrorMessage(r) : nullptr;
     if (!message || !*message)
         message = PQerrorMessage(conn);
@@ -134,9 +152,87 @@ bool yieldsRows(const QString &sql) {
 
 class PgBackend;
 
-// Text in the connection's client encoding (UTF8 or LATIN1).
+// How the session writes date-times: the style and field order of its DateStyle ("ISO, DMY",
+// "SQL, MDY", "Postgres, DMY", "German, DMY") and its TimeZone, as the server reports them.
+struct DateStyle {
+    enum Style { Iso, Sql, Postgres, German } style = Iso;
+    bool dayFirst = false;
+    QByteArray timeZone;
+};
+
+// Reads a date, timestamp or timestamptz as the server wrote it under the session's style.
+// A zone written as an offset is honoured; a zone written as an abbreviation is the session's
+// TimeZone. The result is in local time.
+bool parseSessionDateTime(const QString &text, const DateStyle &ds, QDateTime &out) {
+    if (ds.style == DateStyle::Iso)
+        return parseDateTimeText(text, out);
+    static const QRegularExpression numeric(QStringLiteral(
+        "^\\s*(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4,})(?:\\s+(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
+        "(?:\\s+(\\S+))?\\s*$"));
+    static const QRegularExpression words(QStringLiteral(
+        "^\\s*[A-Za-z]{3}\\s+(?:([A-Za-z]{3})\\s+(\\d{1,2})|(\\d{1,2})\\s+([A-Za-z]{3}))\\s+"
+        "(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?\\s+(\\d{4,})(?:\\s+(\\S+))?\\s*$"));
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    QString zone;
+    QRegularExpressionMatch m = numeric.match(text);
+    if (m.hasMatch()) {
+        const int a = m.captured(1).toInt(), b = m.captured(3).toInt();
+        const bool dayFirst = ds.style == DateStyle::German || ds.dayFirst;
+        day = dayFirst ? a : b;
+        month = dayFirst ? b : a;
+        year = m.captured(4).toInt();
+        if (m.capturedLength(5) > 0) {
+            hour = m.captured(5).toInt();
+            minute = m.captured(6).toInt();
+            second = m.captured(7).toInt();
+            msec = (m.captured(8) + QStringLiteral("000")).left(3).toInt();
+        }
+        zone = m.captured(9);
+    } else if ((m = words.match(text)).hasMatch()) {
+        const QString monthName = m.capturedLength(1) > 0 ? m.captured(1) : m.captured(4);
+        day = (m.capturedLength(2) > 0 ? m.captured(2) : m.captured(3)).toInt();
+        for (int i = 0; i < 12; ++i)
+            if (monthName.compare(QLatin1String(months[i]), Qt::CaseInsensitive) == 0)
+                month = i + 1;
+        hour = m.captured(5).toInt();
+        minute = m.captured(6).toInt();
+        second = m.captured(7).toInt();
+        msec = (m.captured(8) + QStringLiteral("000")).left(3).toInt();
+        year = m.captured(9).toInt();
+        zone = m.captured(10);
+    } else {
+        return false;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    if (zone.isEmpty()) {
+        out = QDateTime(date, time);
+        return true;
+    }
+    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d{2}):?(\\d{2})?(?::?(\\d{2}))?$"));
+    const QRegularExpressionMatch o = offset.match(zone);
+    if (o.hasMatch()) {
+        int secs = o.captured(2).toInt() * 3600 + o.captured(3).toInt() * 60 + o.captured(4).toInt();
+        if (o.captured(1) == QLatin1String("-"))
+            secs = -secs;
+        out = QDateTime(date, time, QTimeZone(secs)).toLocalTime();
+        return true;
+    }
+    if (zone == QLatin1String("BC"))
+        return false;
+    const QTimeZone session(ds.timeZone);
+    out = session.isValid() ? QDateTime(date, time, session).toLocalTime() : QDateTime(date, time);
+    return true;
+}
+
+// Text in the connection's client encoding (UTF8 or LATIN1), and the session's DateStyle.
 struct Codec {
     bool latin1 = false;
+    DateStyle dates;
     QByteArray encode(const QString &s) const { return latin1 ? s.toLatin1() : s.toUtf8(); }
     QString decode(const char *p, int n) const { return latin1 ? QString::fromLatin1(p, n) : QString::fromUtf8(p, n); }
 };
@@ -165,9 +261,9 @@ QVariant cellValue(const PGresult *r, int row, int col, FieldType type, const Co
     case FieldType::DateTime: {
         QDateTime dt;
         const QString text = codec.decode(p, n);
-        if (parseDateTimeText(text, dt))
+        if (parseSessionDateTime(text, codec.dates, dt))
             return QVariant(dt);
-        return QVariant(text); // infinity, BC dates, a DateStyle other than ISO
+        return QVariant(text); // infinity, BC dates
     }
     case FieldType::Blob: {
         size_t len = 0;
@@ -237,8 +333,9 @@ public:
 
     Engine engine() const override { return Engine::PostgreSQL; }
     bool borrowed() const override { return m_borrowed; }
+    bool usable() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
     bool inTransaction() const override {
-        if (!m_conn)
+        if (!usable())
             return false;
         const PGTransactionStatusType s = PQtransactionStatus(m_conn);
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
@@ -256,44 +353,74 @@ public:
     }
 
     Codec codec() const {
-        const char *enc = m_conn ? PQparameterStatus(m_conn, "client_encoding") : nullptr;
         Codec c;
+        if (!m_conn)
+            return c;
+        const char *enc = PQparameterStatus(m_conn, "client_encoding");
         c.latin1 = enc && (qstrcmp(enc, "LATIN1") == 0 || qstrcmp(enc, "ISO_8859_1") == 0);
+        const QByteArray style = QByteArray(PQparameterStatus(m_conn, "DateStyle")).toUpper();
+        if (style.startsWith("SQL"))
+            c.dates.style = DateStyle::Sql;
+        else if (style.startsWith("POSTGRES"))
+            c.dates.style = DateStyle::Postgres;
+        else if (style.startsWith("GERMAN"))
+            c.dates.style = DateStyle::German;
+        c.dates.dayFirst = style.contains("DMY");
+        c.dates.timeZone = PQparameterStatus(m_conn, "TimeZone");
         return c;
     }
 
     // Runs f under the statement savepoint while the host's transaction is open (and sound):
-    // released when f succeeds, rolled back to when it fails, so that only f is undone.
+    // released when f succeeds, rolled back to when it fails, so that only f is undone. When
+    // the savepoint itself cannot be set, nothing of f has run.
     template <class F>
     auto guarded(F &&f) -> decltype(f()) {
         const bool savepoint = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
         if (savepoint)
-            command(kSavepoint);
+            command(kSavepoint, true);
         try {
             auto result = f();
             if (savepoint)
-                command(kRelease);
+                command(kRelease, true);
             return result;
         } catch (...) {
-            const PGTransactionStatusType s = PQtransactionStatus(m_conn);
-            if (savepoint && (s == PQTRANS_INERROR || s == PQTRANS_INTRANS)) {
-                PQclear(PQexec(m_conn, kRollbackTo));
-                PQclear(PQexec(m_conn, kRelease));
+            if (savepoint && usable()) {
+                const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+                if (s == PQTRANS_INERROR || s == PQTRANS_INTRANS) {
+                    try {
+                        command(kRollbackTo, true);
+                        command(kRelease, true);
+                    } catch (...) {
+                        // the connection broke meanwhile; the first error is the one to tell
+                    }
+                }
             }
             throw;
         }
     }
 
-    // A statement without parameters; its result when it succeeded.
-    Result command(const QByteArray &sql) {
-        Result r(PQexec(m_conn, sql.constData()), &PQclear);
-        if (!succeeded(r.get()))
-            throw resultError(m_conn, r.get());
-        return r;
-    }
+    // One statement without parameters; its result when it succeeded. bookkeeping marks the
+    // layer's own commands (savepoints, cursor closes).
+    Result command(const QByteArray &sql, bool bookkeeping = false) { return call(sql, {}, false, bookkeeping); }
 
-    // A statement with parameters (text values; types inferred by the server unless typed).
-    Result withParams(const QByteArray &sql, const QList<Param> &values, bool typed) {
+    // One statement through the extended protocol, with its parameters (text values; types
+    // inferred by the server unless typed).
+    Result call(QByteArray sql, QList<Param> values, bool typed, bool bookkeeping) {
+        if (!usable())
+            throw Error::connectionLost();
+        switch (faults::next()) {
+        case faults::Action::None:
+            break;
+        case faults::Action::Fail:
+            if (bookkeeping)
+                throw Error(faults::failureText());
+            sql = "DO $mb$BEGIN RAISE EXCEPTION '" + faults::failureText().toLatin1() + "'; END$mb$";
+            values.clear();
+            break;
+        case faults::Action::Drop:
+            ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+            break;
+        }
         const Codec c = codec();
         std::vector<QByteArray> texts(values.size());
         std::vector<const char *> pointers(values.size(), nullptr);
@@ -313,6 +440,8 @@ public:
                 const QByteArray raw = p.value().toByteArray();
                 unsigned char *escaped = PQescapeByteaConn(m_conn, reinterpret_cast<const unsigned char *>(raw.constData()),
                                                            size_t(raw.size()), &len);
+                if (!escaped)
+                    throw resultError(m_conn, nullptr);
                 texts[i] = QByteArray(reinterpret_cast<const char *>(escaped));
                 PQfreemem(escaped);
                 break;
@@ -329,12 +458,6 @@ public:
         return r;
     }
 
-    // Any statement: with parameters through the extended protocol, without through the
-    // simple one (which also runs several statements separated by semicolons).
-    Result statement(const QByteArray &sql, const QList<Param> &values, bool typed) {
-        return values.isEmpty() ? command(sql) : withParams(sql, values, typed);
-    }
-
     // Closes a cursor at once when the connection allows, else when it next does.
     void closeCursor(const QByteArray &name) noexcept {
         m_pendingClose.append(name);
@@ -345,13 +468,13 @@ public:
         if (!m_conn || m_pendingClose.isEmpty())
             return;
         const PGTransactionStatusType s = PQtransactionStatus(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK || (s != PQTRANS_IDLE && s != PQTRANS_INTRANS))
+        if (!usable() || (s != PQTRANS_IDLE && s != PQTRANS_INTRANS))
             return;
         const QList<QByteArray> names = m_pendingClose;
         m_pendingClose.clear();
         for (const QByteArray &name : names) {
             try {
-                guarded([&] { return command("CLOSE " + name); });
+                guarded([&] { return command("CLOSE " + name, true); });
             } catch (...) {
                 // gone already (the host rolled back the transaction that declared it)
             }
@@ -380,6 +503,8 @@ public:
         : m_backend(backend), m_name(std::move(name)), m_hold(hold) {}
     // A cursor without hold is gone once no transaction is open; any other is closed.
     ~ServerCursor() override {
+        if (!m_backend->usable())
+            return;
         if (m_hold || PQtransactionStatus(m_backend->conn()) != PQTRANS_IDLE)
             m_backend->closeCursor(m_name);
     }
@@ -441,7 +566,9 @@ private:
 std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList &, const QList<Param> &values,
                                            bool wantRows) {
     if (!m_conn)
-        throw Error(QStringLiteral("Não há conexão com o banco de dados."));
+        throw Error::noConnection();
+    if (!usable())
+        throw Error::connectionLost();
     closePending();
     const Codec c = codec();
     const QByteArray text = c.encode(sql);
@@ -464,9 +591,9 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
                 const QByteArray name = nextCursorName();
                 const bool hold = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
                 return guarded([&] {
-                    statement("DECLARE " + name + (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") +
-                                  text,
-                              values, typed);
+                    call("DECLARE " + name + (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") +
+                             text,
+                         values, typed, false);
                     auto cursor = std::make_unique<ServerCursor>(this, name, hold);
                     cursor->fetchBatch();
                     return cursor;
@@ -480,7 +607,7 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
         }
     }
     return run([&](bool typed) -> std::unique_ptr<Cursor> {
-        return guarded([&] { return std::make_unique<ResultCursor>(statement(text, values, typed), c); });
+        return guarded([&] { return std::make_unique<ResultCursor>(call(text, values, typed, false), c); });
     });
 }
 
@@ -489,10 +616,8 @@ void silentNotices(void *, const char *) {}
 } // namespace
 
 std::unique_ptr<Backend> makePgBackend(pg_conn *handle, bool borrowed) {
-    if (!handle)
-        throw Error(QStringLiteral("Conexão de banco de dados inválida."));
-    if (PQstatus(handle) != CONNECTION_OK)
-        throw Error(QString::fromUtf8(PQerrorMessage(handle)).trimmed());
+    if (!handle || PQstatus(handle) != CONNECTION_OK)
+        throw Error::noConnection();
     return std::make_unique<PgBackend>(handle, borrowed);
 }
 

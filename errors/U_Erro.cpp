@@ -123,20 +123,42 @@ void TF_Erro::setMemoText(const QString &text) {
     Memo1->setPlainText(m_memoLines.join(QLatin1Char('\n')));
 }
 
+// The readable text comes from the database. A connection that is missing or broken is not
+// asked (the message is then the layer's own readable text of that state), and when asking
+// fails the message is shown as it stands: the user gets one message either way.
 void TF_Erro::Translate(QObject * /*Sender*/, const QString &E) {
     if (E.contains(kMarker)) { // exact, case-sensitive
-        accountingBranch();
-        return;
+        try {
+            accountingBranch();
+            return;
+        } catch (const app::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            // The list failed after the entries were recorded: that failure is the message.
+            // The entries could not be recorded: the original error is.
+            showMessage(m_recordingFailed ? E : app::messageOf(e));
+            return;
+        }
     }
+    showMessage(E);
+}
+
+// The ordinary branch: the readable text of E in the dialog, shown modally.
+void TF_Erro::showMessage(const QString &E) {
     sMensagemTecnica = E;
-    QString readable;
-    {
-        db::Query query(QStringLiteral("Data_Base"));
-        data::useStatement(query, QStringLiteral("F_Erro.mensagem_erro"));
-        query.param(QStringLiteral("1")).setString(E);
-        query.open();
-        if (!query.eof())
-            readable = query.fieldByName(QStringLiteral("mensagem")).asString();
+    QString readable = E;
+    const db::Database *database = db::Database::find(QStringLiteral("Data_Base"));
+    if (database && database->usable()) {
+        try {
+            db::Query query(QStringLiteral("Data_Base"));
+            data::useStatement(query, QStringLiteral("F_Erro.mensagem_erro"));
+            query.param(QStringLiteral("1")).setString(E);
+            query.open();
+            readable = query.eof() ? QString() : query.fieldByName(QStringLiteral("mensagem")).asString();
+        } catch (const db::Error &e) {
+            readable = E;
+            sMensagemTecnica = E + QStringLiteral("\r\n") + e.message();
+        }
     }
     setMemoText(readable);
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -148,11 +170,13 @@ void TF_Erro::Translate(QObject * /*Sender*/, const QString &E) {
 // Records the failed accounting entries, shows them when there are any, and always clears
 // them afterwards; an error while listing goes on after the clean-up.
 void TF_Erro::accountingBranch() {
+    m_recordingFailed = true;
     {
         db::Query query(QStringLiteral("Data_Base"));
         data::useStatement(query, QStringLiteral("F_Erro.grava_inconsistencia"));
         query.execSql();
     }
+    m_recordingFailed = false;
     std::exception_ptr failure;
     TF_ProcessarContabilizacaoInconsistencia *list = nullptr;
     try {

@@ -20,8 +20,10 @@ public:
     explicit TF_Erro(QWidget *parent = nullptr);
 
     // The library-wide exception handler: sender is the object in whose event the error
-    // arose, message the error's text. An error of the database while translating leaves
-    // this handler (the caller's guard reports it).
+    // arose, message the error's text. Shows exactly one message: when the readable text
+    // cannot be had (no connection, a lost one, a failing query) the message as it stands;
+    // when the accounting entries cannot be recorded, the original error; when listing them
+    // fails after they were recorded, that failure.
     void Translate(QObject *Sender, const QString &E);
 
     void SpeedButton1Click();
@@ -43,9 +45,11 @@ public:
 
 private:
     void setMemoText(const QString &text);
+    void showMessage(const QString &E);
     void accountingBranch();
 
     QStringList m_memoLines;
+    bool m_recordingFailed = false; // the accounting branch stopped at its recording step
 };
 
 // The dialog of the running library; null before load and after release.

@@ -94,6 +94,7 @@ protected:
     void openQuery() override;
 
 private:
+    void layOutColumns();            // the column layout of m_columns, columns fitted to the rows
     void setAllSelections(int mode); // 1 all, 0 none, -1 invert
     QColor rowColour(int row) const;
     int m_selField = -1; // field index of SEL (multiple selection)

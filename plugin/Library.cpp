@@ -107,6 +107,9 @@ QString LeParametrosSessao() {
     return text;
 }
 
+// Any failure of the hand-over leaves Database1 without a connection (it never connects by
+// itself) and raises the one readable error of a missing connection; every later statement
+// of the library says the same until a DBSync succeeds.
 void DBSync(void *handle) {
     if (g_state == State::Unloaded || g_state == State::Released || !DataModule_Library)
         throw app::Error(QStringLiteral("A biblioteca não está carregada."));
@@ -119,27 +122,24 @@ void DBSync(void *handle) {
             F_Erro->Translate(sender, message);
         });
 
+    g_state = State::Loaded; // until the hand-over has succeeded
     db::Database *database = DataModule_Library->Database1();
-    database->closeDatasets();
-    database->detach();
-    if (!handle)
-        throw app::Error(QStringLiteral("Conexão de banco de dados inválida."));
-    database->adoptHandle(handle);
-
-    QString text;
+    QStringList lines;
     try {
-        text = LeParametrosSessao();
+        database->closeDatasets();
+        database->detach();
+        database->adoptHandle(handle);
+        const QString text = LeParametrosSessao();
+        database->detach();
+        lines = text.split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        database->setParams(lines);
+        database->adoptHandle(handle);
     } catch (...) {
-        database->detach(); // leave the library without a connection rather than half-set
-        throw;
+        database->detach(); // no connection rather than a half-set one
+        throw db::Error::noConnection();
     }
-
-    database->detach();
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    database->setParams(lines);
-    database->adoptHandle(handle);
 
     bool ok = false;
     int language = database->paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);

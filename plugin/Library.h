@@ -25,7 +25,8 @@ void unload();
 QWidget *ownerWindow();
 
 // Adopts the host's open connection handle, reads the host's parameter rows and sets the
-// active language. Throws on failure; Database1 is then left without a connection.
+// active language. On failure Database1 is left without a connection (it never connects by
+// itself) and db::Error::noConnection() is raised.
 void DBSync(void *handle);
 
 // Reads the host's "*BDE*" parameter rows in n_value order, builds the parameter text (one

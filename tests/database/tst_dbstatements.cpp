@@ -139,10 +139,9 @@ void TestStatements::catalogueKeepsLines() {
 }
 
 void TestStatements::quoting() {
-    QCOMPARE(db::Dialect::quoteLiteral(QStringLiteral("x' OR '1'='1")), QStringLiteral("'x'' OR ''1''=''1'"));
     QCOMPARE(db::Dialect::quoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
-    // A quoted literal holds no parameter of its own.
-    QVERIFY(db::parameterNames(db::Dialect::quoteLiteral(QStringLiteral("a' :x '"))).isEmpty());
+    // A quoted identifier holds no parameter of its own.
+    QVERIFY(db::parameterNames(db::Dialect::quoteIdentifier(QStringLiteral("a\" :x \""))).isEmpty());
     QVERIFY(db::Dialect::isRowId(QStringLiteral("rowId")));
     QCOMPARE(db::Dialect(db::Engine::SQLite).derivedTableAlias(), QString());
     QCOMPARE(db::Dialect(db::Engine::PostgreSQL).derivedTableAlias(), QStringLiteral("AS T_"));
@@ -198,7 +197,13 @@ void TestStatements::unknownEngineIsRaisedOnUse() {
     } catch (const db::Error &e) {
         QVERIFY(e.message().contains(QStringLiteral("oracle")));
     }
-    QVERIFY_THROWS_EXCEPTION(db::Error, database.ensureConnected());
+    database.setDirectConnectAllowed(true);
+    try {
+        database.ensureConnected();
+        QFAIL("connected with an unknown engine");
+    } catch (const db::Error &e) {
+        QVERIFY(e.message().contains(QStringLiteral("oracle")));
+    }
     QVERIFY(!database.connected());
 }
 
