@@ -60,6 +60,13 @@ void TestStatements::rewrite_data() {
     QTest::newRow("accented name, lines") << "where a = :Número\n and b = :NÚMERO" << "where a = ?1\n and b = ?1"
                                           << "where a = $1\n and b = $1" << QStringList{"Número"};
     QTest::newRow("unterminated literal") << "select ':a" << "select ':a" << "select ':a" << QStringList{};
+    // A parameter named E before a quote is no E'...' prefix: the literal is a plain one.
+    QTest::newRow("parameter E before a literal") << "select :E'\\', :y" << "select ?1'\\', ?2"
+                                                  << "select $1'\\', $2" << QStringList{"E", "y"};
+    // A marker never merges with what stands before it.
+    QTest::newRow("marker behind a word") << "select a:b" << "select a ?1" << "select a $1" << QStringList{"b"};
+    QTest::newRow("marker behind a dollar") << "select $:b$$ x" << "select $ ?1$$ x" << "select $ $1$$ x"
+                                            << QStringList{"b"};
 }
 
 void TestStatements::rewrite() {
