@@ -11,6 +11,7 @@ struct State {
     int at = 0;
     int calls = 0;
     bool fired = false;
+    Call firedAt = Call::Statement;
 };
 
 State &state() {
@@ -20,7 +21,7 @@ State &state() {
 } // namespace
 
 void arm(Kind kind, int n) {
-    state() = State{true, kind, n, 0, false};
+    state() = State{true, kind, n, 0, false, Call::Statement};
     g_active = true;
 }
 
@@ -38,15 +39,18 @@ int calls() { return state().calls; }
 
 bool fired() { return state().fired; }
 
+Call firedAt() { return state().firedAt; }
+
 QString failureText() { return QStringLiteral("Falha simulada no comando"); }
 
 // Counts the call; the armed one gets its fault, once.
-Action onCall() {
+Action onCall(Call call) {
     State &s = state();
     ++s.calls;
     if (!s.armed || s.fired || s.calls != s.at)
         return Action::None;
     s.fired = true;
+    s.firedAt = call;
     return s.kind == Kind::Fail ? Action::Fail : Action::Drop;
 }
 

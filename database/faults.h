@@ -34,11 +34,17 @@ bool fired();
 // The text of an injected failure (the server's message contains it as well).
 QString failureText();
 
+// What the engine call was that the fault hit: a statement of the library (or a batch of
+// its rows), a savepoint command around one, or the close of a cursor whose rows had all
+// been delivered (a fault there may go unnoticed: the user's work was done).
+enum class Call { Statement, Savepoint, Close };
+Call firedAt();
+
 // --- for the engines
 enum class Action { None, Fail, Drop };
 extern bool g_active;
-Action onCall();
+Action onCall(Call call);
 // What to do at this engine call.
-inline Action next() { return g_active ? onCall() : Action::None; }
+inline Action next(Call call = Call::Statement) { return g_active ? onCall(call) : Action::None; }
 
 } // namespace db::faults

@@ -372,24 +372,25 @@ public:
 
     // Runs f under the statement savepoint while the host's transaction is open (and sound):
     // released when f succeeds, rolled back to when it fails, so that only f is undone. When
-    // the savepoint itself cannot be set, nothing of f has run.
+    // the savepoint itself cannot be set, nothing of f has run. kind tells what the
+    // savepoint commands serve (the close of a cursor, or a statement).
     template <class F>
-    auto guarded(F &&f) -> decltype(f()) {
+    auto guarded(F &&f, faults::Call kind = faults::Call::Savepoint) -> decltype(f()) {
         const bool savepoint = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
         if (savepoint)
-            command(kSavepoint, true);
+            command(kSavepoint, kind);
         try {
             auto result = f();
             if (savepoint)
-                command(kRelease, true);
+                command(kRelease, kind);
             return result;
         } catch (...) {
             if (savepoint && usable()) {
                 const PGTransactionStatusType s = PQtransactionStatus(m_conn);
                 if (s == PQTRANS_INERROR || s == PQTRANS_INTRANS) {
                     try {
-                        command(kRollbackTo, true);
-                        command(kRelease, true);
+                        command(kRollbackTo, kind);
+                        command(kRelease, kind);
                     } catch (...) {
                         // the connection broke meanwhile; the first error is the one to tell
                     }
@@ -399,20 +400,22 @@ public:
         }
     }
 
-    // One statement without parameters; its result when it succeeded. bookkeeping marks the
-    // layer's own commands (savepoints, cursor closes).
-    Result command(const QByteArray &sql, bool bookkeeping = false) { return call(sql, {}, false, bookkeeping); }
+    // One statement without parameters; its result when it succeeded. kind tells the
+    // layer's own commands (savepoints, cursor closes) from the library's statements.
+    Result command(const QByteArray &sql, faults::Call kind = faults::Call::Statement) {
+        return call(sql, {}, false, kind);
+    }
 
     // One statement through the extended protocol, with its parameters (text values; types
     // inferred by the server unless typed).
-    Result call(QByteArray sql, QList<Param> values, bool typed, bool bookkeeping) {
+    Result call(QByteArray sql, QList<Param> values, bool typed, faults::Call kind) {
         if (!usable())
             throw Error::connectionLost();
-        switch (faults::next()) {
+        switch (faults::next(kind)) {
         case faults::Action::None:
             break;
         case faults::Action::Fail:
-            if (bookkeeping)
+            if (kind != faults::Call::Statement)
                 throw Error(faults::failureText());
             sql = "DO $mb$BEGIN RAISE EXCEPTION '" + faults::failureText().toLatin1() + "'; END$mb$";
             values.clear();
@@ -474,9 +477,14 @@ public:
         m_pendingClose.clear();
         for (const QByteArray &name : names) {
             try {
-                guarded([&] { return command("CLOSE " + name, true); });
+                guarded([&] { return command("CLOSE " + name, faults::Call::Close); }, faults::Call::Close);
+            } catch (const Error &e) {
+                // Gone already (the host rolled back the transaction that declared it: the
+                // server says the cursor does not exist); otherwise tried again next time.
+                if (e.sqlState() != QLatin1String("34000") && usable())
+                    m_pendingClose.append(name);
             } catch (...) {
-                // gone already (the host rolled back the transaction that declared it)
+                m_pendingClose.append(name);
             }
         }
     }
@@ -593,7 +601,7 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
                 return guarded([&] {
                     call("DECLARE " + name + (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") +
                              text,
-                         values, typed, false);
+                         values, typed, faults::Call::Statement);
                     auto cursor = std::make_unique<ServerCursor>(this, name, hold);
                     cursor->fetchBatch();
                     return cursor;
@@ -607,7 +615,7 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
         }
     }
     return run([&](bool typed) -> std::unique_ptr<Cursor> {
-        return guarded([&] { return std::make_unique<ResultCursor>(call(text, values, typed, false), c); });
+        return guarded([&] { return std::make_unique<ResultCursor>(call(text, values, typed, faults::Call::Statement), c); });
     });
 }
 

@@ -395,8 +395,8 @@ public:
 
 private:
     // The fault armed for this call into the engine, if any (tests only).
-    void injectFault() {
-        switch (faults::next()) {
+    void injectFault(faults::Call call = faults::Call::Statement) {
+        switch (faults::next(call)) {
         case faults::Action::None:
             return;
         case faults::Action::Fail:
@@ -411,7 +411,7 @@ private:
     void run(const char *sql) {
         if (*m_lost)
             throw Error::connectionLost();
-        injectFault();
+        injectFault(faults::Call::Savepoint);
         if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw Error(errorText(m_db));
     }

@@ -127,6 +127,15 @@ void TF_Erro::setMemoText(const QString &text) {
 // asked (the message is then the layer's own readable text of that state), and when asking
 // fails the message is shown as it stands: the user gets one message either way.
 void TF_Erro::Translate(QObject * /*Sender*/, const QString &E) {
+    // Errors raised while this one is handled (a window of the accounting branch failing
+    // like the branch itself, on a lost connection) show a text already shown only once.
+    if (m_depth == 0)
+        m_shown.clear();
+    ++m_depth;
+    struct Leave {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{m_depth};
     if (E.contains(kMarker)) { // exact, case-sensitive
         try {
             accountingBranch();
@@ -160,6 +169,9 @@ void TF_Erro::showMessage(const QString &E) {
             sMensagemTecnica = E + QStringLiteral("\r\n") + e.message();
         }
     }
+    if (m_shown.contains(readable))
+        return;
+    m_shown << readable;
     setMemoText(readable);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

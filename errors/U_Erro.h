@@ -23,7 +23,8 @@ public:
     // arose, message the error's text. Shows exactly one message: when the readable text
     // cannot be had (no connection, a lost one, a failing query) the message as it stands;
     // when the accounting entries cannot be recorded, the original error; when listing them
-    // fails after they were recorded, that failure.
+    // fails after they were recorded, that failure. While one error is handled, a text is
+    // shown once, whatever else fails on the way.
     void Translate(QObject *Sender, const QString &E);
 
     void SpeedButton1Click();
@@ -50,6 +51,8 @@ private:
 
     QStringList m_memoLines;
     bool m_recordingFailed = false; // the accounting branch stopped at its recording step
+    int m_depth = 0;                // Translate calls running (one within another)
+    QStringList m_shown;            // texts shown while the outermost one runs
 };
 
 // The dialog of the running library; null before load and after release.

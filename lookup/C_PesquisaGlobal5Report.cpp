@@ -268,7 +268,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
                 for (int f = 0; f < fields; ++f)
                     result->append(app::toText(DataSource1->value(row, f)));
             } else {
-                DataSource1->fetchAll();
+                fetchRows(-1);
                 if (DataSource1->fetchedRows() == 1) {
                     for (int f = 0; f < fields; ++f)
                         result->append(app::toText(DataSource1->value(0, f)));
@@ -283,12 +283,13 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
         }
         DataSource1->close();
     } catch (...) {
-        // A failing lookup reads as a cancelled one.
+        // A failing lookup reads as a cancelled one; the user is told why, once.
         ResetParameters();
         try {
             DataSource1->close();
         } catch (...) {
         }
+        app::handleCurrentException(this);
     }
     return result;
 }
@@ -363,7 +364,7 @@ void TF_PesquisaGlobal5Report::setAllSelections(int mode) {
     if (DataSource1->fetchedRows() == 0 || m_selField < 0)
         return;
     const int current = currentRow(cxGrid1);
-    DataSource1->fetchAll();
+    fetchRows(-1);
     for (int r = 0; r < DataSource1->fetchedRows(); ++r) {
         int v = mode;
         if (mode < 0)

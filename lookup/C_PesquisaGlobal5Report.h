@@ -49,7 +49,8 @@ public:
     void ResetParameters();
 
     // Runs a lookup with parametrosPesquisa. No list (std::nullopt) when cancelled or on
-    // any failure (which is not shown; the parameters are reset). On OK: single mode, every
+    // any failure (which goes to the library's error handling, so the user is told once;
+    // the parameters are reset). On OK: single mode, every
     // column of the current row; multiple selection with exactly one row, that whole row
     // (SEL included); otherwise the ResultField value of every row whose SEL is 1, in row
     // order. Values as text, null as "".

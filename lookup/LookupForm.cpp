@@ -110,6 +110,18 @@ void TLookupForm::done(int r) {
         m_loop->exit();
 }
 
+void TLookupForm::fetchRows(int rows) {
+    try {
+        if (rows < 0)
+            DataSource1->fetchAll();
+        else
+            DataSource1->fetchTo(rows);
+    } catch (...) {
+        DataSource1->close();
+        throw;
+    }
+}
+
 void TLookupForm::B_OKClick() { done(QDialog::Accepted); }
 void TLookupForm::B_CancelaClick() { done(QDialog::Rejected); }
 void TLookupForm::OK1Click() { B_OKClick(); }
@@ -551,7 +563,7 @@ void TColumnLookupForm::runSearch() {
 }
 
 void TColumnLookupForm::acceptSingleRow() {
-    DataSource1->fetchTo(2);
+    fetchRows(2);
     const int rows = DataSource1->fetchedRows();
     if (rows >= 2) {
         goToRow(grid(), 0);

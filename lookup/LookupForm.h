@@ -97,8 +97,12 @@ signals:
 protected:
     virtual void FormShow() {}
 
-    // Opens the query into the grid, sizes its columns and stands on the first row.
+    // Opens the query into the grid, sizes its columns and stands on the first row. A
+    // failure after the query opened closes it again.
     virtual void openQuery();
+    // Reads rows into the grid up to rows (every row when negative). A failure closes the
+    // grid's query, so that no rows of a result it could not finish reading stay on show.
+    void fetchRows(int rows);
 
     // Connects a signal to a handler of this window; the handler runs through the guard.
     template <class Sender, class Signal, class Handler>

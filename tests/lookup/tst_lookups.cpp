@@ -589,8 +589,8 @@ private slots:
         QCOMPARE(m_errors, QStringList());
     }
 
-    // Cancelling resets the parameters; a failing statement reads as a cancelled lookup;
-    // the single mode returns the current row's columns.
+    // Cancelling resets the parameters; a failing statement reads as a cancelled lookup, its
+    // error told once; the single mode returns the current row's columns.
     void reportCancelAndFailure() {
         TF_PesquisaGlobal5Report *d = F_PesquisaGlobal5Report;
         d->Word_Search->clear(); // the word of the last lookup would be searched on show
@@ -612,7 +612,10 @@ private slots:
         const auto failed = driven(d, {}, [&] { return d->Open(); });
         QVERIFY(!failed.has_value());
         QVERIFY(!d->parametrosPesquisa.utilizaMultiplasSelecao);
-        QCOMPARE(m_errors, QStringList());
+        // The user is told why the lookup did not open, once.
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(m_errors.first().contains(QStringLiteral("no_such_table")));
+        m_errors.clear();
 
         d->parametrosPesquisa.Sql = QStringLiteral("SELECT codigo, nome FROM lk_item ORDER BY codigo");
         d->Word_Search->clear();
