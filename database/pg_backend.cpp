@@ -352,6 +352,8 @@ public:
         m_conn = nullptr;
     }
 
+    // How texts and date-times of this connection read now (the host may change its
+    // session's settings between our statements; the server reports each change).
     Codec codec() const {
         Codec c;
         if (!m_conn)
@@ -467,6 +469,9 @@ public:
         closePending();
     }
 
+    // Closes the cursors waiting for it, when the connection can take statements (not inside
+    // a failed transaction); a close that fails for another reason than a cursor already
+    // gone waits for the next time.
     void closePending() noexcept {
         if (!m_conn || m_pendingClose.isEmpty())
             return;

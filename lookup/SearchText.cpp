@@ -3,10 +3,12 @@
 namespace lookup {
 
 namespace {
+// The comparisons that match a pattern (LIKE) rather than compare a value.
 bool isLikeOperator(const QString &op) {
     return op == QLatin1String("Contendo") || op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado");
 }
 
+// The search parameter as the statement names it.
 QString parameter() { return QLatin1Char(':') + kSearchParam; }
 
 // The LIKE pattern of a comparison rewritten for SQLite's case-sensitive GLOB: the LIKE

@@ -6,6 +6,8 @@
 #include "database/query.h"
 #include "database/settings.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@ private slots:
     void quoting();
     void settingsFromFileAndEnvironment();
     void unknownEngineIsRaisedOnUse();
+    void libraryRunsStatementsOneAtATime();
 };
 
 void TestStatements::rewrite_data() {
@@ -212,6 +215,29 @@ void TestStatements::unknownEngineIsRaisedOnUse() {
         QVERIFY(e.message().contains(QStringLiteral("oracle")));
     }
     QVERIFY(!database.connected());
+}
+
+// The library's code reaches PostgreSQL only through the extended protocol, which runs one
+// statement per text: no call of libpq's simple-protocol entry points anywhere in it (the
+// reference host and the tests are the host's side).
+void TestStatements::libraryRunsStatementsOneAtATime() {
+    const QDir root(QStringLiteral(MB_SOURCE_DIR));
+    const QStringList folders{"common", "data", "database", "engine", "errors", "forms", "lookup", "plugin", "reports"};
+    static const QRegularExpression simple(QStringLiteral("\\b(PQexec|PQsendQuery|PQescapeString)\\s*\\("));
+    int files = 0;
+    for (const QString &folder : folders) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            ++files;
+            const QString text = QString::fromUtf8(f.readAll());
+            const QRegularExpressionMatch m = simple.match(text);
+            QVERIFY2(!m.hasMatch(), qPrintable(f.fileName() + QStringLiteral(": ") + m.captured(0)));
+        }
+    }
+    QVERIFY(files > 20);
 }
 
 QTEST_GUILESS_MAIN(TestStatements)
