@@ -276,6 +276,26 @@ private slots:
         QCOMPARE(m_errors, QStringList());
     }
 
+    // A NUL character in the word (pasted) is refused with a readable message before anything
+    // reaches the database; the next search works.
+    void pesquisa5WordWithNul() {
+        TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
+        QStringList refused;
+        const QVariant v = driven(d, [&] {
+            d->RadioMaiuscula->setChecked(true);
+            d->ComboBox1->setCurrentText(QStringLiteral("nome"));
+            d->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+            d->Word_Search->setText(QStringLiteral("ita") + QChar(0) + QStringLiteral("ú"));
+            QTest::keyClick(d->Word_Search, Qt::Key_Return);
+            refused = m_errors;
+            m_errors.clear();
+            d->Word_Search->setText(QStringLiteral("itaú"));
+            QTest::keyClick(d->Word_Search, Qt::Key_Return);
+        }, [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
+        QCOMPARE(refused, QStringList{db::invalidTextText()});
+        QCOMPARE(text(v), QStringLiteral("2"));
+    }
+
     // Two searches leave one condition line; a title click keeps the filter and sorts
     // ascending, again ascending on a second click; OK returns the current row.
     void pesquisa5LinesAndSort() {
