@@ -93,6 +93,7 @@ private slots:
     void dialectPiecesRun();
     void sqliteTextOfSeveralStatements();
     void postgresRunsOneStatementPerText();
+    void unusualSessionKeepsTextsAndDates_data();
     void unusualSessionKeepsTextsAndDates();
     void textWithNulIsRefused_data() { dbtest::addEngineColumn(); }
     void textWithNulIsRefused();
@@ -849,10 +850,17 @@ void TestEngines::postgresRunsOneStatementPerText() {
     QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")), QStringLiteral("0"));
 }
 
+void TestEngines::unusualSessionKeepsTextsAndDates_data() {
+    QTest::addColumn<QString>("dateStyle");
+    for (const char *style : {"SQL, MDY", "SQL, DMY", "Postgres, MDY", "Postgres, DMY", "German, DMY", "ISO, YMD"})
+        QTest::newRow(style) << QString::fromLatin1(style);
+}
+
 // A host may set its session up as it likes: texts with quotes and backslashes travel
-// unchanged, date-times are read whatever the session's DateStyle, numbers whatever its
-// lc_numeric.
+// unchanged, date-times are read whatever the session's DateStyle (each style in turn),
+// numbers whatever its lc_numeric.
 void TestEngines::unusualSessionKeepsTextsAndDates() {
+    QFETCH(QString, dateStyle);
     if (!dbtest::pgAvailable()) {
         if (dbtest::pgRequired())
             QFAIL("MB_TEST_PG is not set");
@@ -861,7 +869,7 @@ void TestEngines::unusualSessionKeepsTextsAndDates() {
     auto host = ScratchDb::create(Engine::PostgreSQL);
     host->exec(QStringLiteral("CREATE TABLE u (s text, d timestamp, dd date, tz timestamptz, n numeric)"));
     host->exec(QStringLiteral("SET standard_conforming_strings = off"));
-    host->exec(QStringLiteral("SET DateStyle = 'SQL, MDY'"));
+    host->exec(QStringLiteral("SET DateStyle = '%1'").arg(dateStyle));
     try {
         host->exec(QStringLiteral("SET lc_numeric = 'pt_BR.UTF-8'"));
     } catch (const std::exception &e) {
@@ -870,7 +878,7 @@ void TestEngines::unusualSessionKeepsTextsAndDates() {
     db::Database database(kDataBase);
     adoptInto(database, *host);
     const QString text = QStringLiteral("a\\'b\\\\ %_ \"c\"");
-    const QDateTime when(QDate(2027, 1, 5), QTime(14, 30, 15));
+    const QDateTime when(QDate(2027, 1, 5), QTime(14, 30, 15, 250));
     db::Query q(kDataBase);
     q.setText(QStringLiteral("INSERT INTO u VALUES (:s, :d1, :d2, :d3, :n)"));
     q.param(QStringLiteral("s")).setString(text);
