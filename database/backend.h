@@ -28,12 +28,15 @@ public:
     virtual ~Backend() = default;
     virtual Engine engine() const = 0;
     virtual bool borrowed() const = 0;
+    // The connection can take statements (it has not broken).
+    virtual bool usable() const = 0;
     virtual bool inTransaction() const = 0;
     // Prepares the statement (named ":x" markers already resolved to the ordered distinct
     // names in paramNames) and runs it with the values; returns a cursor over its rows.
     // wantRows is false for statements run for their effect (execSql): they run to their end
     // before execute returns. While the connection is inside a transaction, the statement
-    // runs under a savepoint, released on success and rolled back to on failure.
+    // runs under a savepoint, released on success and rolled back to on failure. A broken
+    // connection raises Error::connectionLost().
     virtual std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &paramNames,
                                             const QList<Param> &values, bool wantRows) = 0;
     // Gives a borrowed handle back / closes an own connection.

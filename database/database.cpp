@@ -72,14 +72,14 @@ void Database::adoptHandle(void *handle) {
 // Adopting closes whatever this database had open before (queries, connection).
 void Database::adopt(sqlite3 *handle) {
     if (!handle)
-        throw Error(QStringLiteral("Conexão de banco de dados inválida."));
+        throw Error::noConnection();
     detach();
     m_backend = makeSqliteBackend(handle, true);
 }
 
 void Database::adopt(pg_conn *handle) {
     if (!handle)
-        throw Error(QStringLiteral("Conexão de banco de dados inválida."));
+        throw Error::noConnection();
     detach();
     m_backend = makePgBackend(handle, true);
 }
@@ -96,11 +96,15 @@ bool Database::connected() const { return m_backend != nullptr; }
 
 bool Database::adopted() const { return m_backend && m_backend->borrowed(); }
 
+bool Database::usable() const { return m_backend && m_backend->usable(); }
+
 // The connection is in place (and usable by afterConnect's own queries) before afterConnect
 // runs; an error of afterConnect leaves it open and reaches the caller.
 void Database::ensureConnected() {
     if (m_backend)
         return;
+    if (!m_directConnect)
+        throw Error::noConnection();
     if (!m_settings.error.isEmpty())
         throw Error(m_settings.error);
     m_backend = m_settings.engine == Engine::PostgreSQL ? connectPg(m_settings) : connectSqlite(m_settings);

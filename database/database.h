@@ -6,7 +6,10 @@
 //   - adopted from the host's open native handle (sqlite3* or PGconn*), which it never
 //     closes: detach() gives the handle back untouched; or
 //   - connected by itself on first use, from the deployment settings, after which
-//     afterConnect runs (the session set-up).
+//     afterConnect runs (the session set-up). Only where that has been allowed
+//     (setDirectConnectAllowed): the library's own Database1 never connects by itself, so
+//     that after a missing or failed hand-over nothing runs outside the host's session;
+//     every statement then raises Error::noConnection().
 //
 // The library never commits or rolls back. While the borrowed connection is inside a
 // transaction, each statement runs under a savepoint that is released on success and
@@ -55,9 +58,18 @@ public:
 
     bool connected() const;
     bool adopted() const;
-    // Connects by itself from the deployment settings when not connected, then runs
-    // afterConnect. An error of afterConnect is raised; the connection stays open.
+    // Connects by itself from the deployment settings when not connected and that is
+    // allowed, then runs afterConnect (an error of afterConnect is raised; the connection
+    // stays open). Raises Error::noConnection() when not connected and not allowed.
     void ensureConnected();
+    // Whether ensureConnected() may open a connection of its own (off unless set).
+    void setDirectConnectAllowed(bool allowed) { m_directConnect = allowed; }
+    bool directConnectAllowed() const { return m_directConnect; }
+
+    // Connected and the connection has not broken: statements can be sent.
+    bool usable() const;
+    // The queries open on this database now.
+    int openQueries() const { return int(m_queries.size()); }
 
     // Runs after a direct connect (not after an adoption).
     std::function<void(Database &)> afterConnect;
@@ -87,6 +99,7 @@ private:
     DeploymentSettings m_settings;
     std::unique_ptr<Backend> m_backend;
     QList<Query *> m_queries;
+    bool m_directConnect = false;
 };
 
 } // namespace db

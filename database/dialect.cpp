@@ -141,12 +141,4 @@ QString Dialect::quoteIdentifier(const QString &name) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-// A string literal. Both engines read backslashes in a plain literal as themselves (the
-// PostgreSQL default standard_conforming_strings = on is assumed).
-QString Dialect::quoteLiteral(const QString &value) {
-    QString s = value;
-    s.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
-
 } // namespace db

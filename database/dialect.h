@@ -43,10 +43,10 @@ public:
     QString upperFunction() const; // "UPPER" / "mb_upper"
     QString lowerFunction() const;
 
-    // Quoting: identifiers in double quotes with inner quotes doubled; literals in single
-    // quotes with inner quotes doubled.
+    // An identifier in double quotes with inner quotes doubled. There is no quoting of
+    // literals: a value reaches a statement only as a bound parameter (a literal would read
+    // differently under the session's standard_conforming_strings).
     static QString quoteIdentifier(const QString &name);
-    static QString quoteLiteral(const QString &value);
 
 private:
     Engine m_engine;

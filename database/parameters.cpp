@@ -21,8 +21,9 @@ void scanParameters(const QString &sql, const std::function<void(int, int, const
         const QChar c = sql.at(i);
         if (c == QLatin1Char('\'')) {
             // E'...' (PostgreSQL) takes backslash escapes; plain literals only double quotes.
+            // The E must stand alone: not the end of a word, nor a parameter named E.
             const bool escapes = i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e')) &&
-                                 (i < 2 || !isNameChar(sql.at(i - 2)));
+                                 (i < 2 || (!isNameChar(sql.at(i - 2)) && sql.at(i - 2) != QLatin1Char(':')));
             int j = i + 1;
             while (j < n) {
                 if (escapes && sql.at(j) == QLatin1Char('\\')) {
@@ -110,10 +111,18 @@ QStringList parameterNames(const QString &sql) {
 
 // The statement with each ":name" replaced by the engine's positional marker (?N on SQLite,
 // $N on PostgreSQL; N counts the distinct names from 1, so a recurring name keeps its number)
-// and the distinct names in upper case, in order of first appearance.
+// and the distinct names in upper case, in order of first appearance. A marker behind a
+// character it could merge with (a word, "$", another marker's sign) is set apart by a
+// blank, so that it stays a token of its own: "$:x" must not become "$$1", the start of a
+// dollar-quoted string, nor "a:x" the identifier "a$1". (Behind the marker nothing merges:
+// it ends with a digit where the name ended with a letter or digit.)
 ParsedStatement rewriteParameters(const QString &sql, Engine engine) {
     ParsedStatement out;
     const QChar marker = engine == Engine::PostgreSQL ? QLatin1Char('$') : QLatin1Char('?');
+    auto sticky = [](QChar c) {
+        return isNameChar(c) || c == QLatin1Char('$') || c == QLatin1Char('?') || c == QLatin1Char('@') ||
+               c == QLatin1Char('#');
+    };
     int copied = 0;
     scanParameters(sql, [&](int start, int length, const QString &name) {
         const QString key = name.toUpper();
@@ -123,6 +132,8 @@ ParsedStatement rewriteParameters(const QString &sql, Engine engine) {
             index = out.names.size() - 1;
         }
         out.sql += QStringView(sql).mid(copied, start - copied);
+        if (!out.sql.isEmpty() && sticky(out.sql.back()))
+            out.sql += QLatin1Char(' ');
         out.sql += marker + QString::number(index + 1);
         copied = start + length;
     });

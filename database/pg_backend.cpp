@@ -18,14 +18,27 @@
 //     result when the DECLARE commits and then hands it out batch by batch.
 // Cursors are closed when their query closes. Other statements run directly and their
 // result is read whole.
+//
+// Every statement, the layer's own commands included, goes through the extended protocol
+// (PQexecParams), which runs exactly one statement per text: a text that would smuggle a
+// second statement behind a semicolon is refused by the server.
+//
+// The host's session is the host's: its DateStyle decides how date-times come back as text
+// (read here by the style the server reports), and standard_conforming_strings does not
+// matter, since no text of a user ever becomes part of a statement.
+//
+// A broken connection (libpq reports CONNECTION_BAD) raises the readable connection-lost
+// error, and nothing more is sent on it.
 #include "common/variant.h"
 #include "database/backend.h"
+#include "database/faults.h"
 #include "database/settings.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
-#include <cstring>
+#include <QTimeZone>
 #include <libpq-fe.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace db {
@@ -88,8 +101,11 @@ QString doubleText(double d) {
 }
 
 // The error of a result (or of the connection when there is no result): the server's whole
-// message as it sent it, and its SQLSTATE.
+// message as it sent it, and its SQLSTATE; the readable connection-lost error when the
+// connection broke.
 Error resultError(PGconn *conn, const PGresult *r) {
+    if (PQstatus(conn) != CONNECTION_OK)
+        return Error::connectionLost();
     const char *message = r ? PQresultErrorMessage(r) : nullptr;
     if (!message || !*message)
         message = PQerrorMessage(conn);
@@ -136,61 +152,90 @@ bool yieldsRows(const QString &sql) {
 
 class PgBackend;
 
-// Text in the connection's client encoding (UTF8 or LATIN1), and the field order of the
-// session's DateStyle, by which the server writes dates in its SQL and Postgres styles.
-struct Codec {
-    bool latin1 = false;
-    bool dayFirst = false; // DateStyle "..., DMY"
-    QByteArray encode(const QString &s) const { return latin1 ? s.toLatin1() : s.toUtf8(); }
-    QString decode(const char *p, int n) const { return latin1 ? QString::fromLatin1(p, n) : QString::fromUtf8(p, n); }
+// How the session writes date-times: the style and field order of its DateStyle ("ISO, DMY",
+// "SQL, MDY", "Postgres, DMY", "German, DMY") and its TimeZone, as the server reports them.
+struct DateStyle {
+    enum Style { Iso, Sql, Postgres, German } style = Iso;
+    bool dayFirst = false;
+    QByteArray timeZone;
 };
 
-// Reads a date or timestamp that the server wrote in a DateStyle other than ISO, as a host
-// session may have set it: SQL ("11/30/2026 18:00:00", day first under DMY), German
-// ("30.11.2026 18:00:00"), Postgres ("Mon Nov 30 18:00:00 2026", a date "11-30-2026"). A zone
-// is read when it is UTC, GMT or a numeric offset; anything else (zone names, BC) is not read.
-bool parseStyledDateTime(const QString &text, bool dayFirst, QDateTime &out) {
+// Reads a date, timestamp or timestamptz as the server wrote it under the session's style.
+// A zone written as an offset is honoured; a zone written as an abbreviation is the session's
+// TimeZone. The result is in local time.
+bool parseSessionDateTime(const QString &text, const DateStyle &ds, QDateTime &out) {
+    if (ds.style == DateStyle::Iso)
+        return parseDateTimeText(text, out);
     static const QRegularExpression numeric(QStringLiteral(
-        "^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4})(?: (\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?)?(?: (\\S+))?$"));
-    static const QRegularExpression postgres(QStringLiteral(
-        "^[A-Za-z]{3} (?:([A-Za-z]{3}) (\\d{1,2})|(\\d{1,2}) ([A-Za-z]{3})) (\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)? "
-        "(\\d{4})(?: (\\S+))?$"));
-    static const QStringList months{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
-                                    QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
-                                    QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
-                                    QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
-    int year = 0, month = 0, day = 0;
-    QString time = QStringLiteral("00:00:00"), zone;
+        "^\\s*(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4,})(?:\\s+(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
+        "(?:\\s+(\\S+))?\\s*$"));
+    static const QRegularExpression words(QStringLiteral(
+        "^\\s*[A-Za-z]{3}\\s+(?:([A-Za-z]{3})\\s+(\\d{1,2})|(\\d{1,2})\\s+([A-Za-z]{3}))\\s+"
+        "(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?\\s+(\\d{4,})(?:\\s+(\\S+))?\\s*$"));
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    QString zone;
     QRegularExpressionMatch m = numeric.match(text);
     if (m.hasMatch()) {
-        const bool dmy = m.captured(2) == QLatin1String(".") || dayFirst; // German is always day first
         const int a = m.captured(1).toInt(), b = m.captured(3).toInt();
-        day = dmy ? a : b;
-        month = dmy ? b : a;
+        const bool dayFirst = ds.style == DateStyle::German || ds.dayFirst;
+        day = dayFirst ? a : b;
+        month = dayFirst ? b : a;
         year = m.captured(4).toInt();
-        if (m.capturedLength(5) > 0)
-            time = m.captured(5) + QLatin1Char(':') + m.captured(6) + QLatin1Char(':') + m.captured(7) + m.captured(8);
+        if (m.capturedLength(5) > 0) {
+            hour = m.captured(5).toInt();
+            minute = m.captured(6).toInt();
+            second = m.captured(7).toInt();
+            msec = (m.captured(8) + QStringLiteral("000")).left(3).toInt();
+        }
         zone = m.captured(9);
-    } else if ((m = postgres.match(text)).hasMatch()) {
-        const bool monthFirst = m.capturedLength(1) > 0;
-        month = int(months.indexOf(monthFirst ? m.captured(1) : m.captured(4))) + 1;
-        day = (monthFirst ? m.captured(2) : m.captured(3)).toInt();
-        time = m.captured(5) + QLatin1Char(':') + m.captured(6) + QLatin1Char(':') + m.captured(7) + m.captured(8);
+    } else if ((m = words.match(text)).hasMatch()) {
+        const QString monthName = m.capturedLength(1) > 0 ? m.captured(1) : m.captured(4);
+        day = (m.capturedLength(2) > 0 ? m.captured(2) : m.captured(3)).toInt();
+        for (int i = 0; i < 12; ++i)
+            if (monthName.compare(QLatin1String(months[i]), Qt::CaseInsensitive) == 0)
+                month = i + 1;
+        hour = m.captured(5).toInt();
+        minute = m.captured(6).toInt();
+        second = m.captured(7).toInt();
+        msec = (m.captured(8) + QStringLiteral("000")).left(3).toInt();
         year = m.captured(9).toInt();
         zone = m.captured(10);
     } else {
         return false;
     }
-    if (month < 1)
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
         return false;
-    if (zone == QLatin1String("UTC") || zone == QLatin1String("GMT"))
-        zone = QStringLiteral("Z");
-    else if (!zone.isEmpty() && !zone.startsWith(QLatin1Char('+')) && !zone.startsWith(QLatin1Char('-')))
+    if (zone.isEmpty()) {
+        out = QDateTime(date, time);
+        return true;
+    }
+    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d{2}):?(\\d{2})?(?::?(\\d{2}))?$"));
+    const QRegularExpressionMatch o = offset.match(zone);
+    if (o.hasMatch()) {
+        int secs = o.captured(2).toInt() * 3600 + o.captured(3).toInt() * 60 + o.captured(4).toInt();
+        if (o.captured(1) == QLatin1String("-"))
+            secs = -secs;
+        out = QDateTime(date, time, QTimeZone(secs)).toLocalTime();
+        return true;
+    }
+    if (zone == QLatin1String("BC"))
         return false;
-    const QString iso = QStringLiteral("%1-%2-%3 ").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'))
-                            .arg(day, 2, 10, QLatin1Char('0')) + time + zone;
-    return parseDateTimeText(iso, out);
+    const QTimeZone session(ds.timeZone);
+    out = session.isValid() ? QDateTime(date, time, session).toLocalTime() : QDateTime(date, time);
+    return true;
 }
+
+// Text in the connection's client encoding (UTF8 or LATIN1), and the session's DateStyle.
+struct Codec {
+    bool latin1 = false;
+    DateStyle dates;
+    QByteArray encode(const QString &s) const { return latin1 ? s.toLatin1() : s.toUtf8(); }
+    QString decode(const char *p, int n) const { return latin1 ? QString::fromLatin1(p, n) : QString::fromUtf8(p, n); }
+};
 
 QVariant cellValue(const PGresult *r, int row, int col, FieldType type, const Codec &codec) {
     if (PQgetisnull(r, row, col))
@@ -216,9 +261,9 @@ QVariant cellValue(const PGresult *r, int row, int col, FieldType type, const Co
     case FieldType::DateTime: {
         QDateTime dt;
         const QString text = codec.decode(p, n);
-        if (parseDateTimeText(text, dt) || parseStyledDateTime(text, codec.dayFirst, dt))
+        if (parseSessionDateTime(text, codec.dates, dt))
             return QVariant(dt);
-        return QVariant(text); // infinity, BC dates, zone names
+        return QVariant(text); // infinity, BC dates
     }
     case FieldType::Blob: {
         size_t len = 0;
@@ -288,8 +333,9 @@ public:
 
     Engine engine() const override { return Engine::PostgreSQL; }
     bool borrowed() const override { return m_borrowed; }
+    bool usable() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
     bool inTransaction() const override {
-        if (!m_conn)
+        if (!usable())
             return false;
         const PGTransactionStatusType s = PQtransactionStatus(m_conn);
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
@@ -306,47 +352,80 @@ public:
         m_conn = nullptr;
     }
 
+    // How texts and date-times of this connection read now (the host may change its
+    // session's settings between our statements; the server reports each change).
     Codec codec() const {
-        const char *enc = m_conn ? PQparameterStatus(m_conn, "client_encoding") : nullptr;
         Codec c;
+        if (!m_conn)
+            return c;
+        const char *enc = PQparameterStatus(m_conn, "client_encoding");
         c.latin1 = enc && (qstrcmp(enc, "LATIN1") == 0 || qstrcmp(enc, "ISO_8859_1") == 0);
-        const char *style = m_conn ? PQparameterStatus(m_conn, "DateStyle") : nullptr;
-        c.dayFirst = style && std::strstr(style, "DMY") != nullptr;
+        const QByteArray style = QByteArray(PQparameterStatus(m_conn, "DateStyle")).toUpper();
+        if (style.startsWith("SQL"))
+            c.dates.style = DateStyle::Sql;
+        else if (style.startsWith("POSTGRES"))
+            c.dates.style = DateStyle::Postgres;
+        else if (style.startsWith("GERMAN"))
+            c.dates.style = DateStyle::German;
+        c.dates.dayFirst = style.contains("DMY");
+        c.dates.timeZone = PQparameterStatus(m_conn, "TimeZone");
         return c;
     }
 
     // Runs f under the statement savepoint while the host's transaction is open (and sound):
-    // released when f succeeds, rolled back to when it fails, so that only f is undone.
+    // released when f succeeds, rolled back to when it fails, so that only f is undone. When
+    // the savepoint itself cannot be set, nothing of f has run. kind tells what the
+    // savepoint commands serve (the close of a cursor, or a statement).
     template <class F>
-    auto guarded(F &&f) -> decltype(f()) {
+    auto guarded(F &&f, faults::Call kind = faults::Call::Savepoint) -> decltype(f()) {
         const bool savepoint = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
         if (savepoint)
-            command(kSavepoint);
+            command(kSavepoint, kind);
         try {
             auto result = f();
             if (savepoint)
-                command(kRelease);
+                command(kRelease, kind);
             return result;
         } catch (...) {
-            const PGTransactionStatusType s = PQtransactionStatus(m_conn);
-            if (savepoint && (s == PQTRANS_INERROR || s == PQTRANS_INTRANS)) {
-                PQclear(PQexec(m_conn, kRollbackTo));
-                PQclear(PQexec(m_conn, kRelease));
+            if (savepoint && usable()) {
+                const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+                if (s == PQTRANS_INERROR || s == PQTRANS_INTRANS) {
+                    try {
+                        command(kRollbackTo, kind);
+                        command(kRelease, kind);
+                    } catch (...) {
+                        // the connection broke meanwhile; the first error is the one to tell
+                    }
+                }
             }
             throw;
         }
     }
 
-    // A statement without parameters; its result when it succeeded.
-    Result command(const QByteArray &sql) {
-        Result r(PQexec(m_conn, sql.constData()), &PQclear);
-        if (!succeeded(r.get()))
-            throw resultError(m_conn, r.get());
-        return r;
+    // One statement without parameters; its result when it succeeded. kind tells the
+    // layer's own commands (savepoints, cursor closes) from the library's statements.
+    Result command(const QByteArray &sql, faults::Call kind = faults::Call::Statement) {
+        return call(sql, {}, false, kind);
     }
 
-    // A statement with parameters (text values; types inferred by the server unless typed).
-    Result withParams(const QByteArray &sql, const QList<Param> &values, bool typed) {
+    // One statement through the extended protocol, with its parameters (text values; types
+    // inferred by the server unless typed).
+    Result call(QByteArray sql, QList<Param> values, bool typed, faults::Call kind) {
+        if (!usable())
+            throw Error::connectionLost();
+        switch (faults::next(kind)) {
+        case faults::Action::None:
+            break;
+        case faults::Action::Fail:
+            if (kind != faults::Call::Statement)
+                throw Error(faults::failureText());
+            sql = "DO $mb$BEGIN RAISE EXCEPTION '" + faults::failureText().toLatin1() + "'; END$mb$";
+            values.clear();
+            break;
+        case faults::Action::Drop:
+            ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+            break;
+        }
         const Codec c = codec();
         std::vector<QByteArray> texts(values.size());
         std::vector<const char *> pointers(values.size(), nullptr);
@@ -366,6 +445,8 @@ public:
                 const QByteArray raw = p.value().toByteArray();
                 unsigned char *escaped = PQescapeByteaConn(m_conn, reinterpret_cast<const unsigned char *>(raw.constData()),
                                                            size_t(raw.size()), &len);
+                if (!escaped)
+                    throw resultError(m_conn, nullptr);
                 texts[i] = QByteArray(reinterpret_cast<const char *>(escaped));
                 PQfreemem(escaped);
                 break;
@@ -382,31 +463,33 @@ public:
         return r;
     }
 
-    // Any statement: with parameters through the extended protocol, without through the
-    // simple one (which also runs several statements separated by semicolons).
-    Result statement(const QByteArray &sql, const QList<Param> &values, bool typed) {
-        return values.isEmpty() ? command(sql) : withParams(sql, values, typed);
-    }
-
     // Closes a cursor at once when the connection allows, else when it next does.
     void closeCursor(const QByteArray &name) noexcept {
         m_pendingClose.append(name);
         closePending();
     }
 
+    // Closes the cursors waiting for it, when the connection can take statements (not inside
+    // a failed transaction); a close that fails for another reason than a cursor already
+    // gone waits for the next time.
     void closePending() noexcept {
         if (!m_conn || m_pendingClose.isEmpty())
             return;
         const PGTransactionStatusType s = PQtransactionStatus(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK || (s != PQTRANS_IDLE && s != PQTRANS_INTRANS))
+        if (!usable() || (s != PQTRANS_IDLE && s != PQTRANS_INTRANS))
             return;
         const QList<QByteArray> names = m_pendingClose;
         m_pendingClose.clear();
         for (const QByteArray &name : names) {
             try {
-                guarded([&] { return command("CLOSE " + name); });
+                guarded([&] { return command("CLOSE " + name, faults::Call::Close); }, faults::Call::Close);
+            } catch (const Error &e) {
+                // Gone already (the host rolled back the transaction that declared it: the
+                // server says the cursor does not exist); otherwise tried again next time.
+                if (e.sqlState() != QLatin1String("34000") && usable())
+                    m_pendingClose.append(name);
             } catch (...) {
-                // gone already (the host rolled back the transaction that declared it)
+                m_pendingClose.append(name);
             }
         }
     }
@@ -433,6 +516,8 @@ public:
         : m_backend(backend), m_name(std::move(name)), m_hold(hold) {}
     // A cursor without hold is gone once no transaction is open; any other is closed.
     ~ServerCursor() override {
+        if (!m_backend->usable())
+            return;
         if (m_hold || PQtransactionStatus(m_backend->conn()) != PQTRANS_IDLE)
             m_backend->closeCursor(m_name);
     }
@@ -494,7 +579,9 @@ private:
 std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList &, const QList<Param> &values,
                                            bool wantRows) {
     if (!m_conn)
-        throw Error(QStringLiteral("Não há conexão com o banco de dados."));
+        throw Error::noConnection();
+    if (!usable())
+        throw Error::connectionLost();
     closePending();
     const Codec c = codec();
     const QByteArray text = c.encode(sql);
@@ -517,9 +604,9 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
                 const QByteArray name = nextCursorName();
                 const bool hold = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
                 return guarded([&] {
-                    statement("DECLARE " + name + (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") +
-                                  text,
-                              values, typed);
+                    call("DECLARE " + name + (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") +
+                             text,
+                         values, typed, faults::Call::Statement);
                     auto cursor = std::make_unique<ServerCursor>(this, name, hold);
                     cursor->fetchBatch();
                     return cursor;
@@ -533,7 +620,7 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
         }
     }
     return run([&](bool typed) -> std::unique_ptr<Cursor> {
-        return guarded([&] { return std::make_unique<ResultCursor>(statement(text, values, typed), c); });
+        return guarded([&] { return std::make_unique<ResultCursor>(call(text, values, typed, faults::Call::Statement), c); });
     });
 }
 
@@ -542,10 +629,8 @@ void silentNotices(void *, const char *) {}
 } // namespace
 
 std::unique_ptr<Backend> makePgBackend(pg_conn *handle, bool borrowed) {
-    if (!handle)
-        throw Error(QStringLiteral("Conexão de banco de dados inválida."));
-    if (PQstatus(handle) != CONNECTION_OK)
-        throw Error(QString::fromUtf8(PQerrorMessage(handle)).trimmed());
+    if (!handle || PQstatus(handle) != CONNECTION_OK)
+        throw Error::noConnection();
     return std::make_unique<PgBackend>(handle, borrowed);
 }
 

@@ -221,7 +221,13 @@ Database &Query::database() const {
     return *d;
 }
 
+// A NUL character would not reach the engine as written (libpq ends the text there): such a
+// statement or value is refused before anything is sent.
+static bool holdsNul(const QString &s) { return s.contains(QChar(0)); }
+
 void Query::prepareFor(Engine engine) {
+    if (holdsNul(text()))
+        throw Error::invalidText();
     const QString from = engineName(engine) + QLatin1Char('\n') + text();
     if (from == m_preparedFrom)
         return;
@@ -242,6 +248,8 @@ QList<Param> Query::boundValues() const {
         if (p == m_params.cend() || !p->isBound())
             throw Error(QStringLiteral("Nenhum valor para o parâmetro '%1'.")
                             .arg(p == m_params.cend() ? key : p->name()));
+        if (p->type() == FieldType::String && !p->isNull() && holdsNul(p->value().toString()))
+            throw Error::invalidText();
         values.append(*p);
     }
     return values;
@@ -310,8 +318,9 @@ void Query::requireOpen() const {
 }
 
 // Reads up to rows rows from the cursor: appended to the cache, or, on a unidirectional
-// query, replacing the current row with the last one read. A cursor that is exhausted (or
-// failed) is released at once, which frees the engine's statement.
+// query, replacing the current row with the last one read. A cursor that is exhausted is
+// released at once, which frees the engine's statement. A failed read closes the query: the
+// rows read so far are not the result, and nothing may go on showing them as if they were.
 int Query::pull(int rows) {
     if (!m_cursor || m_exhausted || rows <= 0)
         return 0;
@@ -320,8 +329,7 @@ int Query::pull(int rows) {
     try {
         more = m_cursor->fetch(rows, batch);
     } catch (...) {
-        m_exhausted = true;
-        m_cursor.reset();
+        close();
         throw;
     }
     if (!more) {

@@ -1,6 +1,7 @@
 // The database layer over sqlite3.
 #include "common/variant.h"
 #include "database/backend.h"
+#include "database/faults.h"
 #include "database/settings.h"
 
 #include <QDir>
@@ -238,7 +239,8 @@ bool onlyTrivia(const char *p, const char *end) {
 // the row it stands on is the next one fetch hands out.
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(sqlite3 *db, sqlite3_stmt *st, int rc) : m_db(db), m_st(st), m_rc(rc) {
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *st, int rc, std::shared_ptr<bool> lost)
+        : m_db(db), m_st(st), m_rc(rc), m_lost(std::move(lost)) {
         if (!m_st)
             return;
         const int n = sqlite3_column_count(m_st);
@@ -258,6 +260,21 @@ public:
     QVector<FieldInfo> fields() const override { return m_fields; }
 
     bool fetch(int max, QVector<QVector<QVariant>> &out) override {
+        if (m_st && m_rc == SQLITE_ROW) {
+            if (*m_lost)
+                throw Error::connectionLost();
+            switch (faults::next()) {
+            case faults::Action::None:
+                break;
+            case faults::Action::Fail:
+                finish();
+                m_rc = SQLITE_DONE;
+                throw Error(faults::failureText());
+            case faults::Action::Drop:
+                *m_lost = true;
+                throw Error::connectionLost();
+            }
+        }
         int got = 0;
         while (got < max && m_rc == SQLITE_ROW) {
             QVector<QVariant> row(m_fields.size());
@@ -289,6 +306,7 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_st;
     int m_rc;
+    std::shared_ptr<bool> m_lost;
     QVector<FieldInfo> m_fields;
 };
 
@@ -301,6 +319,7 @@ public:
 
     Engine engine() const override { return Engine::SQLite; }
     bool borrowed() const override { return m_borrowed; }
+    bool usable() const override { return m_db && !*m_lost; }
     bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
 
     // Runs the statements of the text one after the other; all but the last run to their
@@ -310,7 +329,9 @@ public:
     std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &, const QList<Param> &values,
                                     bool wantRows) override {
         if (!m_db)
-            throw Error(QStringLiteral("Não há conexão com o banco de dados."));
+            throw Error::noConnection();
+        if (*m_lost)
+            throw Error::connectionLost();
         const bool savepoint = inTransaction();
         if (savepoint)
             run(kSavepoint);
@@ -322,6 +343,7 @@ public:
             int rc = SQLITE_DONE;
             while (p < end) {
                 const char *tail = nullptr;
+                injectFault();
                 if (sqlite3_prepare_v2(m_db, p, int(end - p), &st, &tail) != SQLITE_OK)
                     throw Error(errorText(m_db));
                 p = tail;
@@ -345,13 +367,17 @@ public:
                 sqlite3_finalize(st);
                 st = nullptr;
             }
-            return std::make_unique<SqliteCursor>(m_db, st, rc);
+            return std::make_unique<SqliteCursor>(m_db, st, rc, m_lost);
         } catch (...) {
             if (st)
                 sqlite3_finalize(st);
-            if (savepoint && !sqlite3_get_autocommit(m_db)) {
-                sqlite3_exec(m_db, kRollbackTo, nullptr, nullptr, nullptr);
-                sqlite3_exec(m_db, kRelease, nullptr, nullptr, nullptr);
+            if (savepoint && !*m_lost && !sqlite3_get_autocommit(m_db)) {
+                try {
+                    run(kRollbackTo);
+                    run(kRelease);
+                } catch (...) {
+                    // the first error is the one to tell
+                }
             }
             throw;
         }
@@ -368,13 +394,32 @@ public:
     }
 
 private:
+    // The fault armed for this call into the engine, if any (tests only).
+    void injectFault(faults::Call call = faults::Call::Statement) {
+        switch (faults::next(call)) {
+        case faults::Action::None:
+            return;
+        case faults::Action::Fail:
+            throw Error(faults::failureText());
+        case faults::Action::Drop:
+            *m_lost = true;
+            throw Error::connectionLost();
+        }
+    }
+
+    // One of the layer's own commands (the statement savepoint).
     void run(const char *sql) {
+        if (*m_lost)
+            throw Error::connectionLost();
+        injectFault(faults::Call::Savepoint);
         if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw Error(errorText(m_db));
     }
 
     sqlite3 *m_db;
     bool m_borrowed;
+    // The handle counts as gone (a fault injected by a test); shared with the cursors.
+    std::shared_ptr<bool> m_lost = std::make_shared<bool>(false);
 };
 
 } // namespace
@@ -395,7 +440,7 @@ void unregisterSqliteFunctions(sqlite3 *handle) {
 
 std::unique_ptr<Backend> makeSqliteBackend(sqlite3 *handle, bool borrowed) {
     if (!handle)
-        throw Error(QStringLiteral("Conexão de banco de dados inválida."));
+        throw Error::noConnection();
     return std::make_unique<SqliteBackend>(handle, borrowed);
 }
 

@@ -12,6 +12,23 @@ QString engineName(Engine e) {
     return e == Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
 }
 
+QString noConnectionText() {
+    return QStringLiteral("A conexão com o banco de dados não foi recebida do sistema.");
+}
+
+QString connectionLostText() {
+    return QStringLiteral("A conexão com o banco de dados foi perdida.\nFeche o programa e entre novamente.");
+}
+
+QString invalidTextText() {
+    return QStringLiteral("O texto informado contém um caractere nulo, que não pode ser enviado ao banco de dados.\n"
+                          "Corrija o texto e tente novamente.");
+}
+
+Error Error::noConnection() { return Error(noConnectionText(), QString(), ErrorKind::NoConnection); }
+Error Error::connectionLost() { return Error(connectionLostText(), QString(), ErrorKind::ConnectionLost); }
+Error Error::invalidText() { return Error(invalidTextText(), QString(), ErrorKind::InvalidText); }
+
 QString dateTimeText(const QDateTime &value) {
     const QDateTime local = value.toLocalTime();
     if (local.time().msec() != 0)

@@ -11,17 +11,43 @@ enum class Engine { SQLite, PostgreSQL };
 // Type of a result field or a bound parameter.
 enum class FieldType { Unknown, Float, Integer, String, DateTime, Blob };
 
-// An error raised by the database engine (or by this layer). The message is the engine's
-// raw message, which the error dialog turns into readable text.
+// What went wrong, for the code that must react differently: the error dialog does not ask
+// a connection that is missing or broken for the readable text of its own failure.
+enum class ErrorKind {
+    Statement,      // the engine (or this layer) refused a statement
+    NoConnection,   // no connection was handed over by the host, or the hand-over failed
+    ConnectionLost, // the connection broke
+    InvalidText,    // a text that cannot reach the database (it holds a NUL character)
+};
+
+// An error raised by the database engine (or by this layer). The message of a refused
+// statement is the engine's raw message, which the error dialog turns into readable text;
+// the other kinds carry their readable Portuguese text already.
 class Error : public app::Error {
 public:
-    explicit Error(const QString &message, const QString &sqlState = QString())
-        : app::Error(message), m_sqlState(sqlState) {}
+    explicit Error(const QString &message, const QString &sqlState = QString(),
+                   ErrorKind kind = ErrorKind::Statement)
+        : app::Error(message), m_sqlState(sqlState), m_kind(kind) {}
     const QString &sqlState() const noexcept { return m_sqlState; }
+    ErrorKind kind() const noexcept { return m_kind; }
+    bool isConnectionError() const noexcept {
+        return m_kind == ErrorKind::NoConnection || m_kind == ErrorKind::ConnectionLost;
+    }
+
+    // The errors of the kinds that carry their own readable text.
+    static Error noConnection();
+    static Error connectionLost();
+    static Error invalidText();
 
 private:
     QString m_sqlState;
+    ErrorKind m_kind;
 };
+
+// The readable texts of those errors (the user sees them as they stand).
+QString noConnectionText();
+QString connectionLostText();
+QString invalidTextText();
 
 QString engineName(Engine e); // "sqlite" / "postgresql"
 

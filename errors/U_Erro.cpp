@@ -123,13 +123,52 @@ void TF_Erro::setMemoText(const QString &text) {
     Memo1->setPlainText(m_memoLines.join(QLatin1Char('\n')));
 }
 
+// The readable text comes from the database. A connection that is missing or broken is not
+// asked (the message is then the layer's own readable text of that state), and when asking
+// fails the message is shown as it stands: the user gets one message either way.
 void TF_Erro::Translate(QObject * /*Sender*/, const QString &E) {
+    // Errors raised while this one is handled (a window of the accounting branch failing
+    // like the branch itself, on a lost connection) show a text already shown only once.
+    if (m_depth == 0)
+        m_shown.clear();
+    ++m_depth;
+    struct Leave {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{m_depth};
     if (E.contains(kMarker)) { // exact, case-sensitive
-        accountingBranch();
-        return;
+        try {
+            accountingBranch();
+            return;
+        } catch (const app::SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            // The list failed after the entries were recorded: that failure is the message.
+            // The entries could not be recorded: the original error is.
+            showMessage(m_recordingFailed ? E : app::messageOf(e));
+            return;
+        }
     }
+    showMessage(E);
+}
+
+// The ordinary branch: the readable text of E in the dialog, shown modally.
+void TF_Erro::showMessage(const QString &E) {
     sMensagemTecnica = E;
-    setMemoText(MensagemLegivel(E));
+    QString readable = E;
+    const db::Database *database = db::Database::find(QStringLiteral("Data_Base"));
+    if (database && database->usable()) {
+        try {
+            readable = MensagemLegivel(E);
+        } catch (const db::Error &e) {
+            readable = E;
+            sMensagemTecnica = E + QStringLiteral("\r\n") + e.message();
+        }
+    }
+    if (m_shown.contains(readable))
+        return;
+    m_shown << readable;
+    setMemoText(readable);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Memo1->setFocus();
@@ -139,11 +178,13 @@ void TF_Erro::Translate(QObject * /*Sender*/, const QString &E) {
 // Records the failed accounting entries, shows them when there are any, and always clears
 // them afterwards; an error while listing goes on after the clean-up.
 void TF_Erro::accountingBranch() {
+    m_recordingFailed = true;
     {
         db::Query query(QStringLiteral("Data_Base"));
         data::useStatement(query, QStringLiteral("F_Erro.grava_inconsistencia"));
         query.execSql();
     }
+    m_recordingFailed = false;
     std::exception_ptr failure;
     TF_ProcessarContabilizacaoInconsistencia *list = nullptr;
     try {

@@ -20,8 +20,11 @@ public:
     explicit TF_Erro(QWidget *parent = nullptr);
 
     // The library-wide exception handler: sender is the object in whose event the error
-    // arose, message the error's text. An error of the database while translating leaves
-    // this handler (the caller's guard reports it).
+    // arose, message the error's text. Shows exactly one message: when the readable text
+    // cannot be had (no connection, a lost one, a failing query) the message as it stands;
+    // when the accounting entries cannot be recorded, the original error; when listing them
+    // fails after they were recorded, that failure. While one error is handled, a text is
+    // shown once, whatever else fails on the way.
     void Translate(QObject *Sender, const QString &E);
 
     // The readable text the database gives for a raw error message (the text the dialog
@@ -47,9 +50,13 @@ public:
 
 private:
     void setMemoText(const QString &text);
+    void showMessage(const QString &E);
     void accountingBranch();
 
     QStringList m_memoLines;
+    bool m_recordingFailed = false; // the accounting branch stopped at its recording step
+    int m_depth = 0;                // Translate calls running (one within another)
+    QStringList m_shown;            // texts shown while the outermost one runs
 };
 
 // The dialog of the running library; null before load and after release.

@@ -146,25 +146,29 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TLookupForm(parent) {
 }
 
 QVariant TF_PesquisaGlobal::Open() {
-    QVariant result = app::nullVariant();
+    QVariant value = app::nullVariant();
     try {
         if (ShowModal() == QDialog::Accepted) {
-            const int row = currentRow(DBGrid1);
-            QVector<QVariant> values;
-            for (int f = 0; f < Query->fieldCount(); ++f)
-                values.append(DataSource1->value(row, f)); // null on an empty grid
-            Results = values;
-            if (ResultField >= 1 && ResultField <= values.size())
-                result = values[ResultField - 1];
-            else
-                throw app::Error(QStringLiteral("Campo de resultado inexistente: %1").arg(ResultField));
+            if (!Query->isOpen()) {
+                // Accepted while the grid holds no result (its search failed): as an empty grid.
+                Results.clear();
+            } else {
+                const int row = currentRow(DBGrid1);
+                QVector<QVariant> values;
+                for (int f = 0; f < Query->fieldCount(); ++f)
+                    values.append(DataSource1->value(row, f)); // null on an empty grid
+                Results = values;
+                if (ResultField < 1 || ResultField > values.size())
+                    throw app::Error(QStringLiteral("Campo de resultado inexistente: %1").arg(ResultField));
+                value = values[ResultField - 1];
+            }
         }
     } catch (...) {
         DataSource1->close();
         throw;
     }
     DataSource1->close();
-    return result;
+    return value;
 }
 
 QVariant TF_PesquisaGlobal::GetResults(int index) const {

@@ -33,8 +33,9 @@ public:
     explicit TF_PesquisaGlobal(QWidget *parent = nullptr);
 
     // Shows the lookup modally. OK: the value of field ResultField (1-based) of the
-    // current row, all of whose values GetResults() then returns; Cancel: the null variant
-    // (Results unchanged). The query is closed in both cases.
+    // current row, all of whose values GetResults() then returns; OK while the grid holds no
+    // result (its search failed): the null variant and no results; Cancel: the null variant
+    // (Results unchanged). The query is closed in every case.
     QVariant Open();
     // A column (1-based, in field order) of the row accepted last; the null variant when
     // the index is outside that row.

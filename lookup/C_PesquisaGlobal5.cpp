@@ -68,8 +68,13 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TColumnLookupForm(pare
 // first row.
 void TF_PesquisaGlobal5::openQuery() {
     DataSource1->open();
-    QueryAfterOpen();
-    fitColumns(DBGrid1);
+    try {
+        QueryAfterOpen();
+        fitColumns(DBGrid1);
+    } catch (...) {
+        DataSource1->close(); // no rows of a result that could not be read
+        throw;
+    }
     goToRow(DBGrid1, 0);
 }
 

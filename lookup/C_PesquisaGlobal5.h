@@ -41,8 +41,8 @@ public:
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
                   pgStyle Style, const QString &OrderField = QString());
 
-    // The comparison part of a search condition (see lookup::Predicado).
-    static QString Predicado(const QString &operador, const QString &valor) {
+    // The comparison part of a search condition and its value (see lookup::Predicado).
+    static lookup::Comparison Predicado(const QString &operador, const QString &valor) {
         return lookup::Predicado(operador, valor);
     }
 

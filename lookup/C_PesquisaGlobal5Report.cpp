@@ -158,6 +158,16 @@ void TF_PesquisaGlobal5Report::BuildQuery(bool open) {
 // Opens the query into the grid, re-applies the column layout and stands on the first row.
 void TF_PesquisaGlobal5Report::openQuery() {
     DataSource1->open();
+    try {
+        layOutColumns();
+    } catch (...) {
+        DataSource1->close(); // no rows of a result that could not be read
+        throw;
+    }
+    goToRow(cxGrid1, 0);
+}
+
+void TF_PesquisaGlobal5Report::layOutColumns() {
     const Columns &cols = m_columns;
     QHeaderView *header = cxGrid1->horizontalHeader();
     for (int c = 0; c < kGridColumns; ++c)
@@ -175,7 +185,6 @@ void TF_PesquisaGlobal5Report::openQuery() {
     cxGrid1->setColumnWidth(grdColunSelecionado, 41);
     if (cols.visible[1] && cxGrid1->columnWidth(1) < 50)
         cxGrid1->setColumnWidth(1, 50);
-    goToRow(cxGrid1, 0);
 }
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
@@ -259,7 +268,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
                 for (int f = 0; f < fields; ++f)
                     result->append(app::toText(DataSource1->value(row, f)));
             } else {
-                DataSource1->fetchAll();
+                fetchRows(-1);
                 if (DataSource1->fetchedRows() == 1) {
                     for (int f = 0; f < fields; ++f)
                         result->append(app::toText(DataSource1->value(0, f)));
@@ -274,12 +283,13 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
         }
         DataSource1->close();
     } catch (...) {
-        // A failing lookup reads as a cancelled one.
+        // A failing lookup reads as a cancelled one; the user is told why, once.
         ResetParameters();
         try {
             DataSource1->close();
         } catch (...) {
         }
+        app::handleCurrentException(this);
     }
     return result;
 }
@@ -310,17 +320,17 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     BuildQuery(false);
     {
         lookup::WaitCursor wait;
-        QStringList lines = searchText();
+        SearchText search = searchText();
         if (ativo) {
             const QString &name = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
-                lines << QStringLiteral(" AND ") + name + QStringLiteral(" = 1 ");
+                search.lines << QStringLiteral(" AND ") + name + QStringLiteral(" = 1 ");
             else if (chkInativos->isChecked() && !chkAtivos->isChecked())
-                lines << QStringLiteral(" AND ") + name + QStringLiteral(" = 0 ");
+                search.lines << QStringLiteral(" AND ") + name + QStringLiteral(" = 0 ");
             else
-                lines << QString();
+                search.lines << QString();
         }
-        Query->setSql(lines);
+        applySearch(search);
         openQuery();
     }
     acceptSingleRow();
@@ -354,7 +364,7 @@ void TF_PesquisaGlobal5Report::setAllSelections(int mode) {
     if (DataSource1->fetchedRows() == 0 || m_selField < 0)
         return;
     const int current = currentRow(cxGrid1);
-    DataSource1->fetchAll();
+    fetchRows(-1);
     for (int r = 0; r < DataSource1->fetchedRows(); ++r) {
         int v = mode;
         if (mode < 0)

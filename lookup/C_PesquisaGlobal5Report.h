@@ -49,7 +49,8 @@ public:
     void ResetParameters();
 
     // Runs a lookup with parametrosPesquisa. No list (std::nullopt) when cancelled or on
-    // any failure (which is not shown; the parameters are reset). On OK: single mode, every
+    // any failure (which goes to the library's error handling, so the user is told once;
+    // the parameters are reset). On OK: single mode, every
     // column of the current row; multiple selection with exactly one row, that whole row
     // (SEL included); otherwise the ResultField value of every row whose SEL is 1, in row
     // order. Values as text, null as "".
@@ -94,6 +95,7 @@ protected:
     void openQuery() override;
 
 private:
+    void layOutColumns();            // the column layout of m_columns, columns fitted to the rows
     void setAllSelections(int mode); // 1 all, 0 none, -1 invert
     QColor rowColour(int row) const;
     int m_selField = -1; // field index of SEL (multiple selection)

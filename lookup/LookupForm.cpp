@@ -59,100 +59,6 @@ private:
 };
 } // namespace
 
-// --- search text ----------------------------------------------------------------------------
-
-QString Predicado(const QString &operador, const QString &valor) {
-    const QString v = valor.trimmed();
-    if (operador == QLatin1String("Contendo"))
-        return QStringLiteral("LIKE ") + db::Dialect::quoteLiteral(QLatin1Char('%') + v + QLatin1Char('%'));
-    if (operador == QLatin1String("Iniciado"))
-        return QStringLiteral("LIKE ") + db::Dialect::quoteLiteral(v + QLatin1Char('%'));
-    if (operador == QLatin1String("Finalizado"))
-        return QStringLiteral("LIKE ") + db::Dialect::quoteLiteral(QLatin1Char('%') + v);
-    return operador + QLatin1Char(' ') + db::Dialect::quoteLiteral(v);
-}
-
-namespace {
-bool isLikeOperator(const QString &op) {
-    return op == QLatin1String("Contendo") || op == QLatin1String("Iniciado")
-        || op == QLatin1String("Finalizado");
-}
-
-// The LIKE pattern of a comparison rewritten for SQLite's case-sensitive GLOB: the LIKE
-// wildcards become GLOB's, GLOB's own special characters are matched literally.
-QString globPredicate(const QString &operador, const QString &valor) {
-    QString p;
-    for (QChar c : valor.trimmed()) {
-        switch (c.unicode()) {
-        case '%': p += QLatin1Char('*'); break;
-        case '_': p += QLatin1Char('?'); break;
-        case '*': p += QStringLiteral("[*]"); break;
-        case '?': p += QStringLiteral("[?]"); break;
-        case '[': p += QStringLiteral("[[]"); break;
-        default: p += c;
-        }
-    }
-    if (operador == QLatin1String("Contendo") || operador == QLatin1String("Finalizado"))
-        p.prepend(QLatin1Char('*'));
-    if (operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado"))
-        p.append(QLatin1Char('*'));
-    return QStringLiteral("GLOB ") + db::Dialect::quoteLiteral(p);
-}
-} // namespace
-
-QString searchLine(const db::Dialect &dialect, const QString &column, const QString &operador,
-                   const QString &word, CaseMode mode) {
-    const QString col = db::Dialect::quoteIdentifier(column);
-    // PostgreSQL applies neither the case functions nor LIKE to numbers and dates.
-    const QString asText = dialect.engine() == db::Engine::PostgreSQL
-        ? QStringLiteral("CAST(") + col + QStringLiteral(" AS TEXT)")
-        : col;
-    const bool like = isLikeOperator(operador);
-    QString expr, value;
-    switch (mode) {
-    case CaseMode::Upper:
-        value = word.toUpper();
-        expr = dialect.upperFunction() + QLatin1Char('(') + asText + QLatin1Char(')');
-        break;
-    case CaseMode::Lower:
-        value = word.toLower();
-        expr = dialect.lowerFunction() + QLatin1Char('(') + asText + QLatin1Char(')');
-        break;
-    case CaseMode::Exact:
-        value = word;
-        expr = like ? asText : col;
-        break;
-    }
-    const QString comparison = (mode == CaseMode::Exact && like && dialect.engine() == db::Engine::SQLite)
-        ? globPredicate(operador, value)
-        : Predicado(operador, value);
-    return QStringLiteral("WHERE ") + expr + QLatin1Char(' ') + comparison;
-}
-
-int lastLineWith(const QStringList &lines, const QString &text) {
-    for (int i = lines.size() - 1; i >= 0; --i)
-        if (lines[i].contains(text))
-            return i;
-    return 0;
-}
-
-void replaceCondition(QStringList &lines, const QString &condition) {
-    const int w = lastLineWith(lines, kWhereMarker);
-    const int o = lastLineWith(lines, kOrderMarker);
-    for (int i = 0; i < o - w; ++i)
-        lines.removeAt(w);
-    lines.insert(w, kWhereMarker);
-    lines.insert(w + 1, condition);
-}
-
-void replaceOrder(QStringList &lines, const QString &column) {
-    const int o = lastLineWith(lines, kOrderMarker);
-    while (lines.size() > o)
-        lines.removeLast();
-    lines.append(kOrderMarker);
-    lines.append(QStringLiteral("ORDER BY ") + db::Dialect::quoteIdentifier(column));
-}
-
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
@@ -224,14 +130,33 @@ void TLookupForm::done(int r) {
     });
 }
 
+void TLookupForm::fetchRows(int rows) {
+    try {
+        if (rows < 0)
+            DataSource1->fetchAll();
+        else
+            DataSource1->fetchTo(rows);
+    } catch (...) {
+        DataSource1->close();
+        throw;
+    }
+}
+
 void TLookupForm::B_OKClick() { done(QDialog::Accepted); }
 void TLookupForm::B_CancelaClick() { done(QDialog::Rejected); }
 void TLookupForm::OK1Click() { B_OKClick(); }
 void TLookupForm::Cancela1Click() { B_CancelaClick(); }
 
+// A failure after the query opened (reading the first screen of rows) closes it again, so
+// that the grid shows no rows of a result it could not read.
 void TLookupForm::openQuery() {
     DataSource1->open();
-    fitColumns(m_grid);
+    try {
+        fitColumns(m_grid);
+    } catch (...) {
+        DataSource1->close();
+        throw;
+    }
     goToRow(m_grid, 0);
 }
 
@@ -642,21 +567,27 @@ void TColumnLookupForm::wrapStatement(const QString &SQL, const QString &orderFi
     Query->setSql(lines);
 }
 
-QStringList TColumnLookupForm::searchText() const {
-    QStringList lines = Query->sql();
-    replaceCondition(lines, searchLine(Query->database().dialect(), ComboBox1->currentText(),
-                                       ComboBox2->currentText(), Word_Search->text(), caseMode()));
-    return lines;
+TColumnLookupForm::SearchText TColumnLookupForm::searchText() const {
+    const SearchCondition condition = searchLine(Query->database().dialect(), ComboBox1->currentText(),
+                                                 ComboBox2->currentText(), Word_Search->text(), caseMode());
+    SearchText search{Query->sql(), condition.value};
+    replaceCondition(search.lines, condition.line);
+    return search;
+}
+
+void TColumnLookupForm::applySearch(const SearchText &search) {
+    Query->setSql(search.lines);
+    Query->param(kSearchParam).setString(search.value);
 }
 
 void TColumnLookupForm::runSearch() {
     WaitCursor wait;
-    Query->setSql(searchText());
+    applySearch(searchText());
     openQuery();
 }
 
 void TColumnLookupForm::acceptSingleRow() {
-    DataSource1->fetchTo(2);
+    fetchRows(2);
     const int rows = DataSource1->fetchedRows();
     if (rows >= 2) {
         goToRow(grid(), 0);

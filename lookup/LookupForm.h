@@ -6,6 +6,7 @@
 // for the column-choice lookups, the search panel and its search.
 #include "common/guard.h"
 #include "database/dialect.h"
+#include "lookup/SearchText.h"
 
 #include <QDialog>
 #include <QHash>
@@ -37,37 +38,6 @@ class Query;
 namespace lookup {
 
 class QueryModel;
-
-// How the typed word and the column are compared.
-enum class CaseMode { Upper, Lower, Exact };
-
-// The two marker lines through which searches and sorts find their place in a query text.
-inline const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
-inline const QString kOrderMarker = QStringLiteral("/* Clausula ORDER BY */");
-
-// The comparison part of a search condition: the word trimmed and written as a string
-// literal (quotes doubled), after LIKE with the wildcards of "Contendo", "Iniciado" and
-// "Finalizado", or after any other operator as given.
-QString Predicado(const QString &operador, const QString &valor);
-
-// The condition line "WHERE <column expression> <comparison>" of a search on a column of
-// the wrapped statement (its result name, quoted). Upper and lower modes convert the word
-// with full Unicode case mapping and the column with the dialect's case function, so
-// accented letters match on every engine. A LIKE comparison in the exact mode stays case
-// sensitive on every engine.
-QString searchLine(const db::Dialect &dialect, const QString &column, const QString &operador,
-                   const QString &word, CaseMode mode);
-
-// Replaces the condition of a query text (lines): removes the WHERE marker and the lines
-// up to the ORDER BY marker, then inserts the WHERE marker and the condition line there.
-void replaceCondition(QStringList &lines, const QString &condition);
-
-// Replaces the order of a query text: every line from the last ORDER BY marker on goes,
-// then the marker and "ORDER BY <column>" (quoted) are added.
-void replaceOrder(QStringList &lines, const QString &column);
-
-// The index of the last line that contains text, 0 when none does.
-int lastLineWith(const QStringList &lines, const QString &text);
 
 // Shows the SQL-wait cursor while it lives.
 class WaitCursor {
@@ -127,8 +97,12 @@ signals:
 protected:
     virtual void FormShow() {}
 
-    // Opens the query into the grid, sizes its columns and stands on the first row.
+    // Opens the query into the grid, sizes its columns and stands on the first row. A
+    // failure after the query opened closes it again.
     virtual void openQuery();
+    // Reads rows into the grid up to rows (every row when negative). A failure closes the
+    // grid's query, so that no rows of a result it could not finish reading stay on show.
+    void fetchRows(int rows);
 
     // Connects a signal to a handler of this window; the handler runs through the guard.
     template <class Sender, class Signal, class Handler>
@@ -232,8 +206,14 @@ protected:
     // window is open.
     void wrapStatement(const QString &SQL, const QString &orderField);
     // The query's lines with the condition line of the panel's column, comparison, word
-    // and case mode.
-    QStringList searchText() const;
+    // and case mode, and the value the condition's parameter takes.
+    struct SearchText {
+        QStringList lines;
+        QString value;
+    };
+    SearchText searchText() const;
+    // Puts a search's lines into the query and binds the searched value.
+    void applySearch(const SearchText &search);
     // Searches with the panel's values and reopens the grid.
     void runSearch();
     // Counts the rows a search found: one accepts at once; several leave the grid on the

@@ -118,10 +118,24 @@ void QueryModel::fetchTo(int rows) {
         }
     } catch (...) {
         m_failed = m_reported = true;
-        announce();
+        dropClosedRows();
         throw;
     }
     announce();
+}
+
+// After a failed read the database layer has closed the query: the rows read before it go
+// from the views too, so that no part of a result stays on show as if it were the whole.
+void QueryModel::dropClosedRows() {
+    if (m_query->isOpen()) {
+        announce();
+        return;
+    }
+    if (m_rows == 0)
+        return;
+    beginResetModel();
+    m_rows = 0;
+    endResetModel();
 }
 
 // Reads every remaining row (see fetchTo for failures).
@@ -265,7 +279,8 @@ bool QueryModel::canFetchMore(const QModelIndex &parent) const {
 
 // A view asks for the next rows as the user scrolls. A failure is reported once, later
 // (a box opened here would run inside the view's scrolling), and ends the reading; the rows
-// read so far stay.
+// of the query it closed leave the views once control is back in the event loop (a reset
+// here would pull the rows from under the view that is asking).
 void QueryModel::fetchMore(const QModelIndex &parent) {
     if (parent.isValid() || m_failed)
         return;
@@ -275,8 +290,11 @@ void QueryModel::fetchMore(const QModelIndex &parent) {
         if (m_query->fetchedCount() <= m_rows && m_query->canFetchMore())
             m_query->fetchMore(kBatch);
     });
-    if (!ok)
+    if (!ok) {
         m_failed = true;
+        QMetaObject::invokeMethod(this, [this] { guarded([&] { dropClosedRows(); }); }, Qt::QueuedConnection);
+        return;
+    }
     guarded([&] { announce(); });
 }
 

@@ -81,7 +81,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
-    void announce(); // tells the views about rows fetched by the query itself
+    void announce();
+    void dropClosedRows(); // tells the views about rows fetched by the query itself
     void resetFailure() { m_failed = m_reported = false; }
     QVariant cellData(const QModelIndex &index, int role) const;
     QVariant titleData(int section, Qt::Orientation orientation, int role) const;

@@ -108,24 +108,48 @@ void unload() {
     g_state = State::Unloaded;
 }
 
+QString parameterText(const QList<QPair<QString, QString>> &rows) {
+    QString text;
+    for (const auto &[rowName, value] : rows) {
+        QString name = rowName;
+        name.remove(QStringLiteral("*BDE*"));
+        text += name + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QStringList parameterLines(const QString &text) {
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+int languageOf(const QString &value) {
+    bool ok = false;
+    const int language = value.trimmed().toInt(&ok);
+    return ok ? language : 1;
+}
+
 QString LeParametrosSessao() {
     db::Query query(QStringLiteral("data_base"));
     data::useStatement(query, QStringLiteral("LeParametrosSessao.select"));
     query.open();
-    QString text;
+    QList<QPair<QString, QString>> rows;
     while (!query.eof()) {
-        QString name = query.fieldByName(QStringLiteral("name")).asString();
-        name.remove(QStringLiteral("*BDE*"));
-        text += name + QLatin1Char('=') + app::toText(query.fieldByName(QStringLiteral("c_value")).value()) +
-                QStringLiteral("\r\n");
+        rows.append({query.fieldByName(QStringLiteral("name")).asString(),
+                     app::toText(query.fieldByName(QStringLiteral("c_value")).value())});
         query.next();
     }
     query.close();
     data::useStatement(query, QStringLiteral("LeParametrosSessao.delete"));
     query.execSql();
-    return text;
+    return parameterText(rows);
 }
 
+// Any failure of the hand-over leaves Database1 without a connection (it never connects by
+// itself) and raises the one readable error of a missing connection; every later statement
+// of the library says the same until a DBSync succeeds.
 void DBSync(void *handle) {
     if (g_state == State::Refused)
         throw app::Error(noWindowsMessage());
@@ -140,33 +164,23 @@ void DBSync(void *handle) {
             F_Erro->Translate(sender, message);
         });
 
+    g_state = State::Loaded; // until the hand-over has succeeded
     db::Database *database = DataModule_Library->Database1();
-    database->closeDatasets();
-    database->detach();
-    if (!handle)
-        throw app::Error(QStringLiteral("Conexão de banco de dados inválida."));
-    database->adoptHandle(handle);
-
-    QString text;
     try {
-        text = LeParametrosSessao();
+        database->closeDatasets();
+        database->detach();
+        database->adoptHandle(handle);
+        const QStringList lines = parameterLines(LeParametrosSessao());
+        database->detach();
+        database->setParams(lines);
+        database->adoptHandle(handle);
     } catch (...) {
-        database->detach(); // leave the library without a connection rather than half-set
-        throw;
+        database->detach(); // no connection rather than a half-set one
+        throw db::Error::noConnection();
     }
 
-    database->detach();
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    database->setParams(lines);
-    database->adoptHandle(handle);
-
-    bool ok = false;
-    int language = database->paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
-    if (!ok)
-        language = 1;
-    DataModule_Library->siLangDispatcher_Main()->setActiveLanguage(language);
+    DataModule_Library->siLangDispatcher_Main()->setActiveLanguage(
+        languageOf(database->paramValue(QStringLiteral("LANGUAGE"))));
     g_state = State::Synchronised;
 }
 

@@ -2,7 +2,10 @@
 // The library's lifecycle at the boundary with the host: what loading builds, the adoption
 // of the host's connection and parameters (DBSync), and the release of the global objects
 // (LibExit). The C exports in exports.cpp call these and catch everything they raise.
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -33,12 +36,22 @@ void unload();
 QWidget *ownerWindow();
 
 // Adopts the host's open connection handle, reads the host's parameter rows and sets the
-// active language. Throws on failure; Database1 is then left without a connection.
+// active language. On failure Database1 is left without a connection (it never connects by
+// itself) and db::Error::noConnection() is raised.
 void DBSync(void *handle);
 
 // Reads the host's "*BDE*" parameter rows in n_value order, builds the parameter text (one
 // "name=value" line each, CR LF after every line) and deletes the rows.
 QString LeParametrosSessao();
+
+// The parameter text of the host's rows (name, c_value as text), in their order: each name
+// without any "*BDE*" in it, "=", the value, CR LF.
+QString parameterText(const QList<QPair<QString, QString>> &rows);
+// The lines of a parameter text, as Database1's parameter list takes them (no empty line
+// for the text's final CR LF).
+QStringList parameterLines(const QString &text);
+// The language number of a "LANGUAGE" value: the integer it holds, 1 when it holds none.
+int languageOf(const QString &value);
 
 // Frees the global objects in the stated order. Only unloading may follow.
 void LibExit();

@@ -5,7 +5,7 @@ MB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MB_BUILD=${MB_BUILD:-$MB_ROOT/build}
 MB_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libpq-dev
              libsqlite3-dev libxlsxwriter-dev postgresql fonts-liberation poppler-utils xauth xvfb
-             unzip libreoffice-calc-nogui)
+             unzip libreoffice-calc-nogui locales clang libclang-rt-14-dev)
 
 # Installs the Debian packages that are missing (root, or through sudo).
 mb_install_packages() {
@@ -19,6 +19,16 @@ mb_install_packages() {
     echo "Installing: ${missing[*]}"
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Makes sure the locale pt_BR.UTF-8 exists: the tests run a PostgreSQL session whose
+# lc_numeric has a decimal comma. Generated before the server starts (a running server does
+# not see locales made later); without it those tests warn and run with the C locale.
+mb_ensure_locale() {
+    locale -a 2>/dev/null | grep -qiE '^pt_BR\.utf-?8$' && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo localedef -i pt_BR -c -f UTF-8 pt_BR.UTF-8 || echo "warning: cannot generate the locale pt_BR.UTF-8" >&2
 }
 
 # Configures and builds everything into $MB_BUILD; arguments go to CMake's configuration

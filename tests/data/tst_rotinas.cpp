@@ -16,9 +16,11 @@ class TestRotinas : public QObject {
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<db::Database> m_database;
 
+    // The host database of the current row, on the row's engine and host session.
     void open() {
         QFETCH(db::Engine, engine);
-        m_db = TestDb::create(engine, true);
+        QFETCH(testsupport::Session, session);
+        m_db = TestDb::create(engine, true, session);
         m_database = m_db->adoptInto();
     }
     QString listTable() const {
@@ -33,7 +35,7 @@ private slots:
     }
 
     void nomeEmpresa_data() {
-        testsupport::addEngineColumn();
+        testsupport::addEngineColumn(true);
     }
     void nomeEmpresa() {
         open();
@@ -53,7 +55,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::Error, GetNomeEmpresa(1));
     }
 
-    void buscaValor_data() { testsupport::addEngineColumn(); }
+    void buscaValor_data() { testsupport::addEngineColumn(true); }
     void buscaValor() {
         open();
         m_db->exec("INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES (901, 'Sem X', 1)");
@@ -71,14 +73,14 @@ private slots:
                  QStringLiteral("Receitas Financeiras"));
     }
 
-    void buscaValorNullColumn_data() { testsupport::addEngineColumn(); }
+    void buscaValorNullColumn_data() { testsupport::addEngineColumn(true); }
     void buscaValorNullColumn() {
         open();
         QVERIFY(app::isNull(BuscaValor("korva_fis.empresa", "logotipo", "codigo_empresa", "", 2)));
         QVERIFY(!app::isNull(BuscaValor("korva_fis.empresa", "razao_social", "codigo_empresa", "", 2)));
     }
 
-    void buscaValorByRowId_data() { testsupport::addEngineColumn(); }
+    void buscaValorByRowId_data() { testsupport::addEngineColumn(true); }
     void buscaValorByRowId() {
         open();
         const QString rowIdOfAccount =
@@ -92,50 +94,60 @@ private slots:
 
     void gravaClausulaIn_data() {
         QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<testsupport::Session>("session");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("stored"); // as text, read back by the host
-        const QList<QPair<QByteArray, db::Engine>> engines{{"sqlite", db::Engine::SQLite},
-                                                           {"postgresql", db::Engine::PostgreSQL}};
-        for (const auto &e : engines) {
-            if (e.second == db::Engine::PostgreSQL && testsupport::postgresSkipped())
-                continue;
-            QTest::newRow(e.first + " double 15") << e.second << QVariant(15.0) << "numero" << "15";
-            QTest::newRow(e.first + " double 2.5") << e.second << QVariant(2.5) << "numero" << "2.5";
-            QTest::newRow(e.first + " int") << e.second << QVariant(int(42)) << "numero" << "42";
-            QTest::newRow(e.first + " short") << e.second << QVariant::fromValue(short(7)) << "numero" << "7";
-            QTest::newRow(e.first + " byte") << e.second << QVariant::fromValue(uchar(200)) << "numero" << "200";
-            QTest::newRow(e.first + " currency")
-                << e.second << app::currencyVariant(app::Currency::fromDouble(10.25)) << "numero" << "10.25";
-            QTest::newRow(e.first + " date")
-                << e.second << QVariant(QDateTime(QDate(2027, 1, 5), QTime(0, 0))) << "data" << "2027-01-05";
-            QTest::newRow(e.first + " text") << e.second << QVariant(QStringLiteral("O'Brien")) << "caracter"
-                                             << "O'Brien";
+        QTest::addColumn<QVariant>("stored"); // as the host reads it back
+        for (const auto &e : testsupport::engineRows(true)) {
+            auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(e.tag + " " + name) << e.engine << e.session;
+            };
+            row("double 15") << QVariant(15.0) << "numero" << QVariant(15.0);
+            row("double 2.5") << QVariant(2.5) << "numero" << QVariant(2.5);
+            row("int") << QVariant(int(42)) << "numero" << QVariant(42.0);
+            row("short") << QVariant::fromValue(short(7)) << "numero" << QVariant(7.0);
+            row("byte") << QVariant::fromValue(uchar(200)) << "numero" << QVariant(200.0);
+            row("currency") << app::currencyVariant(app::Currency::fromDouble(10.25)) << "numero" << QVariant(10.25);
+            row("date") << QVariant(QDateTime(QDate(2027, 1, 5), QTime(0, 0))) << "data"
+                        << QVariant(QDateTime(QDate(2027, 1, 5), QTime(0, 0)));
+            row("date and time") << QVariant(QDateTime(QDate(2027, 12, 1), QTime(9, 5, 7))) << "data"
+                                 << QVariant(QDateTime(QDate(2027, 12, 1), QTime(9, 5, 7)));
+            row("text") << QVariant(QStringLiteral("O'Brien \\'x")) << "caracter"
+                        << QVariant(QStringLiteral("O'Brien \\'x"));
         }
     }
     void gravaClausulaIn() {
         QFETCH(QVariant, value);
         QFETCH(QString, column);
-        QFETCH(QString, stored);
+        QFETCH(QVariant, stored);
         open();
         GravaClausulaIn(1, value);
         QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + listTable() + " WHERE chave = 1").toInt(), 1);
-        const QVariant back = m_db->scalar("SELECT " + column + " FROM " + listTable() + " WHERE chave = 1");
-        if (column == "numero")
+        // Read back in a form that does not depend on the host's session settings.
+        const QString read = column == QLatin1String("data")
+            ? (m_db->engine() == db::Engine::SQLite ? QStringLiteral("data") : QStringLiteral("to_char(data, 'YYYY-MM-DD HH24:MI:SS')"))
+            : column;
+        const QVariant back = m_db->scalar("SELECT " + read + " FROM " + listTable() + " WHERE chave = 1");
+        if (column == QLatin1String("numero"))
             QCOMPARE(back.toDouble(), stored.toDouble());
+        else if (column == QLatin1String("data"))
+            QCOMPARE(QDateTime::fromString(back.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     stored.toDateTime());
         else
-            QVERIFY2(back.toString().startsWith(stored), qPrintable(back.toString()));
+            QCOMPARE(back.toString(), stored.toString());
     }
 
     void gravaClausulaInRefusesOtherTypes_data() {
         QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<testsupport::Session>("session");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("boolean") << db::Engine::SQLite << QVariant(true);
-        QTest::newRow("empty") << db::Engine::SQLite << QVariant();
-        QTest::newRow("null") << db::Engine::SQLite << app::nullVariant();
-        QTest::newRow("64-bit") << db::Engine::SQLite << QVariant(qlonglong(5));
-        QTest::newRow("unsigned") << db::Engine::SQLite << QVariant(uint(5));
-        QTest::newRow("unsigned 16") << db::Engine::SQLite << QVariant::fromValue(ushort(5));
+        const auto sqlite = testsupport::Session::Standard;
+        QTest::newRow("boolean") << db::Engine::SQLite << sqlite << QVariant(true);
+        QTest::newRow("empty") << db::Engine::SQLite << sqlite << QVariant();
+        QTest::newRow("null") << db::Engine::SQLite << sqlite << app::nullVariant();
+        QTest::newRow("64-bit") << db::Engine::SQLite << sqlite << QVariant(qlonglong(5));
+        QTest::newRow("unsigned") << db::Engine::SQLite << sqlite << QVariant(uint(5));
+        QTest::newRow("unsigned 16") << db::Engine::SQLite << sqlite << QVariant::fromValue(ushort(5));
     }
     void gravaClausulaInRefusesOtherTypes() {
         QFETCH(QVariant, value);
@@ -149,7 +161,7 @@ private slots:
         QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + listTable()).toInt(), 0);
     }
 
-    void limpaClausulaIn_data() { testsupport::addEngineColumn(); }
+    void limpaClausulaIn_data() { testsupport::addEngineColumn(true); }
     void limpaClausulaIn() {
         open();
         GravaClausulaIn(1, 12.0);
@@ -160,7 +172,7 @@ private slots:
         QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + listTable() + " WHERE chave = 2").toInt(), 1);
     }
 
-    void logotipo_data() { testsupport::addEngineColumn(); }
+    void logotipo_data() { testsupport::addEngineColumn(true); }
     void logotipo() {
         open();
         QImage logo = GetLogotipoEmpresa(); // the host's company is 1, which has a logo
@@ -178,7 +190,7 @@ private slots:
         QVERIFY(GetLogotipoEmpresa().isNull());
     }
 
-    void sessionValues_data() { testsupport::addEngineColumn(); }
+    void sessionValues_data() { testsupport::addEngineColumn(true); }
     void sessionValues() {
         open();
         QCOMPARE(GetEmpresa().metaType().id(), int(QMetaType::Int));

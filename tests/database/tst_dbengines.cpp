@@ -92,6 +92,11 @@ private slots:
     void dialectPiecesRun_data() { dbtest::addEngineColumn(); }
     void dialectPiecesRun();
     void sqliteTextOfSeveralStatements();
+    void postgresRunsOneStatementPerText();
+    void unusualSessionKeepsTextsAndDates_data();
+    void unusualSessionKeepsTextsAndDates();
+    void textWithNulIsRefused_data() { dbtest::addEngineColumn(); }
+    void textWithNulIsRefused();
 };
 
 // ------------------------------------------------------------------ binds
@@ -604,6 +609,7 @@ void TestEngines::directConnectRunsAfterConnect() {
     makeNumbers(*host, QStringLiteral("n"), 3);
     db::Database database(kDataBase);
     database.settings() = host->settings();
+    database.setDirectConnectAllowed(true);
     QStringList seen;
     database.afterConnect = [&](db::Database &d) {
         QVERIFY(d.connected());
@@ -654,6 +660,7 @@ void TestEngines::directConnectFailureShowsNoSecret() {
     else
         s.file = QFileInfo(s.file).absolutePath() + QStringLiteral("/nao/existe.db");
     database.settings() = s;
+    database.setDirectConnectAllowed(true);
     try {
         database.ensureConnected();
         QFAIL("connected");
@@ -753,7 +760,7 @@ void TestEngines::caseFunctionsConvertAccents() {
 }
 
 // The dialect's pieces in real statements: a derived table with its alias, the row
-// identifier read and compared, a quoted literal that carries an injection attempt.
+// identifier read and compared, a bound value that carries an injection attempt.
 void TestEngines::dialectPiecesRun() {
     DBTEST_SCRATCH(host);
     host->exec(QStringLiteral("CREATE TABLE t (v varchar(40))"));
@@ -774,9 +781,10 @@ void TestEngines::dialectPiecesRun() {
     q.param(QStringLiteral("1")).setString(rowId);
     QCOMPARE(db::selectValue(q).toString(), QStringLiteral("b"));
 
-    q.setText(QStringLiteral("SELECT COUNT(*) FROM t WHERE v = ") + db::Dialect::quoteLiteral(QStringLiteral("x' OR '1'='1")));
+    q.setText(QStringLiteral("SELECT COUNT(*) FROM t WHERE v = :v"));
+    q.param(QStringLiteral("v")).setString(QStringLiteral("x' OR '1'='1"));
     QCOMPARE(db::selectValue(q).toLongLong(), 1);
-    q.setText(QStringLiteral("SELECT COUNT(*) FROM t WHERE v = ") + db::Dialect::quoteLiteral(QStringLiteral("y' OR '1'='1")));
+    q.param(QStringLiteral("v")).setString(QStringLiteral("y' OR '1'='1"));
     QCOMPARE(db::selectValue(q).toLongLong(), 0);
     q.setText(QStringLiteral("SELECT ") + db::Dialect::quoteIdentifier(QStringLiteral("v")) +
               QStringLiteral(" AS ") + db::Dialect::quoteIdentifier(QStringLiteral("Nome \"x\"")) +
@@ -809,6 +817,113 @@ void TestEngines::sqliteTextOfSeveralStatements() {
     q.setSql({QStringLiteral("UPDATE m SET b = b + 100;"), QStringLiteral("SELECT MAX(b) AS mb FROM m")});
     q.open();
     QCOMPARE(q.field(0).asInteger(), 110);
+}
+
+// On PostgreSQL every statement goes through the extended protocol, which runs one statement
+// per text: whatever follows a semicolon is refused, with parameters or without, and under
+// a session that reads backslashes in plain literals as escapes.
+void TestEngines::postgresRunsOneStatementPerText() {
+    if (!dbtest::pgAvailable()) {
+        if (dbtest::pgRequired())
+            QFAIL("MB_TEST_PG is not set");
+        QSKIP("MB_TEST_PG is not set");
+    }
+    auto host = ScratchDb::create(Engine::PostgreSQL);
+    host->exec(QStringLiteral("CREATE TABLE t (v int)"));
+    host->exec(QStringLiteral("INSERT INTO t VALUES (1), (2), (3)"));
+    host->exec(QStringLiteral("SET standard_conforming_strings = off"));
+    db::Database database(kDataBase);
+    adoptInto(database, *host);
+    db::Query q(kDataBase);
+    const QStringList texts{QStringLiteral("SELECT COUNT(*) FROM t; DELETE FROM t"),
+                            QStringLiteral("DELETE FROM t WHERE v = 1; DELETE FROM t"),
+                            QStringLiteral("SELECT 'a\\'' AS x; DELETE FROM t")};
+    for (const QString &text : texts) {
+        q.setText(text);
+        QVERIFY_THROWS_EXCEPTION(db::Error, q.open());
+        QVERIFY_THROWS_EXCEPTION(db::Error, q.execSql());
+    }
+    QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("3"));
+    // One statement with no parameters still runs.
+    q.setText(QStringLiteral("SELECT COUNT(*) AS n FROM t"));
+    QCOMPARE(db::selectValue(q).toLongLong(), 3);
+    QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")), QStringLiteral("0"));
+}
+
+void TestEngines::unusualSessionKeepsTextsAndDates_data() {
+    QTest::addColumn<QString>("dateStyle");
+    for (const char *style : {"SQL, MDY", "SQL, DMY", "Postgres, MDY", "Postgres, DMY", "German, DMY", "ISO, YMD"})
+        QTest::newRow(style) << QString::fromLatin1(style);
+}
+
+// A host may set its session up as it likes: texts with quotes and backslashes travel
+// unchanged, date-times are read whatever the session's DateStyle (each style in turn),
+// numbers whatever its lc_numeric.
+void TestEngines::unusualSessionKeepsTextsAndDates() {
+    QFETCH(QString, dateStyle);
+    if (!dbtest::pgAvailable()) {
+        if (dbtest::pgRequired())
+            QFAIL("MB_TEST_PG is not set");
+        QSKIP("MB_TEST_PG is not set");
+    }
+    auto host = ScratchDb::create(Engine::PostgreSQL);
+    host->exec(QStringLiteral("CREATE TABLE u (s text, d timestamp, dd date, tz timestamptz, n numeric)"));
+    host->exec(QStringLiteral("SET standard_conforming_strings = off"));
+    host->exec(QStringLiteral("SET DateStyle = '%1'").arg(dateStyle));
+    try {
+        host->exec(QStringLiteral("SET lc_numeric = 'pt_BR.UTF-8'"));
+    } catch (const std::exception &e) {
+        qWarning("no locale with a decimal comma on the server: %s", e.what());
+    }
+    db::Database database(kDataBase);
+    adoptInto(database, *host);
+    const QString text = QStringLiteral("a\\'b\\\\ %_ \"c\"");
+    const QDateTime when(QDate(2027, 1, 5), QTime(14, 30, 15, 250));
+    db::Query q(kDataBase);
+    q.setText(QStringLiteral("INSERT INTO u VALUES (:s, :d1, :d2, :d3, :n)"));
+    q.param(QStringLiteral("s")).setString(text);
+    for (const char *d : {"d1", "d2", "d3"})
+        q.param(QString::fromLatin1(d)).setDateTime(when);
+    q.param(QStringLiteral("n")).setFloat(1234.5);
+    q.execSql();
+    q.setText(QStringLiteral("SELECT s, d, dd, tz, n, CAST(:t AS text) AS echo FROM u WHERE s = :s"));
+    q.param(QStringLiteral("s")).setString(text);
+    q.param(QStringLiteral("t")).setString(text);
+    q.open();
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(0).asString(), text);
+    QCOMPARE(q.field(1).type(), FieldType::DateTime);
+    QCOMPARE(q.field(1).asDateTime(), when);
+    QCOMPARE(q.field(2).asDateTime(), when.date().startOfDay());
+    QCOMPARE(q.field(3).asDateTime(), when);
+    QCOMPARE(q.field(4).asFloat(), 1234.5);
+    QCOMPARE(q.field(5).asString(), text);
+}
+
+// A NUL character cannot reach either engine unchanged (libpq cuts the text there): a text
+// holding one is refused before anything is sent, with a readable message.
+void TestEngines::textWithNulIsRefused() {
+    DBTEST_SCRATCH(host);
+    host->exec(QStringLiteral("CREATE TABLE t (v varchar(40))"));
+    db::Database database(kDataBase);
+    adoptInto(database, *host);
+    db::Query q(kDataBase);
+    q.setText(QStringLiteral("INSERT INTO t VALUES (:v)"));
+    q.param(QStringLiteral("v")).setString(QStringLiteral("abc") + QChar(0) + QStringLiteral("def"));
+    try {
+        q.execSql();
+        QFAIL("a text with a NUL character was sent");
+    } catch (const db::Error &e) {
+        QCOMPARE(e.kind(), db::ErrorKind::InvalidText);
+        QCOMPARE(e.message(), db::invalidTextText());
+    }
+    q.setText(QStringLiteral("SELECT 1 AS x WHERE 'a") + QChar(0) + QStringLiteral("' = 'a'"));
+    QVERIFY_THROWS_EXCEPTION(db::Error, q.open());
+    QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("0"));
+    q.setText(QStringLiteral("INSERT INTO t VALUES (:v)"));
+    q.param(QStringLiteral("v")).setString(QStringLiteral("abc"));
+    q.execSql();
+    QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestEngines)

@@ -6,6 +6,8 @@
 #include "database/query.h"
 #include "database/settings.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@ private slots:
     void quoting();
     void settingsFromFileAndEnvironment();
     void unknownEngineIsRaisedOnUse();
+    void libraryRunsStatementsOneAtATime();
 };
 
 void TestStatements::rewrite_data() {
@@ -60,6 +63,13 @@ void TestStatements::rewrite_data() {
     QTest::newRow("accented name, lines") << "where a = :Número\n and b = :NÚMERO" << "where a = ?1\n and b = ?1"
                                           << "where a = $1\n and b = $1" << QStringList{"Número"};
     QTest::newRow("unterminated literal") << "select ':a" << "select ':a" << "select ':a" << QStringList{};
+    // A parameter named E before a quote is no E'...' prefix: the literal is a plain one.
+    QTest::newRow("parameter E before a literal") << "select :E'\\', :y" << "select ?1'\\', ?2"
+                                                  << "select $1'\\', $2" << QStringList{"E", "y"};
+    // A marker never merges with what stands before it.
+    QTest::newRow("marker behind a word") << "select a:b" << "select a ?1" << "select a $1" << QStringList{"b"};
+    QTest::newRow("marker behind a dollar") << "select $:b$$ x" << "select $ ?1$$ x" << "select $ $1$$ x"
+                                            << QStringList{"b"};
 }
 
 void TestStatements::rewrite() {
@@ -139,10 +149,9 @@ void TestStatements::catalogueKeepsLines() {
 }
 
 void TestStatements::quoting() {
-    QCOMPARE(db::Dialect::quoteLiteral(QStringLiteral("x' OR '1'='1")), QStringLiteral("'x'' OR ''1''=''1'"));
     QCOMPARE(db::Dialect::quoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
-    // A quoted literal holds no parameter of its own.
-    QVERIFY(db::parameterNames(db::Dialect::quoteLiteral(QStringLiteral("a' :x '"))).isEmpty());
+    // A quoted identifier holds no parameter of its own.
+    QVERIFY(db::parameterNames(db::Dialect::quoteIdentifier(QStringLiteral("a\" :x \""))).isEmpty());
     QVERIFY(db::Dialect::isRowId(QStringLiteral("rowId")));
     QCOMPARE(db::Dialect(db::Engine::SQLite).derivedTableAlias(), QString());
     QCOMPARE(db::Dialect(db::Engine::PostgreSQL).derivedTableAlias(), QStringLiteral("AS T_"));
@@ -198,8 +207,37 @@ void TestStatements::unknownEngineIsRaisedOnUse() {
     } catch (const db::Error &e) {
         QVERIFY(e.message().contains(QStringLiteral("oracle")));
     }
-    QVERIFY_THROWS_EXCEPTION(db::Error, database.ensureConnected());
+    database.setDirectConnectAllowed(true);
+    try {
+        database.ensureConnected();
+        QFAIL("connected with an unknown engine");
+    } catch (const db::Error &e) {
+        QVERIFY(e.message().contains(QStringLiteral("oracle")));
+    }
     QVERIFY(!database.connected());
+}
+
+// The library's code reaches PostgreSQL only through the extended protocol, which runs one
+// statement per text: no call of libpq's simple-protocol entry points anywhere in it (the
+// reference host and the tests are the host's side).
+void TestStatements::libraryRunsStatementsOneAtATime() {
+    const QDir root(QStringLiteral(MB_SOURCE_DIR));
+    const QStringList folders{"common", "data", "database", "engine", "errors", "forms", "lookup", "plugin", "reports"};
+    static const QRegularExpression simple(QStringLiteral("\\b(PQexec|PQsendQuery|PQescapeString)\\s*\\("));
+    int files = 0;
+    for (const QString &folder : folders) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            ++files;
+            const QString text = QString::fromUtf8(f.readAll());
+            const QRegularExpressionMatch m = simple.match(text);
+            QVERIFY2(!m.hasMatch(), qPrintable(f.fileName() + QStringLiteral(": ") + m.captured(0)));
+        }
+    }
+    QVERIFY(files > 20);
 }
 
 QTEST_GUILESS_MAIN(TestStatements)

@@ -7,7 +7,10 @@
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "hostdb/connection.h"
+#include "tests/support/errordialog.h"
 #include "tests/support/testdb.h"
+#include "data/Rotinas.h"
+#include "database/faults.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,19 +44,23 @@ class TestErro : public QObject {
                                                     : QStringLiteral("korva_fis.inconsistencia_pendente");
     }
     void addPending(int chave, const QString &descricao) {
-        m_db->exec(QStringLiteral("INSERT INTO %1 (codigo_empresa, data, chave, especie, documento, descricao_erro) "
-                                  "VALUES (1, '2026-12-14 10:00:00', %2, 'Pagamento', 'NF-1', %3)")
-                       .arg(pendingTable())
-                       .arg(chave)
-                       .arg(db::Dialect::quoteLiteral(descricao)));
+        m_db->connection().exec(QStringLiteral("INSERT INTO %1 (codigo_empresa, data, chave, especie, documento, "
+                                               "descricao_erro) VALUES (1, '2026-12-14 10:00:00', $1, 'Pagamento', "
+                                               "'NF-1', $2)")
+                                    .arg(pendingTable()),
+                                {chave, descricao});
     }
     int recordedRows() {
         return m_db->scalar("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao").toInt();
     }
 
     // Runs `inspect` on the next modal window once it is shown; it must close the window.
+    // A watch that saw no window ends with its test.
+    int m_watch = 0;
     void whenModal(std::function<void(QWidget *)> inspect) {
-        QTimer::singleShot(20, this, [this, inspect] {
+        QTimer::singleShot(20, this, [this, inspect, watch = m_watch] {
+            if (watch != m_watch)
+                return;
             if (QWidget *w = QApplication::activeModalWidget())
                 inspect(w);
             else
@@ -66,6 +73,8 @@ private slots:
         m_recorder.emplace();
     }
     void cleanup() {
+        ++m_watch;
+        db::faults::disarm();
         F_Erro = nullptr;
         m_erro.reset();
         m_database.reset();
@@ -176,26 +185,30 @@ private slots:
         QTest::qWait(60);
     }
 
-    void lostConnectionLeavesHostRunning_data() { testsupport::addEngineColumn(); }
-    void lostConnectionLeavesHostRunning() {
+    // A connection that breaks is told once, in readable Portuguese, in the error dialog:
+    // the dialog does not ask the broken connection for a readable text, and no plain box
+    // repeats the driver's own words. An error of another kind then shows as it stands.
+    void lostConnectionIsToldOnce_data() { testsupport::addEngineColumn(); }
+    void lostConnectionIsToldOnce() {
         open(false);
         app::setExceptionHandler([](QObject *s, const QString &m) { F_Erro->Translate(s, m); });
-        if (m_db->engine() == db::Engine::PostgreSQL) {
-            auto other = m_db->openConnection();
-            const QString pid = QString::number(PQbackendPID(static_cast<PGconn *>(m_db->handle())));
-            other->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
-        } else {
-            // The library's connection is gone: no host handle, no settings to reconnect.
-            m_database->detach();
-            m_database->settings().file = QStringLiteral("/nonexistent/folder/main.db");
-        }
-        const bool ran = app::guard(nullptr, [] { throw app::Error(QStringLiteral("ERRO ORIGINAL")); });
-        QVERIFY(!ran);
-        // The user learns of both failures in a plain error box; nothing crashed.
-        QCOMPARE(m_recorder->boxes.size(), 1);
-        QCOMPARE(m_recorder->boxes.first().icon, app::MsgIcon::Error);
-        QVERIFY(m_recorder->boxes.first().text.contains("ERRO ORIGINAL"));
-        QVERIFY(m_recorder->boxes.first().text.size() > QStringLiteral("ERRO ORIGINAL").size());
+        testsupport::ErrorDialogRecorder dialog;
+        if (m_db->engine() == db::Engine::PostgreSQL)
+            m_db->terminateServerProcess();
+        else
+            db::faults::arm(db::faults::Kind::Drop, 1);
+        QVERIFY(!app::guard(nullptr, [] { GetEmpresa(); }));
+        QVERIFY(!app::guard(nullptr, [] { GetUsuario(); }));
+        db::faults::disarm();
+        const QString lost = db::connectionLostText();
+        QCOMPARE(dialog.shown, (QStringList{lost, lost}));
+        QVERIFY(m_recorder->boxes.isEmpty());
+        QVERIFY(!m_database->usable());
+
+        QVERIFY(!app::guard(nullptr, [] { throw app::Error(QStringLiteral("ERRO ORIGINAL")); }));
+        QCOMPARE(dialog.shown, (QStringList{lost, lost, QStringLiteral("ERRO ORIGINAL")}));
+        QCOMPARE(m_erro->sMensagemTecnica, QStringLiteral("ERRO ORIGINAL"));
+        QVERIFY(m_recorder->boxes.isEmpty());
         QVERIFY(!m_erro->isVisible());
     }
 
@@ -229,11 +242,11 @@ private slots:
         QString longText;
         for (int i = 0; longText.size() < 320; ++i)
             longText += QStringLiteral("parte%1 ").arg(i, 2, 10, QLatin1Char('0'));
-        m_db->exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
-                                  "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
-                                  "(1, '2026-12-14 10:00:00', 7, 'Recebimento', 'NF-9', %1), "
-                                  "(2, '2026-12-13 09:00:00', 8, 'Pagamento', 'NF-3', 'curta')")
-                       .arg(db::Dialect::quoteLiteral(longText)));
+        m_db->connection().exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
+                                               "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
+                                               "(1, '2026-12-14 10:00:00', 7, 'Recebimento', 'NF-9', $1), "
+                                               "(2, '2026-12-13 09:00:00', 8, 'Pagamento', 'NF-3', 'curta')"),
+                                {longText});
         auto list = forms::CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
         list->reopenQuery();
         QCOMPARE(list->cxGrid1Footer->text(), QStringLiteral("Total:2"));

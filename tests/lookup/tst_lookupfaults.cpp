@@ -108,11 +108,14 @@ private slots:
         QVERIFY2(rows > 0 && rows < kBadRow, qPrintable(QString::number(rows)));
         QVERIFY(!model.canFetchMore(QModelIndex()));
         model.fetchMore(QModelIndex()); // asked again anyway: nothing, and no second report
-        QCOMPARE(model.rowCount(), rows);
-        QCOMPARE(model.data(model.index(rows - 1, 0)).toString(), QString::number(rows));
+        // The failed read closed the query: none of its rows stays on show as if it were
+        // the whole result, once control is back in the event loop.
+        QVERIFY(!query.isOpen());
+        QVERIFY(model.data(model.index(rows - 1, 0)).toString().isEmpty());
 
         QCoreApplication::sendPostedEvents();
         QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(model.rowCount(), 0);
 
         // Opened again the model reads on, and fails (and reports) again.
         query.setText(QStringLiteral("SELECT n FROM lk_many"));

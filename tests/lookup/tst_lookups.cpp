@@ -12,6 +12,7 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "lookup/QueryModel.h"
 #include "tests/support/testdb.h"
+#include "hostdb/connection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,11 +28,16 @@ using testsupport::TestDb;
 
 namespace {
 
-// The fixture: codes, names (accents, a quote, a null) and an active flag.
-const char *const kRows[] = {
-    "(1, 'Banco Do Brasil', 1)", "(2, 'Banco Itaú', 1)",     "(3, 'Caixa Econômica', 0)",
-    "(4, 'Ação Social', 1)",     "(5, 'O''Brien Ltda', 1)", "(6, 'Banco Inativo', 0)",
-    "(7, NULL, 1)",              "(8, 'ÉDEN ÁGUAS', 1)",
+// The fixture: codes, names (accents, a quote, a backslash, a null) and an active flag.
+struct Item {
+    int codigo;
+    const char *nome;
+    int ativo;
+};
+const Item kRows[] = {
+    {1, "Banco Do Brasil", 1}, {2, "Banco Itaú", 1},     {3, "Caixa Econômica", 0},
+    {4, "Ação Social", 1},     {5, "O'Brien Ltda", 1},   {6, "Banco Inativo", 0},
+    {7, nullptr, 1},           {8, "ÉDEN ÁGUAS", 1},     {9, "Pasta C:\\Dados", 1},
 };
 const QString kItems = QStringLiteral("SELECT codigo, nome, ativo FROM lk_item");
 
@@ -98,17 +104,18 @@ QStringList columnValues(lookup::QueryModel *m, int field) {
 
 class TstLookups : public QObject {
     Q_OBJECT
-    std::map<int, std::unique_ptr<TestDb>> m_dbs;
+    std::map<QByteArray, std::unique_ptr<TestDb>> m_dbs;
     std::unique_ptr<db::Database> m_database;
-    int m_current = -1;
+    QByteArray m_current;
+    db::Engine m_engine = db::Engine::SQLite;
     QStringList m_boxes;
     QStringList m_errors;
 
     TestDb &testDb() { return *m_dbs[m_current]; }
-    db::Engine engine() const { return db::Engine(m_current); }
+    db::Engine engine() const { return m_engine; }
 
 private slots:
-    void initTestCase_data() { testsupport::addEngineColumn(); }
+    void initTestCase_data() { testsupport::addEngineColumn(true); }
 
     void initTestCase() {
         app::setMessageResponder([this](const app::MessageRecord &r) {
@@ -133,20 +140,25 @@ private slots:
         app::clearMessageResponder();
     }
 
-    // One host database per engine, with the fixture table; "Data_Base" adopts the one of
-    // the current row.
+    // One host database per engine and session, with the fixture table; "Data_Base" adopts
+    // the one of the current row.
     void init() {
         QFETCH_GLOBAL(db::Engine, engine);
-        auto &t = m_dbs[int(engine)];
+        QFETCH_GLOBAL(testsupport::Session, session);
+        const QByteArray key = db::engineName(engine).toLatin1() + QByteArray::number(int(session));
+        auto &t = m_dbs[key];
         if (!t) {
-            t = TestDb::create(engine, false);
+            t = TestDb::create(engine, false, session);
             t->exec(QStringLiteral("CREATE TABLE lk_item (codigo INTEGER, nome VARCHAR(60), ativo INTEGER)"));
-            for (const char *row : kRows)
-                t->exec(QStringLiteral("INSERT INTO lk_item VALUES ") + QString::fromUtf8(row));
+            for (const Item &row : kRows)
+                t->connection().exec(QStringLiteral("INSERT INTO lk_item VALUES ($1, $2, $3)"),
+                                     {row.codigo, row.nome ? QVariant(QString::fromUtf8(row.nome)) : QVariant(),
+                                      row.ativo});
         }
-        if (m_current != int(engine)) {
+        if (m_current != key) {
             m_database.reset();
-            m_current = int(engine);
+            m_current = key;
+            m_engine = engine;
             m_database = t->adoptInto();
         }
         m_boxes.clear();
@@ -157,34 +169,40 @@ private slots:
 
     // --- the search text, without a database --------------------------------------------
 
+    // The condition line names the parameter; the word travels only as its value.
     void searchLine_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("sqliteValue");
         QTest::addColumn<QString>("postgresql");
+        QTest::addColumn<QString>("postgresqlValue");
         QTest::newRow("upper contains, accents converted")
-            << 0 << "Contendo" << " ação " << R"(WHERE mb_upper("Descrição") LIKE '%AÇÃO%')"
-            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) LIKE '%AÇÃO%')";
+            << 0 << "Contendo" << " ação " << R"(WHERE mb_upper("Descrição") LIKE :Palavra)" << "%AÇÃO%"
+            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')" << "%AÇÃO%";
         QTest::newRow("lower starts")
-            << 1 << "Iniciado" << "ÉDEN" << R"(WHERE mb_lower("Descrição") LIKE 'éden%')"
-            << R"(WHERE LOWER(CAST("Descrição" AS TEXT)) LIKE 'éden%')";
-        QTest::newRow("quote doubled, no escape from the literal")
-            << 0 << "=" << "x' OR '1'='1" << R"(WHERE mb_upper("Descrição") = 'X'' OR ''1''=''1')"
-            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) = 'X'' OR ''1''=''1')";
+            << 1 << "Iniciado" << "ÉDEN" << R"(WHERE mb_lower("Descrição") LIKE :Palavra)" << "éden%"
+            << R"(WHERE LOWER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')" << "éden%";
+        QTest::newRow("quotes and backslashes stay in the value")
+            << 0 << "=" << "x\\' OR '1'='1" << R"(WHERE mb_upper("Descrição") = :Palavra)" << "X\\' OR '1'='1"
+            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) = :Palavra)" << "X\\' OR '1'='1";
         QTest::newRow("exact ends: case-sensitive everywhere")
-            << 2 << "Finalizado" << "a_b*" << R"(WHERE "Descrição" GLOB '*a?b[*]')"
-            << R"(WHERE CAST("Descrição" AS TEXT) LIKE '%a_b*')";
+            << 2 << "Finalizado" << "a_b*" << R"(WHERE "Descrição" GLOB :Palavra)" << "*a?b[*]"
+            << R"(WHERE CAST("Descrição" AS TEXT) LIKE :Palavra ESCAPE '')" << "%a_b*";
         QTest::newRow("exact comparison keeps the column")
-            << 2 << ">=" << "10" << R"(WHERE "Descrição" >= '10')" << R"(WHERE "Descrição" >= '10')";
+            << 2 << ">=" << "10" << R"(WHERE "Descrição" >= :Palavra)" << "10" << R"(WHERE "Descrição" >= :Palavra)"
+            << "10";
     }
     void searchLine() {
         QFETCH(int, mode);
         QFETCH(QString, op);
         QFETCH(QString, word);
-        const QString line = lookup::searchLine(db::Dialect(engine()), QStringLiteral("Descrição"), op, word,
-                                                lookup::CaseMode(mode));
-        QTEST(line, engine() == db::Engine::SQLite ? "sqlite" : "postgresql");
+        const lookup::SearchCondition c = lookup::searchLine(db::Dialect(engine()), QStringLiteral("Descrição"), op,
+                                                             word, lookup::CaseMode(mode));
+        const bool lite = engine() == db::Engine::SQLite;
+        QTEST(c.line, lite ? "sqlite" : "postgresql");
+        QTEST(c.value, lite ? "sqliteValue" : "postgresqlValue");
         QCOMPARE(db::Dialect::quoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
     }
 
@@ -209,6 +227,10 @@ private slots:
         QTest::newRow("identical as typed") << "Banco I" << 2 << "Iniciado" << "nome" << "<null>" << 2 << "Word_Search";
         QTest::newRow("quote in the word") << "o'brien" << 0 << "Contendo" << "nome" << "5" << 0 << "";
         QTest::newRow("injection finds nothing") << "x' OR '1'='1" << 0 << "Contendo" << "nome" << "<null>" << 0 << "DBGrid1";
+        QTest::newRow("backslash and quote stay text")
+            << "\\'; DELETE FROM lk_item; --" << 0 << "Contendo" << "nome" << "<null>" << 0 << "DBGrid1";
+        QTest::newRow("backslash searched literally") << "c:\\dados" << 0 << "Contendo" << "nome" << "9" << 0 << "";
+        QTest::newRow("backslash at the end") << "o\\" << 2 << "Finalizado" << "nome" << "<null>" << 0 << "DBGrid1";
         QTest::newRow("number column, equal") << "3" << 0 << "=" << "codigo" << "3" << 0 << "";
         QTest::newRow("ends with") << "social" << 0 << "Finalizado" << "nome" << "4" << 0 << "";
     }
@@ -244,6 +266,7 @@ private slots:
         QTEST(text(v), "result");
         QVERIFY(!d->isVisible());
         QVERIFY(!d->Query->isOpen());
+        QCOMPARE(testDb().scalar(QStringLiteral("SELECT COUNT(*) FROM lk_item")).toInt(), int(std::size(kRows)));
         if (text(v) == QLatin1String("<null>")) {
             QCOMPARE(seenRows, rows);
             QCOMPARE(seenRow, rows > 0 ? 0 : -1);
@@ -253,11 +276,32 @@ private slots:
         QCOMPARE(m_errors, QStringList());
     }
 
+    // A NUL character in the word (pasted) is refused with a readable message before anything
+    // reaches the database; the next search works.
+    void pesquisa5WordWithNul() {
+        TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
+        QStringList refused;
+        const QVariant v = driven(d, [&] {
+            d->RadioMaiuscula->setChecked(true);
+            d->ComboBox1->setCurrentText(QStringLiteral("nome"));
+            d->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+            d->Word_Search->setText(QStringLiteral("ita") + QChar(0) + QStringLiteral("ú"));
+            QTest::keyClick(d->Word_Search, Qt::Key_Return);
+            refused = m_errors;
+            m_errors.clear();
+            d->Word_Search->setText(QStringLiteral("itaú"));
+            QTest::keyClick(d->Word_Search, Qt::Key_Return);
+        }, [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
+        QCOMPARE(refused, QStringList{db::invalidTextText()});
+        QCOMPARE(text(v), QStringLiteral("2"));
+    }
+
     // Two searches leave one condition line; a title click keeps the filter and sorts
     // ascending, again ascending on a second click; OK returns the current row.
     void pesquisa5LinesAndSort() {
         TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
         QStringList afterTwo, afterSort;
+        QString valueAfterTwo, valueAfterSort;
         QStringList sorted, sortedAgain;
         const QVariant v = driven(d, [&] {
             d->RadioMaiuscula->setChecked(true);
@@ -267,6 +311,7 @@ private slots:
             d->Word_Search->setText(QStringLiteral("an"));
             QTest::keyClick(d->DBGrid1, Qt::Key_F3);
             afterTwo = d->Query->sql();
+            valueAfterTwo = d->Query->param(lookup::kSearchParam).value().toString();
             clickTitle(d->DBGrid1, 1);
             d->DataSource1->fetchAll();
             sorted = columnValues(d->DataSource1, 1);
@@ -274,15 +319,18 @@ private slots:
             d->DataSource1->fetchAll();
             sortedAgain = columnValues(d->DataSource1, 1);
             afterSort = d->Query->sql();
+            valueAfterSort = d->Query->param(lookup::kSearchParam).value().toString();
             QTest::keyClick(d->DBGrid1, Qt::Key_Down);
             QTest::keyClick(d->DBGrid1, Qt::Key_Return);
         }, [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch, QStringLiteral("codigo")); });
         QCOMPARE(countContaining(afterTwo, lookup::kWhereMarker), 1);
         QCOMPARE(conditions(afterTwo), 1);
-        QVERIFY(afterTwo.join('\n').contains(QStringLiteral("'%AN%'")));
+        QCOMPARE(valueAfterTwo, QStringLiteral("%AN%"));
+        QVERIFY(!afterTwo.join('\n').contains(QStringLiteral("AN%")));
         QVERIFY(afterTwo.last().endsWith(QStringLiteral("ORDER BY \"codigo\"")));
         QCOMPARE(afterSort.last(), QStringLiteral("ORDER BY \"nome\""));
-        QVERIFY(afterSort.join('\n').contains(QStringLiteral("'%AN%'")));
+        QVERIFY(afterSort.join('\n').contains(QStringLiteral(":Palavra")));
+        QCOMPARE(valueAfterSort, QStringLiteral("%AN%"));
         const QStringList expected{"Banco Do Brasil", "Banco Inativo", "Banco Itaú"};
         QCOMPARE(sorted, expected);
         QCOMPARE(sortedAgain, expected);
@@ -314,10 +362,9 @@ private slots:
         QCOMPARE(preselected.toLower(), QStringLiteral("nome"));
         QVERIFY(!app::isNull(rowid));
         const QString check = engine() == db::Engine::SQLite
-            ? QStringLiteral("SELECT codigo FROM lk_item WHERE rowid = %1").arg(app::toText(rowid))
-            : QStringLiteral("SELECT codigo FROM lk_item WHERE ctid = CAST(%1 AS tid)")
-                  .arg(db::Dialect::quoteLiteral(app::toText(rowid)));
-        QCOMPARE(testDb().scalar(check).toInt(), 3);
+            ? QStringLiteral("SELECT codigo FROM lk_item WHERE rowid = CAST($1 AS INTEGER)")
+            : QStringLiteral("SELECT codigo FROM lk_item WHERE ctid = CAST($1 AS tid)");
+        QCOMPARE(testDb().connection().scalar(check, {app::toText(rowid)}).toInt(), 3);
 
         bool panelHidden = false;
         QStringList linesAfterF3;
@@ -512,11 +559,11 @@ private slots:
         QVERIFY(selColumnShown);
         QVERIFY(ativoHidden);
         QCOMPARE(offered, (QStringList{"CODIGO", "NOME"}));
-        QCOMPARE(firstCodes, (QStringList{"1", "2", "4", "5", "8"})); // active rows with a name
-        QCOMPARE(afterAll, (QStringList{"1", "1", "1", "1", "1"}));
-        QCOMPARE(afterInvert, (QStringList{"0", "0", "0", "0", "0"}));
-        QCOMPARE(afterNone, (QStringList{"0", "0", "0", "0", "0"}));
-        QCOMPARE(afterSearch, (QStringList{"0", "0", "0", "0", "0"}));
+        QCOMPARE(firstCodes, (QStringList{"1", "2", "4", "5", "8", "9"})); // active rows with a name
+        QCOMPARE(afterAll, (QStringList{"1", "1", "1", "1", "1", "1"}));
+        QCOMPARE(afterInvert, (QStringList{"0", "0", "0", "0", "0", "0"}));
+        QCOMPARE(afterNone, (QStringList{"0", "0", "0", "0", "0", "0"}));
+        QCOMPARE(afterSearch, (QStringList{"0", "0", "0", "0", "0", "0"}));
         QVERIFY(list.has_value());
         QCOMPARE(*list, (QStringList{"1", "4"}));
         QCOMPARE(d->parametrosPesquisa.Sql, QString()); // reset after an accepted lookup
@@ -562,8 +609,8 @@ private slots:
         QCOMPARE(m_errors, QStringList());
     }
 
-    // Cancelling resets the parameters; a failing statement reads as a cancelled lookup;
-    // the single mode returns the current row's columns.
+    // Cancelling resets the parameters; a failing statement reads as a cancelled lookup, its
+    // error told once; the single mode returns the current row's columns.
     void reportCancelAndFailure() {
         TF_PesquisaGlobal5Report *d = F_PesquisaGlobal5Report;
         d->Word_Search->clear(); // the word of the last lookup would be searched on show
@@ -585,7 +632,10 @@ private slots:
         const auto failed = driven(d, {}, [&] { return d->Open(); });
         QVERIFY(!failed.has_value());
         QVERIFY(!d->parametrosPesquisa.utilizaMultiplasSelecao);
-        QCOMPARE(m_errors, QStringList());
+        // The user is told why the lookup did not open, once.
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(m_errors.first().contains(QStringLiteral("no_such_table")));
+        m_errors.clear();
 
         d->parametrosPesquisa.Sql = QStringLiteral("SELECT codigo, nome FROM lk_item ORDER BY codigo");
         d->Word_Search->clear();
@@ -599,7 +649,7 @@ private slots:
 
     // A large result shows its first rows without reading the rest.
     void largeResultOnDemand() {
-        static std::map<int, bool> made;
+        static std::map<QByteArray, bool> made;
         if (!made[m_current]) {
             testDb().exec(engine() == db::Engine::SQLite
                 ? QStringLiteral("CREATE TABLE lk_big AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -24,6 +25,9 @@ class TestExports : public QObject {
                 const auto labels = w->findChildren<QLabel *>();
                 for (QLabel *l : labels)
                     m_closedText += QLatin1Char('|') + l->text();
+                const auto memos = w->findChildren<QPlainTextEdit *>();
+                for (QPlainTextEdit *m : memos)
+                    m_closedText += QLatin1Char('|') + m->toPlainText();
                 w->close();
             } else {
                 closeNextModal();
@@ -51,10 +55,11 @@ private slots:
         // Nothing of the library's internals is exported.
         QVERIFY(!dlsym(lib, "_ZN6plugin6DBSyncEPv"));
 
-        // A bad handle: the error is shown in a box and the call returns normally.
+        // A bad handle: the error dialog says so once and the call returns normally.
         closeNextModal();
         dbsync(nullptr, nullptr, nullptr);
-        QVERIFY2(m_closedText.contains(QStringLiteral("Conexão de banco de dados inválida.")), qPrintable(m_closedText));
+        QVERIFY2(m_closedText.contains(QStringLiteral("A conexão com o banco de dados não foi recebida do sistema.")),
+                 qPrintable(m_closedText));
 
         dbsync(nullptr, host->handle(), nullptr);
         QCOMPARE(host->scalar("SELECT COUNT(*) FROM korva.korva_session").toInt(), 0);

@@ -11,19 +11,21 @@
 #include "data/Rotinas.h"
 #include "data/U_Datamodule_Library.h"
 #include "plugin/Library.h"
+#include "tests/support/errordialog.h"
 #include "tests/support/testdb.h"
+#include "database/faults.h"
+#include "hostdb/connection.h"
 
 #include <QtTest>
+#include <libpq-fe.h>
 
 using testsupport::TestDb;
 
 namespace {
 // Puts the host's parameter rows into korva.korva_session as a host does.
 void writeRow(TestDb &db, const QString &name, int order, const QString &value) {
-    db.exec(QStringLiteral("INSERT INTO korva.korva_session (name, n_value, c_value) VALUES (%1, %2, %3)")
-                .arg(db::Dialect::quoteLiteral(name))
-                .arg(order)
-                .arg(db::Dialect::quoteLiteral(value)));
+    db.connection().exec(QStringLiteral("INSERT INTO korva.korva_session (name, n_value, c_value) VALUES ($1, $2, $3)"),
+                         {name, order, value});
 }
 
 // The engines the tests run on: SQLite always, PostgreSQL when a server is configured
@@ -58,6 +60,7 @@ private slots:
         m_recorder.emplace();
     }
     void cleanup() {
+        db::faults::disarm();
         if (plugin::state() != plugin::State::Unloaded) {
             plugin::LibExit();
             plugin::unload();
@@ -217,10 +220,103 @@ private slots:
         QFETCH(int, company);
         m_db = TestDb::create(engine, true);
         loadLibrary();
+        // The library never connects by itself; the set-up of a direct connect still holds
+        // where a Database is allowed to.
+        DataModule_Library->Database1()->setDirectConnectAllowed(true);
         DataModule_Library->Database1()->setParams(params);
         QCOMPARE(GetEmpresa().toInt(), company); // the first query connects by itself
         QVERIFY(DataModule_Library->Database1()->connected());
         QVERIFY(!DataModule_Library->Database1()->adopted());
+    }
+
+    // However the hand-over fails (nothing handed over, a dead handle, a session that refuses
+    // to delete the parameter rows, a failing statement), the user is told once that the
+    // connection was not received, the library stays without a connection of its own (the
+    // deployment settings would reach the database) and every later action says the same;
+    // the host's rows and transaction stay the host's. A later DBSync recovers.
+    void failedHandOverNeverConnectsByItself_data() {
+        QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<QString>("failure");
+        for (const auto &row : testsupport::engineRows()) {
+            for (const char *failure : {"no handle", "read-only session", "failing statement", "dead handle"}) {
+                if (row.engine == db::Engine::SQLite && QByteArray(failure) == "dead handle")
+                    continue; // a closed sqlite3 handle is a dangling pointer, no state
+                QTest::newRow(row.tag + " " + failure) << row.engine << QString::fromLatin1(failure);
+            }
+        }
+    }
+    void failedHandOverNeverConnectsByItself() {
+        QFETCH(db::Engine, engine);
+        QFETCH(QString, failure);
+        const bool pg = engine == db::Engine::PostgreSQL;
+        m_db = TestDb::create(engine, true);
+        writeRow(*m_db, "*BDE*LANGUAGE", 1, "2");
+        m_db->setCompany(2);
+        loadLibrary(); // the settings reach the test database: a direct connect would succeed
+        void *handle = m_db->handle();
+        if (failure == QLatin1String("no handle")) {
+            handle = nullptr;
+        } else if (failure == QLatin1String("read-only session")) {
+            m_db->exec(pg ? "SET default_transaction_read_only = on" : "PRAGMA query_only = 1");
+        } else if (failure == QLatin1String("failing statement")) {
+            db::faults::arm(db::faults::Kind::Fail, 1);
+        } else {
+            m_db->terminateServerProcess();
+        }
+        testsupport::ErrorDialogRecorder dialog;
+        db::Database *database = DataModule_Library->Database1();
+
+        // The export's way: whatever DBSync raises goes to the library's error handling.
+        app::guard(nullptr, [&] { plugin::DBSync(handle); });
+        db::faults::disarm();
+        const QString told = db::noConnectionText();
+        QVERIFY(!database->connected());
+        QCOMPARE(dialog.shown, QStringList{told});
+        QVERIFY(m_recorder->boxes.isEmpty());
+        QVERIFY(plugin::state() != plugin::State::Synchronised);
+
+        // Later actions: one message each, still no connection of the library's own.
+        app::guard(nullptr, [] { GetEmpresa(); });
+        app::guard(nullptr, [] { throw app::Error(QStringLiteral("Outro erro qualquer.")); });
+        QCOMPARE(dialog.shown, (QStringList{told, told, QStringLiteral("Outro erro qualquer.")}));
+        QVERIFY_THROWS_EXCEPTION(db::Error, GetNomeEmpresa(1));
+        QVERIFY(!database->connected());
+        QVERIFY(m_recorder->boxes.isEmpty());
+
+        // A later hand-over of a sound connection recovers.
+        if (failure == QLatin1String("read-only session"))
+            m_db->exec(pg ? "SET default_transaction_read_only = off" : "PRAGMA query_only = 0");
+        if (failure == QLatin1String("dead handle")) {
+            m_db->reconnect();
+            writeRow(*m_db, "*BDE*LANGUAGE", 1, "2"); // a new session has none of the old rows
+        }
+        // The host's parameter rows are still the host's.
+        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM korva.korva_session WHERE name LIKE '*BDE*%'").toInt(), 1);
+        m_db->setCompany(2);
+        plugin::DBSync(m_db->handle());
+        QCOMPARE(plugin::state(), plugin::State::Synchronised);
+        QVERIFY(database->adopted());
+        QCOMPARE(GetEmpresa().toInt(), 2);
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main()->activeLanguage(), 2);
+        QCOMPARE(dialog.shown.size(), 3);
+    }
+
+    // Without any DBSync the library does not connect by itself either.
+    void missingHandOverNeverConnectsByItself() {
+        m_db = TestDb::create(db::Engine::SQLite, true);
+        loadLibrary();
+        try {
+            GetEmpresa();
+            QFAIL("a statement ran without a connection from the host");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.kind(), db::ErrorKind::NoConnection);
+            QCOMPARE(e.message(), db::noConnectionText());
+        }
+        QVERIFY(!DataModule_Library->Database1()->connected());
+        // Errors show in the plain box before DBSync: once, readable.
+        app::guard(nullptr, [] { GetUsuario(); });
+        QCOMPARE(m_recorder->boxes.size(), 1);
+        QCOMPARE(m_recorder->boxes.first().text, db::noConnectionText());
     }
 
     void adoptedConnectionRunsNoSetUp_data() { testsupport::addEngineColumn(); }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <libpq-fe.h>
@@ -74,6 +75,7 @@ auto withServer(const QString &server, F &&work) {
 
 struct TestDb::Private {
     db::Engine engine = db::Engine::SQLite;
+    Session session = Session::Standard;
     std::unique_ptr<QTemporaryDir> folder; // SQLite
     QString server;                        // PostgreSQL: the server and the database's name
     QString name;
@@ -84,19 +86,45 @@ struct TestDb::Private {
 bool postgresConfigured() { return !serverConninfo().isEmpty(); }
 bool postgresSkipped() { return !postgresConfigured() && !postgresRequired(); }
 
-void addEngineColumn() {
-    QTest::addColumn<db::Engine>("engine");
-    QTest::newRow("sqlite") << db::Engine::SQLite;
-    if (!postgresSkipped())
-        QTest::newRow("postgresql") << db::Engine::PostgreSQL;
-    else
+QList<EngineRow> engineRows(bool unusualSession) {
+    QList<EngineRow> rows{{"sqlite", db::Engine::SQLite, Session::Standard}};
+    if (postgresSkipped()) {
         qInfo("PostgreSQL rows left out: MB_TEST_PG is not set");
+        return rows;
+    }
+    rows.append({"postgresql", db::Engine::PostgreSQL, Session::Standard});
+    if (unusualSession)
+        rows.append({"postgresql-unusual", db::Engine::PostgreSQL, Session::Unusual});
+    return rows;
 }
 
-std::unique_ptr<TestDb> TestDb::create(db::Engine engine, bool demoData) {
+void addEngineColumn(bool unusualSession) {
+    QTest::addColumn<db::Engine>("engine");
+    QTest::addColumn<Session>("session");
+    for (const EngineRow &row : engineRows(unusualSession))
+        QTest::newRow(row.tag.constData()) << row.engine << row.session;
+}
+
+namespace {
+// The unusual session of a PostgreSQL host (see Session).
+void makeUnusual(hostdb::Connection &c) {
+    c.execScript(QStringLiteral("SET standard_conforming_strings = off; SET DateStyle = 'SQL, MDY';"));
+    try {
+        c.execScript(QStringLiteral("SET lc_numeric = 'pt_BR.UTF-8'"));
+    } catch (const std::exception &e) {
+        static bool told = false;
+        if (!told)
+            qWarning("the server has no locale with a decimal comma (pt_BR.UTF-8): %s", e.what());
+        told = true;
+    }
+}
+} // namespace
+
+std::unique_ptr<TestDb> TestDb::create(db::Engine engine, bool demoData, Session sessionKind) {
     std::unique_ptr<TestDb> t(new TestDb);
     t->d = std::make_unique<Private>();
     t->d->engine = engine;
+    t->d->session = engine == db::Engine::PostgreSQL ? sessionKind : Session::Standard;
     hostdb::SessionOptions session;
     session.company = 1;
     session.user = QStringLiteral("TESTE");
@@ -130,6 +158,8 @@ std::unique_ptr<TestDb> TestDb::create(db::Engine engine, bool demoData) {
         }
     });
     t->d->connection = hostdb::Connection::openPostgres(t->d->conninfo, session);
+    if (t->d->session == Session::Unusual)
+        makeUnusual(*t->d->connection);
     return t;
 }
 
@@ -162,6 +192,27 @@ std::unique_ptr<hostdb::Connection> TestDb::openConnection(int company) const {
     if (d->engine == db::Engine::SQLite)
         return hostdb::Connection::openSqlite(d->folder->path(), session);
     return hostdb::Connection::openPostgres(d->conninfo, session);
+}
+
+void TestDb::terminateServerProcess() {
+    if (d->engine != db::Engine::PostgreSQL)
+        throw std::runtime_error("only a PostgreSQL connection has a server process");
+    auto other = openConnection();
+    const int pid = PQbackendPID(static_cast<PGconn *>(handle()));
+    other->exec(QStringLiteral("SELECT pg_terminate_backend($1)"), {pid});
+    for (int i = 0; i < 1000; ++i) {
+        if (!other->scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = $1"), {pid}).isValid())
+            return;
+        QThread::msleep(5);
+    }
+    throw std::runtime_error("the server process did not end");
+}
+
+void TestDb::reconnect() {
+    d->connection.reset();
+    d->connection = openConnection(1);
+    if (d->session == Session::Unusual)
+        makeUnusual(*d->connection);
 }
 
 db::DeploymentSettings TestDb::settings() const {

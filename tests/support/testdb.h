@@ -14,6 +14,8 @@
 #include "database/types.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -27,10 +29,26 @@ class Connection;
 
 namespace testsupport {
 
-// Adds one QTest data row per engine ("sqlite", "postgresql") with a column "engine"
-// (db::Engine). The PostgreSQL row needs MB_TEST_PG; without it the row is left out (a
-// message says so), unless MB_TEST_REQUIRE_PG=1, which keeps the row and makes it fail.
-void addEngineColumn();
+// How the host sets up its session. Standard: as the reference host does. Unusual (on
+// PostgreSQL): the same, then standard_conforming_strings off (a backslash escapes in a
+// plain literal), DateStyle 'SQL, MDY' and lc_numeric with a decimal comma (pt_BR.UTF-8,
+// when the server has that locale; a warning says when it has not).
+enum class Session { Standard, Unusual };
+
+// Adds one QTest data row per engine ("sqlite", "postgresql") with the columns "engine"
+// (db::Engine) and "session" (Session, Standard). The PostgreSQL row needs MB_TEST_PG;
+// without it the row is left out (a message says so), unless MB_TEST_REQUIRE_PG=1, which
+// keeps the row and makes it fail. With unusualSession, a row "postgresql-unusual" runs on
+// an unusual PostgreSQL session as well.
+void addEngineColumn(bool unusualSession = false);
+
+// The rows addEngineColumn adds, for tables of cases: (tag, engine, session).
+struct EngineRow {
+    QByteArray tag;
+    db::Engine engine;
+    Session session;
+};
+QList<EngineRow> engineRows(bool unusualSession = false);
 
 // MB_TEST_PG is set.
 bool postgresConfigured();
@@ -42,7 +60,8 @@ class TestDb {
 public:
     // A fresh host database with every schema, table and host object (demo data if asked).
     // Throws std::runtime_error when the engine is not available.
-    static std::unique_ptr<TestDb> create(db::Engine engine, bool demoData = true);
+    static std::unique_ptr<TestDb> create(db::Engine engine, bool demoData = true,
+                                          Session session = Session::Standard);
     ~TestDb(); // closes the host connection, removes the database
     TestDb(const TestDb &) = delete;
     TestDb &operator=(const TestDb &) = delete;
@@ -60,6 +79,13 @@ public:
     hostdb::Connection &connection() const;
     // Another host connection to the same database, with its own session.
     std::unique_ptr<hostdb::Connection> openConnection(int company = 1) const;
+    // Replaces the host's connection by a new one to the same database (after the old one
+    // broke), set up as the first was. handle() changes.
+    void reconnect();
+    // PostgreSQL: ends the server process of the host's connection and waits until it is
+    // gone, as a server restart or a network failure would; libpq learns of it only when it
+    // next talks to the server.
+    void terminateServerProcess();
     // The session's current company and the server clock it sees (invalid: the real clock).
     void setCompany(int company);
     void setServerClock(const QDateTime &clock);
@@ -71,3 +97,5 @@ private:
 };
 
 } // namespace testsupport
+
+Q_DECLARE_METATYPE(testsupport::Session)
