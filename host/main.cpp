@@ -334,6 +334,15 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "mbhost: the batch run goes without --check and --modeless\n");
             return 2;
         }
+        // The batch run reads one option a line: a value that breaks the line would add
+        // an option of its own (a file name ending in "\ngrupo=3" would filter the report).
+        for (const char *name : {"report-csv", "report-xlsx", "report-pdf", "layout", "cost-objects"}) {
+            const QString value = parser.value(QString::fromLatin1(name));
+            if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+                std::fprintf(stderr, "mbhost: --%s: the value holds a line break\n", name);
+                return 2;
+            }
+        }
         auto absolute = [](const QString &file) { return QFileInfo(file).absoluteFilePath(); };
         if (parser.isSet(QStringLiteral("report-csv")))
             options.batch << QStringLiteral("csv=") + absolute(parser.value(QStringLiteral("report-csv")));
@@ -346,7 +355,11 @@ int main(int argc, char **argv) {
         if (parser.isSet(QStringLiteral("cost-objects")))
             options.batch << QStringLiteral("objetos_custo=") + parser.value(QStringLiteral("cost-objects"));
         for (const QString &set : parser.values(QStringLiteral("set"))) {
-            if (!set.contains(QLatin1Char('=')) || set.contains(QLatin1Char('\n'))) {
+            if (set.contains(QLatin1Char('\n')) || set.contains(QLatin1Char('\r'))) {
+                std::fprintf(stderr, "mbhost: --set: the value holds a line break\n");
+                return 2;
+            }
+            if (!set.contains(QLatin1Char('='))) {
                 std::fprintf(stderr, "mbhost: --set needs NAME=VALUE, got \"%s\"\n", qPrintable(set));
                 return 2;
             }

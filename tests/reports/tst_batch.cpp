@@ -302,6 +302,11 @@ private slots:
         QTest::newRow("inactive account, active only")
             << QStringList{"--set", "conta=3", "--set", "somente_ativa=S"} << "inativa ou não existe mais";
         QTest::newRow("cost object") << QStringList{"--cost-objects", "99"} << "Ojeto de Custo (99) não cadastrado!";
+        // A line break in a value would otherwise reach the run as an option of its own.
+        QTest::newRow("line break in a file name")
+            << QStringList{"--report-xlsx", "/tmp/x.xlsx\ndata_base=2026-12-31"} << "--report-xlsx: the value holds a line break";
+        QTest::newRow("line break in the cost objects")
+            << QStringList{"--cost-objects", "1\r\nlayout=landscape"} << "--cost-objects: the value holds a line break";
     }
     void badOptions() {
         QFETCH(QStringList, args);
