@@ -16,8 +16,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace wintest;
 
@@ -33,10 +35,10 @@ struct Exportacao {
     app::SaveFileRequest pedido;  // what the save dialog was asked
 };
 
-// Clicks "E&xportar"; when the export dialog shows, chooses the format (0 "Excel", 1 "PDF";
-// -1 saves nothing), picks the file through the save dialog's seam, saves, then closes the
+// Clicks "E&xportar"; when the export dialog shows, saves once per entry of salvar (format
+// 0 "Excel" or 1 "PDF", the file picked through the save dialog's seam), then closes the
 // dialog.
-Exportacao exportar(TF_RResumoEmpenhoBancario *w, int formato, const QString &caminho) {
+Exportacao exportar(TF_RResumoEmpenhoBancario *w, const QList<std::pair<int, QString>> &salvar) {
     Exportacao e;
     const QPointer<QTimer> timer = quando(
         w, [] { return F_RelatorioExportar && F_RelatorioExportar->isVisible(); },
@@ -49,7 +51,7 @@ Exportacao exportar(TF_RResumoEmpenhoBancario *w, int formato, const QString &ca
             e.relatorio = d->ppRelatorio;
             e.colunas = d->NumeroTotalColunas;
             e.consultaAberta = w->Q_Relatorio->isOpen();
-            if (formato >= 0) {
+            for (const auto &[formato, caminho] : salvar) {
                 d->cxComboFormaExportar->setCurrentIndex(formato);
                 app::setSaveFileResponder([&](const app::SaveFileRequest &r) {
                     e.pedido = r;
@@ -65,6 +67,13 @@ Exportacao exportar(TF_RResumoEmpenhoBancario *w, int formato, const QString &ca
     parar(timer);
     QCoreApplication::processEvents();
     return e;
+}
+
+// One save in the export dialog (formato -1: none, the dialog only closed).
+Exportacao exportar(TF_RResumoEmpenhoBancario *w, int formato, const QString &caminho) {
+    if (formato < 0)
+        return exportar(w, QList<std::pair<int, QString>>{});
+    return exportar(w, QList<std::pair<int, QString>>{{formato, caminho}});
 }
 
 // The demo's two months in the window, every company.
@@ -367,6 +376,99 @@ private slots:
         QVERIFY(textoPdf(pdf).contains(QStringLiteral("Total")));
         verificarLimpeza(w.get());
         QVERIFY(amb.errors.isEmpty());
+    }
+
+    // Saving again before the dialog closes reads the report's rows again each time: the
+    // second spreadsheet, after a spreadsheet and a PDF, holds every row of the first.
+    void everySaveReadsEveryRow() {
+        Window w = abrirJanela();
+        filtrosDemo(w.get());
+        amb.resposta = int(app::BtnNo); // do not open the spreadsheets
+        const QString primeira = arquivo(QStringLiteral("primeira.xlsx"));
+        const QString pdf = arquivo(QStringLiteral("entre"));
+        const QString segunda = arquivo(QStringLiteral("segunda.xlsx"));
+        for (const QString &f : {primeira, pdf + QStringLiteral(".pdf"), segunda})
+            QFile::remove(f);
+        const Exportacao e = exportar(w.get(), {{0, primeira}, {1, pdf}, {0, segunda}});
+        QVERIFY(e.mostrou);
+        QVERIFY(amb.errors.isEmpty());
+        QCOMPARE(amb.boxes.size(), 3);
+        QVERIFY(textoPdf(pdf + QStringLiteral(".pdf")).contains(QStringLiteral("Total")));
+        const testsupport::XlsxBook a = testsupport::readXlsx(primeira);
+        const testsupport::XlsxBook b = testsupport::readXlsx(segunda);
+        QVERIFY2(a.error.isEmpty() && b.error.isEmpty(), qPrintable(a.error + b.error));
+        QVERIFY(a.sheets.at(0).rowCount() > 10);
+        QCOMPARE(b.sheets.at(0).rowCount(), a.sheets.at(0).rowCount());
+        for (int r = 0; r < a.sheets.at(0).rowCount(); ++r)
+            for (int c = 0; c < colunasRelatorio().size(); ++c)
+                QCOMPARE(b.sheets.at(0).at(r, c).text, a.sheets.at(0).at(r, c).text);
+        verificarLimpeza(w.get());
+    }
+
+    // A PDF export cancelled from its progress window over a file already there: the file
+    // stays as it was, nothing is left beside it, no message follows, and the query is
+    // closed with the pages dropped.
+    void cancelledExportKeepsTheFile() {
+        Window w = abrirJanela();
+        filtrosDemo(w.get());
+        bool primeira = true;
+        w->ppReport2->onBandBeforePrint(QStringLiteral("ppDetailBand1"), [&] {
+            if (primeira) // long enough for the progress window to show
+                QThread::msleep(700);
+            primeira = false;
+        });
+        const QString pdf = arquivo(QStringLiteral("cancelado.pdf"));
+        {
+            QFile antes(pdf);
+            QVERIFY(antes.open(QIODevice::WriteOnly));
+            antes.write("anterior");
+        }
+        bool cancelou = false;
+        const QPointer<QTimer> cancela = quando(
+            w.get(),
+            [] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *p = qobject_cast<QProgressDialog *>(top); p && p->isVisible())
+                        return true;
+                return false;
+            },
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *p = qobject_cast<QProgressDialog *>(top); p && p->isVisible()) {
+                        p->cancel();
+                        cancelou = true;
+                    }
+            });
+        amb.resposta = int(app::BtnYes); // replace the file there
+        const Exportacao e = exportar(w.get(), 1, pdf);
+        parar(cancela);
+        QVERIFY(e.mostrou);
+        QVERIFY(cancelou);
+        QCOMPARE(amb.textos(), QStringList{QStringLiteral("O Arquivo informado já existe. \r\n"
+                                                          "Deseja sobrescrever o arquivo existente?")});
+        QVERIFY(amb.errors.isEmpty());
+        QFile depois(pdf);
+        QVERIFY(depois.open(QIODevice::ReadOnly));
+        QCOMPARE(depois.readAll(), QByteArray("anterior"));
+        QCOMPARE(QDir(QFileInfo(pdf).path()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        verificarLimpeza(w.get());
+    }
+
+    // A spreadsheet that cannot be written (its folder is missing): a warning naming the
+    // file, no file, no error, the query closed.
+    void unwritableSpreadsheet() {
+        Window w = abrirJanela();
+        filtrosDemo(w.get());
+        const QString xlsx = dir.filePath(QStringLiteral("nao/existe/janela.xlsx"));
+        const Exportacao e = exportar(w.get(), 0, xlsx);
+        QVERIFY(e.mostrou);
+        QCOMPARE(amb.boxes.size(), 1);
+        QCOMPARE(int(amb.boxes.at(0).icon), int(app::MsgIcon::Warning));
+        QVERIFY2(amb.boxes.at(0).text.contains(xlsx), qPrintable(amb.boxes.at(0).text));
+        QVERIFY(amb.errors.isEmpty());
+        QVERIFY(!QFileInfo::exists(xlsx));
+        verificarLimpeza(w.get());
     }
 };
 
