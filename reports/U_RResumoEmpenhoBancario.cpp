@@ -435,8 +435,9 @@ void TF_RResumoEmpenhoBancario::B_VisualizaClick(QObject *Sender) {
     });
 }
 
-// The print button's handler as it is now: after FormCreate the base's guarded run, which
-// hands this button on to B_VisualizaClick.
+// The export button goes through the print button's handler, which after FormCreate is the
+// base's guarded run (focused field validated, one run at a time); that run hands the sender
+// on to B_VisualizaClick, which tells the export button apart.
 void TF_RResumoEmpenhoBancario::B_ExportarClick(QObject *Sender) {
     if (B_Imprime->OnClick)
         B_Imprime->OnClick(Sender);
