@@ -13,7 +13,8 @@
 //
 // The batch run, headless as well, runs the report without a window through the library's
 // batch export and writes its rows and pages:
-//   --report-csv OUT.csv and/or --report-pdf OUT.pdf  [--layout portrait|landscape]
+//   --report-csv OUT.csv, --report-xlsx OUT.xlsx, --report-pdf OUT.pdf (any combination,
+//   at least one)  [--layout portrait|landscape]
 //   --set NAME=VALUE ...  (empresa, grupo, empenho, data_inicial, data_final, data_base,
 //                          bancario, transferencia, pagar, receber, estorno, conta,
 //                          demonstrativo, somente_ativa; dates YYYY-MM-DD, flags S/N)
@@ -260,7 +261,7 @@ int main(int argc, char **argv) {
     // Headless check and batch run: no screen needed.
     for (int i = 1; i < argc; ++i)
         if ((qstrcmp(argv[i], "--check") == 0 || qstrcmp(argv[i], "--report-csv") == 0 ||
-             qstrcmp(argv[i], "--report-pdf") == 0) &&
+             qstrcmp(argv[i], "--report-xlsx") == 0 || qstrcmp(argv[i], "--report-pdf") == 0) &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -282,6 +283,9 @@ int main(int argc, char **argv) {
         {QStringLiteral("modeless"), QStringLiteral("Open the report without waiting for it.")},
         {QStringLiteral("check"), QStringLiteral("Headless: DBSync and LibExit only; verify and print the result.")},
         {QStringLiteral("report-csv"), QStringLiteral("Batch run: write the report's rows to this CSV file."),
+         QStringLiteral("file")},
+        {QStringLiteral("report-xlsx"),
+         QStringLiteral("Batch run: write the report's rows to this spreadsheet (as the window exports them)."),
          QStringLiteral("file")},
         {QStringLiteral("report-pdf"), QStringLiteral("Batch run: write the report to this PDF file."),
          QStringLiteral("file")},
@@ -316,11 +320,13 @@ int main(int argc, char **argv) {
     options.modeless = parser.isSet(QStringLiteral("modeless"));
     options.check = parser.isSet(QStringLiteral("check"));
 
-    const bool batch = parser.isSet(QStringLiteral("report-csv")) || parser.isSet(QStringLiteral("report-pdf"));
+    const bool batch = parser.isSet(QStringLiteral("report-csv")) || parser.isSet(QStringLiteral("report-xlsx")) ||
+                       parser.isSet(QStringLiteral("report-pdf"));
     const bool batchOnly = parser.isSet(QStringLiteral("layout")) || parser.isSet(QStringLiteral("set")) ||
                            parser.isSet(QStringLiteral("cost-objects"));
     if (batchOnly && !batch) {
-        std::fprintf(stderr, "mbhost: --layout, --set and --cost-objects need --report-csv or --report-pdf\n");
+        std::fprintf(stderr, "mbhost: --layout, --set and --cost-objects need --report-csv, --report-xlsx or "
+                             "--report-pdf\n");
         return 2;
     }
     if (batch) {
@@ -328,9 +334,20 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "mbhost: the batch run goes without --check and --modeless\n");
             return 2;
         }
+        // The batch run reads one option a line: a value that breaks the line would add
+        // an option of its own (a file name ending in "\ngrupo=3" would filter the report).
+        for (const char *name : {"report-csv", "report-xlsx", "report-pdf", "layout", "cost-objects"}) {
+            const QString value = parser.value(QString::fromLatin1(name));
+            if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+                std::fprintf(stderr, "mbhost: --%s: the value holds a line break\n", name);
+                return 2;
+            }
+        }
         auto absolute = [](const QString &file) { return QFileInfo(file).absoluteFilePath(); };
         if (parser.isSet(QStringLiteral("report-csv")))
             options.batch << QStringLiteral("csv=") + absolute(parser.value(QStringLiteral("report-csv")));
+        if (parser.isSet(QStringLiteral("report-xlsx")))
+            options.batch << QStringLiteral("xlsx=") + absolute(parser.value(QStringLiteral("report-xlsx")));
         if (parser.isSet(QStringLiteral("report-pdf")))
             options.batch << QStringLiteral("pdf=") + absolute(parser.value(QStringLiteral("report-pdf")));
         if (parser.isSet(QStringLiteral("layout")))
@@ -338,7 +355,11 @@ int main(int argc, char **argv) {
         if (parser.isSet(QStringLiteral("cost-objects")))
             options.batch << QStringLiteral("objetos_custo=") + parser.value(QStringLiteral("cost-objects"));
         for (const QString &set : parser.values(QStringLiteral("set"))) {
-            if (!set.contains(QLatin1Char('=')) || set.contains(QLatin1Char('\n'))) {
+            if (set.contains(QLatin1Char('\n')) || set.contains(QLatin1Char('\r'))) {
+                std::fprintf(stderr, "mbhost: --set: the value holds a line break\n");
+                return 2;
+            }
+            if (!set.contains(QLatin1Char('='))) {
                 std::fprintf(stderr, "mbhost: --set needs NAME=VALUE, got \"%s\"\n", qPrintable(set));
                 return 2;
             }

@@ -69,7 +69,7 @@ struct Coluna {
 };
 
 // The result columns of the report statement, in its order.
-const std::array<Coluna, 19> kColunas{{
+const std::array<Coluna, kColunasConsultaRelatorio> kColunas{{
     {"CODIGO_GRUPO_EMPENHO", Tipo::Inteiro},
     {"DESCRICAO_GRUPO", Tipo::Texto},
     {"CODIGO_EMPENHO", Tipo::Inteiro},
@@ -245,6 +245,25 @@ void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool 
     query.param(QStringLiteral("conta")).setFloat(codigoFiltro(filtros.conta));
     query.param(QStringLiteral("demonstrativo")).setString(sn(filtros.demonstrativo));
     query.param(QStringLiteral("SOMENTE_ATIVA")).setInteger(filtros.somenteAtiva ? 1 : 0);
+}
+
+// The column table above as names and types of a worksheet.
+forms::XlsxExport planilhaRelatorio() {
+    forms::XlsxExport how;
+    how.typing = rpt::XlsxExporter::Typing::ByColumn;
+    for (const Coluna &c : kColunas) {
+        const QString nome = QString::fromLatin1(c.nome);
+        how.labels.insert(nome, nome);
+        rpt::ColumnType tipo = rpt::ColumnType::Text;
+        switch (c.tipo) {
+        case Tipo::Inteiro: tipo = rpt::ColumnType::Integer; break;
+        case Tipo::Valor: tipo = rpt::ColumnType::Number; break;
+        case Tipo::Data: tipo = rpt::ColumnType::DateTime; break;
+        case Tipo::Texto: tipo = rpt::ColumnType::Text; break;
+        }
+        how.types.insert(nome, tipo);
+    }
+    return how;
 }
 
 // The CSV of the rows without progress.

@@ -4,6 +4,7 @@
 //
 // The statement is one entry of the statement catalogues, the same text at every run: every
 // filter acts through a parameter.
+#include "forms/queryexport.h"
 #include "reports/FiltrosRelatorio.h"
 
 #include <QString>
@@ -40,6 +41,16 @@ bool prepararObjetosCusto(const QStringList &linhas);
 // is what prepararObjetosCusto returned. An empty first or last date (or base date) leaves
 // that end of the period open; a code that is not a whole number matches no row.
 void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool restringeObjetosCusto);
+
+// Number of result columns of the report statement.
+constexpr int kColunasConsultaRelatorio = 19;
+
+// How the rows of the report query go into a spreadsheet (the window's export and the batch
+// run alike): a header of the nineteen column names in capitals, as the CSV writes them;
+// amounts as numbers, codes as whole numbers, the date as a date-time, the rest as text.
+// The types are given, not taken from the fields: on SQLite an expression column whose
+// first row is NULL reads as text.
+forms::XlsxExport planilhaRelatorio();
 
 // Writes the rows of the report query, from its current row to its end, as CSV (UTF-8, no
 // byte-order mark, RFC 4180): a header of the nineteen column names in capitals, NULL as

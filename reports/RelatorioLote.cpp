@@ -10,9 +10,11 @@
 #include "engine/error.h"
 #include "engine/report.h"
 #include "errors/U_Erro.h"
+#include "forms/queryexport.h"
 #include "reports/ConsultaRelatorio.h"
 #include "reports/ConsultasFiltro.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -137,18 +139,35 @@ void gravarCsv(const OpcoesLote &o, bool restringe) {
         throw OpcaoInvalida(QStringLiteral("csv: não foi possível gravar %1: %2").arg(o.csv, arquivo.errorString()));
 }
 
+// The rows as the window's spreadsheet export writes them (the same function, names and
+// types), streamed from the query into a temporary file renamed into place when complete.
+void gravarXlsx(const OpcoesLote &o, bool restringe) {
+    db::Query query(QStringLiteral("Data_Base"));
+    abrirConsulta(query, o.filtros, restringe);
+    try {
+        forms::exportQueryToXlsx(query, o.xlsx, planilhaRelatorio());
+    } catch (const rpt::FileError &e) {
+        throw OpcaoInvalida(QStringLiteral("xlsx: ") + e.message());
+    }
+    query.close();
+}
+
+// Refuses a file that cannot be written before anything runs (an existing file is left as
+// it is, a new one is not left behind).
+void verificarGravavel(const QString &opcao, const QString &caminho) {
+    if (caminho.isEmpty())
+        return;
+    QFile teste(caminho);
+    const bool existia = teste.exists();
+    if (!teste.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw OpcaoInvalida(QStringLiteral("%1: não foi possível gravar %2: %3").arg(opcao, caminho, teste.errorString()));
+    teste.close();
+    if (!existia)
+        teste.remove();
+}
+
 // The chosen layout with the header computed by cabecalhoDe, streamed from the query.
 void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool restringe) {
-    {
-        // Refuse an unwritable path before the report is generated.
-        QFile teste(o.pdf);
-        const bool existia = teste.exists();
-        if (!teste.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw OpcaoInvalida(QStringLiteral("pdf: não foi possível gravar %1: %2").arg(o.pdf, teste.errorString()));
-        teste.close();
-        if (!existia)
-            teste.remove();
-    }
     db::Query query(QStringLiteral("Data_Base"));
     abrirConsulta(query, o.filtros, restringe);
     rpt::QueryPipeline linhas(query);
@@ -243,6 +262,8 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
             }
         } else if (nome == QLatin1String("csv"))
             o.csv = valor;
+        else if (nome == QLatin1String("xlsx"))
+            o.xlsx = valor;
         else if (nome == QLatin1String("pdf"))
             o.pdf = valor;
         else if (nome == QLatin1String("layout")) {
@@ -257,15 +278,23 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
         }
         if (!ok)
             return QStringLiteral("%1: valor inválido \"%2\"").arg(nome, valor);
-        if ((nome == QLatin1String("csv") || nome == QLatin1String("pdf")) && valor.isEmpty())
+        if ((nome == QLatin1String("csv") || nome == QLatin1String("xlsx") || nome == QLatin1String("pdf")) &&
+            valor.isEmpty())
             return QStringLiteral("%1: informe o arquivo").arg(nome);
     }
-    if (o.csv.isEmpty() && o.pdf.isEmpty())
-        return QStringLiteral("nada a gravar: informe o arquivo CSV e/ou PDF");
+    if (o.csv.isEmpty() && o.xlsx.isEmpty() && o.pdf.isEmpty())
+        return QStringLiteral("nada a gravar: informe o arquivo CSV, XLSX e/ou PDF");
+    // One file for two outputs would keep only the last one written.
+    const QStringList saidas{o.csv, o.xlsx, o.pdf};
+    for (int i = 0; i < saidas.size(); ++i)
+        for (int j = i + 1; j < saidas.size(); ++j)
+            if (!saidas[i].isEmpty() && QDir::cleanPath(saidas[i]) == QDir::cleanPath(saidas[j]))
+                return QStringLiteral("o mesmo arquivo para duas saídas: %1").arg(saidas[i]);
     return QString();
 }
 
-// Options, codes, cost objects, then the files; every failure becomes a status.
+// Options, codes, the files' paths, cost objects, then the files; every failure becomes a
+// status.
 ResultadoLote executarLote(const QString &texto) noexcept {
     ResultadoLote r;
     try {
@@ -274,6 +303,9 @@ ResultadoLote executarLote(const QString &texto) noexcept {
         if (!erro.isEmpty())
             return {LoteOpcaoInvalida, erro};
         const CabecalhoRelatorio cabecalho = cabecalhoDe(o);
+        verificarGravavel(QStringLiteral("csv"), o.csv);
+        verificarGravavel(QStringLiteral("xlsx"), o.xlsx);
+        verificarGravavel(QStringLiteral("pdf"), o.pdf);
         bool restringe = false;
         try {
             restringe = prepararObjetosCusto(o.filtros.objetosCusto);
@@ -284,6 +316,10 @@ ResultadoLote executarLote(const QString &texto) noexcept {
         if (!o.csv.isEmpty()) {
             gravarCsv(o, restringe);
             gravados << o.csv;
+        }
+        if (!o.xlsx.isEmpty()) {
+            gravarXlsx(o, restringe);
+            gravados << o.xlsx;
         }
         if (!o.pdf.isEmpty()) {
             gravarPdf(o, cabecalho, restringe);

@@ -9,7 +9,7 @@
 //   bancario, transferencia, pagar, receber, estorno, demonstrativo, somente_ativa
 //                                           S or N (1 or 0 too)
 //   objetos_custo                           cost-object codes separated by commas
-//   csv, pdf                                files to write (at least one)
+//   csv, xlsx, pdf                          files to write (at least one, any combination)
 //   layout                                  portrait (default) or landscape
 // A filter not given takes the window's default.
 #include "reports/FiltrosRelatorio.h"
@@ -29,6 +29,7 @@ struct ResultadoLote {
 struct OpcoesLote {
     FiltrosRelatorio filtros;
     QString csv;
+    QString xlsx; // the rows as the window's spreadsheet export writes them
     QString pdf;
     Layout layout = Layout::Retrato;
 };
@@ -38,8 +39,10 @@ struct OpcoesLote {
 QString lerOpcoesLote(const QString &texto, OpcoesLote &opcoes);
 
 // Runs the report: validates the codes as the window does (a refused code is a bad
-// option), prepares the cost-object list, writes the CSV and the PDF. Never throws:
-// database errors come back readable, with status LoteErroBanco.
+// option), checks that every file asked for can be written (one that cannot is a bad
+// option, and nothing is written), prepares the cost-object list, writes the CSV, the
+// spreadsheet and the PDF. Never throws: database errors come back readable, with status
+// LoteErroBanco.
 ResultadoLote executarLote(const QString &texto) noexcept;
 
 } // namespace reports

@@ -149,6 +149,8 @@ TF_RResumoEmpenhoBancario::TF_RResumoEmpenhoBancario(QWidget *parent) : TCF_RRes
     });
     B_Visualiza->OnClick = handler(&TF_RResumoEmpenhoBancario::B_VisualizaClick);
     B_Imprime->OnClick = handler(&TF_RResumoEmpenhoBancario::B_VisualizaClick);
+    B_Exportar->OnClick = handler(&TF_RResumoEmpenhoBancario::B_ExportarClick);
+    B_Exportar->show();
 
     ppReport2->onBeforePrint([this] { ppReport2BeforePrint(ppReport2.get()); });
     ppRelQuebraCContabil->onBeforePrint([this] { ppRelQuebraCContabilBeforePrint(ppRelQuebraCContabil.get()); });
@@ -415,13 +417,37 @@ void TF_RResumoEmpenhoBancario::voltarFoco(QWidget *control) {
 // ---------------------------------------------------------------------------------------
 // The run
 
-// The preview and print buttons: the cost-object list checked into the list table, the
-// report query opened (its parameters bound from the filters), the layout chosen, then
-// the preview or the printer. The query is closed afterwards in every case, so that a
-// later run never shows the rows of this one.
+// The preview, print and export buttons: one run (executarRelatorio), then the preview,
+// the export dialog or the printer with the chosen layout.
 void TF_RResumoEmpenhoBancario::B_VisualizaClick(QObject *Sender) {
     TCF_RResumoEmpenhoBancario::B_VisualizaClick(Sender);
+    executarRelatorio(Sender, [this, Sender](rpt::Report &layout) {
+        if (Sender == B_Visualiza) {
+            layout.setDeviceType(rpt::DeviceType::Screen);
+            Preview(Sender, &layout);
+        } else if (Sender == B_Exportar) {
+            exportar_relatorio(Q_Relatorio.get(), &layout, reports::kColunasConsultaRelatorio,
+                               reports::planilhaRelatorio());
+        } else {
+            layout.setDeviceType(rpt::DeviceType::Printer);
+            imprimir(layout);
+        }
+    });
+}
 
+// The export button goes through the print button's handler, which after FormCreate is the
+// base's guarded run (focused field validated, one run at a time); that run hands the sender
+// on to B_VisualizaClick, which tells the export button apart.
+void TF_RResumoEmpenhoBancario::B_ExportarClick(QObject *Sender) {
+    if (B_Imprime->OnClick)
+        B_Imprime->OnClick(Sender);
+}
+
+// The cost-object list checked into the list table, the report query opened (its
+// parameters bound from the filters), the layout chosen, then the caller's output. The
+// query is closed afterwards in every case, so that a later run never shows the rows of
+// this one.
+void TF_RResumoEmpenhoBancario::executarRelatorio(QObject *Sender, const std::function<void(rpt::Report &)> &saida) {
     // The three code fields are checked before anything runs (the print preparation checks
     // them again): a refused code stops here, not inside an opened preview.
     NumEdit1Exit(Sender);
@@ -463,14 +489,7 @@ void TF_RResumoEmpenhoBancario::B_VisualizaClick(QObject *Sender) {
     Q_Relatorio->setUnidirectional(true);
     Q_Relatorio->open();
 
-    rpt::Report *layout = layoutEscolhido();
-    if (Sender == B_Visualiza) {
-        layout->setDeviceType(rpt::DeviceType::Screen);
-        Preview(Sender, layout);
-    } else {
-        layout->setDeviceType(rpt::DeviceType::Printer);
-        imprimir(*layout);
-    }
+    saida(*layoutEscolhido());
 }
 
 // Binds the report's parameters from the filters, each time the report query opens.

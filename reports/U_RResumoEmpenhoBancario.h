@@ -65,7 +65,12 @@ public:
     virtual void MemoObjetoCustoKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
 
     // --- the run
+    // The run command of the three toolbar buttons: B_Visualiza previews, B_Exportar opens
+    // the export dialog over the report's rows and the chosen layout, anything else prints.
     void B_VisualizaClick(QObject *Sender) override;
+    // The export button: the print button's guarded run (the focused field validates first,
+    // one run at a time) with this button as the sender.
+    virtual void B_ExportarClick(QObject *Sender);
     virtual void Q_RelatorioBeforeOpen(db::Query *DataSet);
 
     // --- the layouts' print preparation and totals
@@ -105,6 +110,11 @@ private:
     void saldo(rpt::Report &report, reports::Layout layout, const QString &band);
     // The print command: the printer, or a PDF file when no printer is installed.
     void imprimir(rpt::Report &report);
+    // What preview, print and export share: the validations, the cost-object list, the
+    // report query opened with its parameters bound from the filters and the layout chosen;
+    // then saida gets that layout. Afterwards, however it ended, the query is closed and
+    // the pages of the run are dropped. Sender is the button that started the run.
+    void executarRelatorio(QObject *Sender, const std::function<void(rpt::Report &layout)> &saida);
 
     bool m_restringeObjetosCusto = false; // the last run's list restricts the report
     int m_emSaida = 0;                    // an exit handler is running

@@ -1,10 +1,12 @@
 // The batch run: the reference host runs the report without a window through the real
 // library, on the demo data of both engines. Its CSV holds the rows the window's preview
-// receives, its PDF the same header and totals; bad options end with status 2, a database
-// error with status 1 and its readable message.
+// receives, its spreadsheet the same rows as numbers, dates and texts, its PDF the same
+// header and totals; bad options and files that cannot be written end with status 2 and
+// nothing written, a database error with status 1 and its readable message.
 #include "tests/reports/tst_reportwindow_support.h"
 
 #include "reports/RelatorioLote.h"
+#include "tests/support/xlsxread.h"
 
 #include <QCheckBox>
 #include <QRegularExpression>
@@ -14,44 +16,8 @@ using namespace wintest;
 
 namespace {
 
-struct Execucao {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the reference host with the real library on a test database.
-Execucao mbhost(TestDb &t, const QStringList &extra) {
-    QStringList args{QStringLiteral("--lib"), QStringLiteral(MOVBANCARIO_PATH)};
-    if (t.engine() == db::Engine::SQLite)
-        args << QStringLiteral("--engine") << QStringLiteral("sqlite") << QStringLiteral("--db") << t.settings().file;
-    else
-        args << QStringLiteral("--engine") << QStringLiteral("postgresql") << QStringLiteral("--db")
-             << t.settings().conninfo;
-    args << extra;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MB_SETTINGS"), QStringLiteral("/nonexistent/movbancario.ini"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the batch run goes headless by itself
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MBHOST_PATH), args);
-    p.waitForFinished(120000);
-    Execucao e;
-    e.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    e.out = QString::fromUtf8(p.readAllStandardOutput());
-    e.err = QString::fromUtf8(p.readAllStandardError());
-    e.err.remove(QRegularExpression(QStringLiteral("QStandardPaths:[^\n]*\n")));
-    return e;
-}
-
 // Exact cents of an amount as the CSV writes it.
-qint64 centavos(const QString &s) {
-    const QStringList parts = s.split(QLatin1Char('.'));
-    const bool negative = s.startsWith(QLatin1Char('-'));
-    const qint64 whole = parts.value(0).toLongLong();
-    const qint64 cents = parts.value(1).toLongLong();
-    return whole * 100 + (negative ? -cents : cents);
-}
+qint64 centavos(const QString &s) { return centavosCsv(s); }
 
 // An amount of cents as the report prints it ("#,0.00;(#,0.00)", C locale).
 QString impresso(qint64 cents) {
@@ -68,10 +34,49 @@ QString colapsado(QString t) {
     return t.replace(blanks, QStringLiteral(" "));
 }
 
-const QStringList kColunas{"CODIGO_GRUPO_EMPENHO", "DESCRICAO_GRUPO", "CODIGO_EMPENHO", "DESCRICAO_EMPENHO",
-                           "ORIGEM", "SEQUENCIAL_MOVIMENTO_BANCARIO", "CODIGO_EMPRESA", "DOCUMENTO",
-                           "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA", "NOME_CONTA", "DESCRICAO", "DATA", "TIPO",
-                           "VALOR_DEBITO", "VALOR_CREDITO", "VALOR", "CODIGO_OBJETO_CUSTO", "DESCRICAO_OBJETO_CUSTO"};
+const QStringList kColunas = colunasRelatorio();
+
+// Columns of whole numbers (a missing code reads 0 in the spreadsheet, empty in the CSV).
+const QStringList kInteiros{"CODIGO_GRUPO_EMPENHO", "CODIGO_EMPENHO", "SEQUENCIAL_MOVIMENTO_BANCARIO",
+                            "CODIGO_EMPRESA", "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA", "CODIGO_OBJETO_CUSTO"};
+
+// A date serial of the 1900 system as the CSV writes a date.
+QString dataDoSerial(double serial) {
+    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+    return base.addMSecs(qint64(std::llround(serial * 86400000.0))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Why a cell of the spreadsheet does not hold what the CSV field says (empty when it does):
+// amounts as numbers in the amount format to the cent, codes as whole numbers, the date as
+// a date, texts as text (an empty one as no cell).
+QString diferenca(const testsupport::XlsxSheet &s, int row, int col, const QString &coluna, const QString &csv) {
+    using testsupport::XlsxCell;
+    const XlsxCell c = s.at(row, col);
+    const QString onde = QStringLiteral("%1 (row %2): ").arg(coluna).arg(row);
+    if (coluna.startsWith(QLatin1String("VALOR"))) {
+        if (c.kind != XlsxCell::Number || c.format != QLatin1String("#,##0.00"))
+            return onde + QStringLiteral("not an amount: %1 [%2]").arg(c.text, c.format);
+        if (qRound64(c.number * 100) != centavos(csv))
+            return onde + QStringLiteral("%1 != %2").arg(c.text, csv);
+    } else if (kInteiros.contains(coluna)) {
+        const QString esperado = csv.isEmpty() ? QStringLiteral("0") : csv;
+        if (c.kind != XlsxCell::Number || c.format != QLatin1String("0") || c.number != std::trunc(c.number))
+            return onde + QStringLiteral("not a whole number: %1 [%2]").arg(c.text, c.format);
+        if (QString::number(qint64(c.number)) != esperado)
+            return onde + QStringLiteral("%1 != %2").arg(c.text, esperado);
+    } else if (coluna == QLatin1String("DATA")) {
+        if (c.kind != XlsxCell::Number || !c.format.startsWith(QLatin1String("dd/mm/yyyy")))
+            return onde + QStringLiteral("not a date: %1 [%2]").arg(c.text, c.format);
+        if (dataDoSerial(c.number) != csv)
+            return onde + QStringLiteral("%1 != %2").arg(dataDoSerial(c.number), csv);
+    } else if (csv.isEmpty()) {
+        if (s.has(row, col))
+            return onde + QStringLiteral("a cell where the CSV has nothing: %1").arg(c.text);
+    } else if (c.kind != XlsxCell::Text || c.text != csv) {
+        return onde + QStringLiteral("\"%1\" != \"%2\"").arg(c.text, csv);
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -101,7 +106,7 @@ private slots:
         QTest::newRow("all of them")
             << "csv=/tmp/x.csv\nempresa=1\ngrupo=3\nempenho=301\ndata_inicial=2026-10-01\ndata_final=\n"
                "data_base=2026-12-31\nbancario=S\ntransferencia=N\npagar=1\nreceber=0\nestorno=s\nconta=2\n"
-               "demonstrativo=S\nsomente_ativa=N\nobjetos_custo=3,5\nlayout=landscape"
+               "demonstrativo=S\nsomente_ativa=N\nobjetos_custo=3,5\nlayout=landscape\nxlsx=/tmp/x.xlsx"
             << "";
         QTest::newRow("nothing to write") << "empresa=1" << "nada a gravar";
         QTest::newRow("unknown name") << "csv=/tmp/x\nfoo=1" << "parâmetro desconhecido: foo";
@@ -115,6 +120,9 @@ private slots:
         QTest::newRow("layout") << "pdf=/tmp/x\nlayout=sideways" << "layout: valor inválido";
         QTest::newRow("twice") << "csv=/tmp/x\ngrupo=1\ngrupo=2" << "grupo: informado mais de uma vez";
         QTest::newRow("no equals sign") << "csv=/tmp/x\ngrupo" << "opção sem \"=\"";
+        QTest::newRow("spreadsheet without a file") << "xlsx=" << "xlsx: informe o arquivo";
+        QTest::newRow("one file for two outputs")
+            << "csv=/tmp/x.out\nxlsx=/tmp/./x.out" << "o mesmo arquivo para duas saídas: /tmp/x.out";
     }
     void options() {
         QFETCH(QString, text);
@@ -136,6 +144,9 @@ private slots:
                      (QList<bool>{true, false, true, false, true, true, false}));
             QCOMPARE(f.objetosCusto, (QStringList{"3", "5"}));
             QCOMPARE(o.layout, reports::Layout::Paisagem);
+            QCOMPARE(o.csv, QStringLiteral("/tmp/x.csv"));
+            QCOMPARE(o.xlsx, QStringLiteral("/tmp/x.xlsx"));
+            QVERIFY(o.pdf.isEmpty());
         } else {
             QVERIFY2(got.contains(error), qPrintable(got));
             QVERIFY(!got.contains(QLatin1Char('\n')));
@@ -212,6 +223,55 @@ private slots:
         QVERIFY(amb.errors.isEmpty());
     }
 
+    // The spreadsheet of the batch run, written beside the CSV and the PDF of the same run:
+    // one sheet "Relatório", the nineteen column names, every row of the CSV with its
+    // amounts as numbers (summing to the CSV's to the cent), codes as whole numbers, the
+    // date as a date and texts as text.
+    void demoSpreadsheet() {
+        TestDb &t = db();
+        const QString csv = arquivo(QStringLiteral("planilha.csv"));
+        const QString xlsx = arquivo(QStringLiteral("planilha.xlsx"));
+        const QString pdf = arquivo(QStringLiteral("planilha.pdf"));
+        const Execucao e = mbhost(t, {"--report-xlsx", xlsx, "--report-csv", csv, "--report-pdf", pdf, "--set",
+                                      "data_inicial=2026-10-01", "--set", "data_base=2026-12-31"});
+        QVERIFY2(e.status == 0, qPrintable(e.out + e.err));
+        QVERIFY(e.out.contains(csv) && e.out.contains(xlsx) && e.out.contains(pdf));
+        QVERIFY(QFileInfo::exists(pdf));
+
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<QStringList> rows = lerCsv(f.readAll());
+        QCOMPARE(rows.takeFirst(), kColunas);
+        QVERIFY(rows.size() > 10);
+
+        const testsupport::XlsxBook book = testsupport::readXlsx(xlsx);
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Relatório")});
+        const testsupport::XlsxSheet &s = book.sheets.at(0);
+        QCOMPARE(s.rowCount(), rows.size() + 1);
+        for (int c = 0; c < kColunas.size(); ++c)
+            QCOMPARE(s.at(0, c).text, kColunas.at(c));
+        QVERIFY(!s.has(0, kColunas.size()));
+
+        const QStringList valores{"VALOR_DEBITO", "VALOR_CREDITO", "VALOR"};
+        QList<qint64> somaCsv(valores.size(), 0), somaPlanilha(valores.size(), 0);
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < kColunas.size(); ++c) {
+                const QString erro = diferenca(s, r + 1, c, kColunas.at(c), rows[r].value(c));
+                QVERIFY2(erro.isEmpty(), qPrintable(erro));
+            }
+            for (int k = 0; k < valores.size(); ++k) {
+                const int c = kColunas.indexOf(valores.at(k));
+                somaCsv[k] += centavos(rows[r][c]);
+                somaPlanilha[k] += qRound64(s.at(r + 1, c).number * 100);
+            }
+        }
+        QCOMPARE(somaPlanilha, somaCsv);
+        QVERIFY(somaCsv[0] > 0 && somaCsv[1] > 0);
+        // Without demonstrative movements every amount is a debit or a credit.
+        QCOMPARE(somaPlanilha[2], somaPlanilha[0] + somaPlanilha[1]);
+    }
+
     // The header of a filtered batch run comes from the queries the window uses.
     void filteredHeader() {
         TestDb &t = db();
@@ -242,6 +302,11 @@ private slots:
         QTest::newRow("inactive account, active only")
             << QStringList{"--set", "conta=3", "--set", "somente_ativa=S"} << "inativa ou não existe mais";
         QTest::newRow("cost object") << QStringList{"--cost-objects", "99"} << "Ojeto de Custo (99) não cadastrado!";
+        // A line break in a value would otherwise reach the run as an option of its own.
+        QTest::newRow("line break in a file name")
+            << QStringList{"--report-xlsx", "/tmp/x.xlsx\ndata_base=2026-12-31"} << "--report-xlsx: the value holds a line break";
+        QTest::newRow("line break in the cost objects")
+            << QStringList{"--cost-objects", "1\r\nlayout=landscape"} << "--cost-objects: the value holds a line break";
     }
     void badOptions() {
         QFETCH(QStringList, args);
@@ -256,12 +321,63 @@ private slots:
         QVERIFY(!QFileInfo::exists(csv));
     }
 
-    // A database error: status 1 and the readable message of the error dialog.
+    // A file that cannot be written, whichever output it is: status 2 with the file and the
+    // reason on one line, checked before anything runs, so no other output is written
+    // either and a file already there stays as it was.
+    void unwritableOutput_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("spreadsheet, missing folder") << "--report-xlsx" << "xlsx";
+        QTest::newRow("csv, missing folder") << "--report-csv" << "csv";
+        QTest::newRow("pdf, missing folder") << "--report-pdf" << "pdf";
+    }
+    void unwritableOutput() {
+        QFETCH(QString, option);
+        QFETCH(QString, name);
+        TestDb &t = db();
+        const QString ruim = dir.filePath(QStringLiteral("nao/existe/saida.") + name);
+        QStringList args{option, ruim};
+        QStringList outras;
+        for (const QString &o : {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("pdf")}) {
+            if (o == name)
+                continue;
+            const QString f = arquivo(QStringLiteral("boa.") + o);
+            QFile::remove(f);
+            args << QStringLiteral("--report-") + o << f;
+            outras << f;
+        }
+        {
+            QFile antes(outras.first());
+            QVERIFY(antes.open(QIODevice::WriteOnly));
+            antes.write("anterior");
+        }
+        const Execucao e = mbhost(t, args);
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.err.contains(name + QStringLiteral(": não foi possível gravar ") + ruim), qPrintable(e.err));
+        QCOMPARE(e.err.trimmed().count(QLatin1Char('\n')), 0);
+        QVERIFY(!QFileInfo::exists(ruim));
+        QFile antes(outras.first());
+        QVERIFY(antes.open(QIODevice::ReadOnly));
+        QCOMPARE(antes.readAll(), QByteArray("anterior"));
+        QVERIFY(!QFileInfo::exists(outras.last()));
+    }
+
+    // A database error: status 1 and the readable message of the error dialog, whichever
+    // output was asked for; no file is left.
+    void databaseError_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("csv") << "--report-csv";
+        QTest::newRow("spreadsheet") << "--report-xlsx";
+        QTest::newRow("pdf") << "--report-pdf";
+    }
     void databaseError() {
         QFETCH_GLOBAL(db::Engine, engine);
+        QFETCH(QString, option);
         auto t = TestDb::create(engine, true);
         t->exec(QStringLiteral("ALTER TABLE korva_fin.especie_movimento RENAME TO especie_movimento_x"));
-        const Execucao e = mbhost(*t, {"--report-csv", arquivo(QStringLiteral("error.csv"))});
+        const QString saida = arquivo(QStringLiteral("error.") + option.mid(9));
+        const Execucao e = mbhost(*t, {option, saida});
+        QVERIFY(!QFileInfo::exists(saida));
         QCOMPARE(e.status, 1);
         const QString readable = engine == db::Engine::SQLite ? QStringLiteral("Tabela ou visão inexistente.")
                                                               : QStringLiteral("Objeto inexistente no banco de dados.");

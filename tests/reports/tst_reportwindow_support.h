@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -38,11 +39,12 @@ class Ambiente {
 public:
     QList<app::MessageRecord> boxes;
     QStringList errors;
+    int resposta = int(app::BtnOk); // the button every box is answered with
 
     void iniciar() {
         app::setMessageResponder([this](const app::MessageRecord &r) {
             boxes << r;
-            return int(app::BtnOk);
+            return resposta;
         });
         app::setExceptionHandler([this](QObject *, const QString &m) { errors << m; });
         if (!F_PesquisaGlobal5)
@@ -73,6 +75,7 @@ public:
         }
         boxes.clear();
         errors.clear();
+        resposta = int(app::BtnOk);
         return *t;
     }
 
@@ -306,6 +309,58 @@ inline QList<QStringList> lerCsv(const QByteArray &bytes) {
         rows << row;
     }
     return rows;
+}
+
+#if defined(MBHOST_PATH) && defined(MOVBANCARIO_PATH)
+// What the reference host did: its exit status and its two outputs.
+struct Execucao {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the reference host with the real library on a test database.
+inline Execucao mbhost(TestDb &t, const QStringList &extra) {
+    QStringList args{QStringLiteral("--lib"), QStringLiteral(MOVBANCARIO_PATH)};
+    if (t.engine() == db::Engine::SQLite)
+        args << QStringLiteral("--engine") << QStringLiteral("sqlite") << QStringLiteral("--db") << t.settings().file;
+    else
+        args << QStringLiteral("--engine") << QStringLiteral("postgresql") << QStringLiteral("--db")
+             << t.settings().conninfo;
+    args << extra;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MB_SETTINGS"), QStringLiteral("/nonexistent/movbancario.ini"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the batch run goes headless by itself
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MBHOST_PATH), args);
+    p.waitForFinished(120000);
+    Execucao e;
+    e.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    e.out = QString::fromUtf8(p.readAllStandardOutput());
+    e.err = QString::fromUtf8(p.readAllStandardError());
+    e.err.remove(QRegularExpression(QStringLiteral("QStandardPaths:[^\n]*\n")));
+    return e;
+}
+#endif
+
+// The nineteen result columns of the report query, in order.
+inline const QStringList &colunasRelatorio() {
+    static const QStringList c{"CODIGO_GRUPO_EMPENHO", "DESCRICAO_GRUPO", "CODIGO_EMPENHO", "DESCRICAO_EMPENHO",
+                               "ORIGEM", "SEQUENCIAL_MOVIMENTO_BANCARIO", "CODIGO_EMPRESA", "DOCUMENTO",
+                               "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA", "NOME_CONTA", "DESCRICAO", "DATA", "TIPO",
+                               "VALOR_DEBITO", "VALOR_CREDITO", "VALOR", "CODIGO_OBJETO_CUSTO",
+                               "DESCRICAO_OBJETO_CUSTO"};
+    return c;
+}
+
+// Exact cents of an amount as the CSV writes it ("-1234.50").
+inline qint64 centavosCsv(const QString &s) {
+    const QStringList parts = s.split(QLatin1Char('.'));
+    const bool negative = s.startsWith(QLatin1Char('-'));
+    const qint64 whole = parts.value(0).toLongLong();
+    const qint64 cents = parts.value(1).toLongLong();
+    return whole * 100 + (negative ? -cents : cents);
 }
 
 } // namespace wintest
