@@ -179,4 +179,11 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
     return app::toText(value);
 }
 
+ValueFormatter::ValueFormatter(const QLocale &locale) : m_locale(locale) {}
+
+// See the header.
+QString ValueFormatter::format(const QVariant &value, const QString &format) {
+    return formatValue(value, format, m_locale);
+}
+
 } // namespace rpt

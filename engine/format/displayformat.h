@@ -33,4 +33,15 @@ QString formatNumber(const QVariant &value, const QString &picture, const QLocal
 //                                      locale's decimal separator for numbers
 QString formatValue(const QVariant &value, const QString &format, const QLocale &locale);
 
+// formatValue for many values with few formats (a report's generation): the locale is read
+// once and the pictures are taken apart once. Gives what formatValue gives.
+class ValueFormatter {
+public:
+    explicit ValueFormatter(const QLocale &locale = QLocale());
+    QString format(const QVariant &value, const QString &format);
+
+private:
+    QLocale m_locale;
+};
+
 } // namespace rpt
