@@ -31,6 +31,35 @@ bool truthy(const QVariant &v) {
 }
 
 bool isZeroNumber(const QVariant &v) { return isNumber(v) && toCurrency(v).scaled == 0; }
+
+// Whether a value prints as a figure: a number (numeric text included) or a date.
+bool isFigureValue(const QVariant &v) {
+    if (app::isNull(v))
+        return false;
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return true;
+    default:
+        return isNumber(v);
+    }
+}
+
+// Whether a text reads as a figure: digits with their signs and separators only
+// ("(1.234,56)", "-12", "15%", "12/11/2026 10:30").
+bool looksLikeFigure(const QString &text) {
+    bool digit = false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (!(u == ' ' || u == 0xA0 || u == 0x202F || u == '.' || u == ',' || u == '(' || u == ')' ||
+                   u == '+' || u == '-' || u == '/' || u == ':' || u == '%'))
+            return false;
+    }
+    return digit;
+}
 } // namespace
 
 Generator::Generator(Report &report, Document &doc, const ProgressFn &progress)
@@ -251,6 +280,7 @@ QString Generator::itemText(const Item &item, LateText *late, bool *figure) {
         return item.field.isEmpty() ? item.text() : app::toText(fieldValue(item, item.field));
     case ItemKind::DBText: {
         const QVariant v = fieldValue(item, item.field);
+        *figure = isFigureValue(v);
         if (item.blankWhenZero && isZeroNumber(v))
             return QString();
         return m_formatter.format(v, item.format);
@@ -266,7 +296,7 @@ QString Generator::itemText(const Item &item, LateText *late, bool *figure) {
         QVariant v = item.value();
         if (app::isNull(v))
             return QString();
-        *figure = item.varType != VariableType::Text;
+        *figure = item.varType != VariableType::Text || isFigureValue(v);
         if (item.varType == VariableType::Currency)
             v = currencyVariant(toCurrency(v));
         if (item.varType != VariableType::Text && item.blankWhenZero && isZeroNumber(v))
@@ -302,8 +332,11 @@ QString Generator::itemText(const Item &item, LateText *late, bool *figure) {
 }
 
 // Lays out a text item: wrapped lines for memos and wrapping texts (growing the band
-// when they stretch), one line cut to its width otherwise.
-void Generator::addText(BandImage &img, const Item &item, const QString &text, LateText late, bool) {
+// when they stretch), one line otherwise. A line wider than its item is cut to the width,
+// except a figure (a number, a date, any right-aligned text that reads as a number): a cut
+// figure is a wrong figure, so it prints whole, growing out of its box on the side away
+// from its alignment (to the left when right-aligned, to both sides when centred).
+void Generator::addText(BandImage &img, const Item &item, const QString &text, LateText late, bool figure) {
     const double lh = m_tm.lineHeight(item.font);
     Primitive p;
     p.kind = PrimKind::Text;
@@ -339,7 +372,8 @@ void Generator::addText(BandImage &img, const Item &item, const QString &text, L
     double w = item.width;
     if (late == LateText::None) {
         if (w > 0) {
-            p.text = m_tm.fit(item.font, text, w); // a fixed width cuts what does not fit
+            const bool whole = figure || (item.align == HAlign::Right && looksLikeFigure(text));
+            p.text = whole ? text : m_tm.fit(item.font, text, w);
         } else {
             p.text = text;
             w = m_tm.width(item.font, text);
