@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -434,6 +435,17 @@ Qt::Alignment textAlignment(quint8 align) {
 }
 
 QColor colorOf(QRgb rgba) { return QColor::fromRgba(rgba); }
+
+// Whether a text is one plain line: no control characters and no line or paragraph
+// separators, which the rectangle form of drawText turns into spaces.
+bool plainLine(const QString &text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 // Paints every primitive of a page, in order, millimetres scaled to device units.
@@ -456,6 +468,7 @@ void Document::paintPage(int index, QPainter &painter) const {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     // The font and pen of texts are set when they change: texts in a row mostly share them.
     int textFont = -1;
+    double ascent = 0;
     QRgb textColor = 0;
     bool textPen = false; // the painter's pen is that of textColor
     for (const Primitive &p : prepared.prims) {
@@ -466,15 +479,25 @@ void Document::paintPage(int index, QPainter &painter) const {
             if (p.font != textFont) {
                 textFont = p.font;
                 painter.setFont(m_qfonts[p.font]);
+                ascent = QFontMetricsF(painter.font()).ascent(); // of the font as the device has it
             }
             if (!textPen || p.color != textColor) {
                 textColor = p.color;
                 textPen = true;
                 painter.setPen(colorOf(p.color));
             }
-            painter.drawText(R(p.rect), int(textAlignment(p.align) | Qt::AlignTop) | Qt::TextDontClip |
-                                            Qt::TextSingleLine,
-                             textOf(p, index));
+            const QString text = textOf(p, index);
+            const QRectF r = R(p.rect);
+            if (HAlign(p.align) == HAlign::Left && plainLine(text)) {
+                // Where the rectangle form puts a left-aligned line, without laying the text out
+                // as a paragraph: its baseline is the top, truncated to the 1/64 of a unit that
+                // text layout counts in, plus the font's ascent.
+                const double top = double(qint64(r.y() * 64.0)) / 64.0;
+                painter.drawText(QPointF(r.x(), top + ascent), text);
+            } else {
+                painter.drawText(r, int(textAlignment(p.align) | Qt::AlignTop) | Qt::TextDontClip | Qt::TextSingleLine,
+                                 text);
+            }
             break;
         }
         case PrimKind::Line: {

@@ -10,6 +10,9 @@
 #include "tests/engine/salesdata.h"
 
 #include <QFontInfo>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -106,6 +109,55 @@ void salesReport(rpt::Report &r, rpt::MemoryPipeline &pipe, qint64 limit) {
     r.setPageMemoryLimit(limit);
 }
 
+// A paint device of a given resolution whose engine keeps the text items it is handed,
+// with their positions, and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Item {
+        QPointF at;
+        QString text;
+    };
+    explicit TextRecorder(int dpi) : m_dpi(dpi) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    std::vector<Item> &items() { return m_engine.items; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return 210 * m_dpi / 25;
+        case PdmHeight: return 297 * m_dpi / 25;
+        case PdmWidthMM: return 210;
+        case PdmHeightMM: return 297;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &p, const QTextItem &ti) override { items.push_back({p, ti.text()}); }
+        std::vector<Item> items;
+    };
+    int m_dpi;
+    mutable Engine m_engine;
+};
+
 } // namespace
 
 class TestPreparedPages : public QObject {
@@ -119,6 +171,8 @@ private slots:
     void pageOutOfRange();
     void spilledReportIsTheSame();
     void viewerGoesToTheLastPage();
+    void textsWhereTheRectangleFormPutsThem_data();
+    void textsWhereTheRectangleFormPutsThem();
 };
 
 void TestPreparedPages::composedWidths_data() {
@@ -301,6 +355,67 @@ void TestPreparedPages::viewerGoesToTheLastPage() {
     QCOMPARE(viewer.absolutePageNo(), n / 2);
     viewer.firstPage();
     QCOMPARE(viewer.absolutePageNo(), 1);
+}
+
+void TestPreparedPages::textsWhereTheRectangleFormPutsThem_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("PDF, 1200 dpi") << 1200;
+    QTest::newRow("printer, 600 dpi") << 600;
+    QTest::newRow("screen, 96 dpi") << 96;
+}
+
+// A page paints every text at the very position the rectangle form of drawText, aligned
+// at the top, gives it (left-aligned lines go the shorter way), for texts of every
+// alignment at awkward positions.
+void TestPreparedPages::textsWhereTheRectangleFormPutsThem() {
+    QFETCH(int, dpi);
+    rpt::Document doc;
+    for (const rpt::FontSpec &f : {font(7), font(8, false, true), font(9, true), font(14, true)})
+        doc.fontIndex(f);
+    const QStringList texts = {QStringLiteral("Depósito em dinheiro"), QStringLiteral("12.297,90"),
+                               QStringLiteral(" espaço antes"), QStringLiteral("Página 3 de 9"),
+                               QStringLiteral("linha\nquebrada"), QStringLiteral("Ελληνικά")};
+    rpt::PreparedPage &page = doc.openPage();
+    QRandomGenerator rng(11);
+    for (int i = 0; i < 400; ++i) {
+        rpt::Primitive p;
+        p.kind = rpt::PrimKind::Text;
+        p.align = quint8(rng.bounded(3));
+        p.font = quint16(rng.bounded(4));
+        p.color = qRgb(0, 0, 0);
+        p.text = texts.at(int(rng.bounded(int(texts.size()))));
+        p.rect = QRectF(rng.generateDouble() * 180, 6.35 + rng.generateDouble() * 280, 1 + rng.generateDouble() * 40,
+                        3.704);
+        page.prims.push_back(p);
+    }
+    doc.closePage();
+
+    TextRecorder painted(dpi), expected(dpi);
+    {
+        QPainter painter(&painted);
+        doc.paintPage(0, painter);
+    }
+    {
+        QPainter painter(&expected);
+        const double k = dpi / 25.4;
+        for (const rpt::Primitive &p : doc.page(0).prims) {
+            painter.setFont(rpt::toQFont(doc.fonts[p.font]));
+            const int align = p.align == 1 ? Qt::AlignHCenter : p.align == 2 ? Qt::AlignRight : Qt::AlignLeft;
+            painter.drawText(QRectF(p.rect.x() * k, p.rect.y() * k, p.rect.width() * k, p.rect.height() * k),
+                             align | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, p.text);
+        }
+    }
+    QCOMPARE(painted.items().size(), expected.items().size());
+    for (size_t i = 0; i < painted.items().size(); ++i) {
+        const auto &a = painted.items()[i], &b = expected.items()[i];
+        QVERIFY2(a.text == b.text && sameBits(a.at.x(), b.at.x()) && sameBits(a.at.y(), b.at.y()),
+                 qPrintable(QStringLiteral("\"%1\" at %2, %3 against %4, %5")
+                                .arg(a.text)
+                                .arg(a.at.x(), 0, 'g', 17)
+                                .arg(a.at.y(), 0, 'g', 17)
+                                .arg(b.at.x(), 0, 'g', 17)
+                                .arg(b.at.y(), 0, 'g', 17)));
+    }
 }
 
 QTEST_MAIN(TestPreparedPages)
