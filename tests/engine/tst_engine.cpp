@@ -7,9 +7,12 @@
 
 #include <QFontInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using rpt::Report;
 
@@ -134,6 +137,7 @@ private slots:
     void sampleReportPdf();
     void figuresAreNeverCut_data();
     void figuresAreNeverCut();
+    void valueFormatterAgrees();
 };
 
 void TestEngine::initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -722,6 +726,41 @@ void TestEngine::figuresAreNeverCut() {
     else
         QVERIFY2(qAbs((w.xMin + w.xMax) / 2 - (left + width / 2)) < 0.5,
                  qPrintable(QStringLiteral("centre %1").arg((w.xMin + w.xMax) / 2)));
+}
+
+// The formatter of generation gives what formatValue gives, for every kind of number,
+// picture and locale, carries and ties included.
+void TestEngine::valueFormatterAgrees() {
+    const QStringList pictures = {
+        QStringLiteral("#,0.00;(#,0.00)"), QStringLiteral("#,0.00"), QStringLiteral("0.00"), QStringLiteral("#,##0"),
+        QStringLiteral("#.##"), QStringLiteral("0"), QStringLiteral("000000"), QStringLiteral("#,0.0000;-#,0.0000;zero"),
+        QStringLiteral("\"R$ \"#,0.00;\"R$ \"(#,0.00);\"-\""), QStringLiteral("#,0.00 'un.';;"), QStringLiteral("#"),
+        QStringLiteral("texto"), QStringLiteral(",0.000"), QStringLiteral("#,0.00%;")};
+    QList<QVariant> values = {0.0, -0.0, 0.005, -0.005, 0.004999, 0.5, 1.0, -1.0, 9.995, 99.995, 999.995, 999999.995,
+                              -999999.995, 12297.9, 1234567.891, 1e15, 1.5e16, 1e-5, 1.5e-7, 123456789012.345,
+                              0.1 + 0.2, 1e300, -1e-300, 2.5, 3.5, qint64(0), qint64(-7), qint64(1234567),
+                              int(42), qint64(999999999999999999), QStringLiteral("12.5"), QVariant(),
+                              rpt::currencyVariant(app::Currency{0}), rpt::currencyVariant(app::Currency{-122979000}),
+                              rpt::currencyVariant(app::Currency{99995}), rpt::currencyVariant(app::Currency{-50})};
+    QRandomGenerator rng(99);
+    for (int i = 0; i < 3000; ++i) {
+        const double magnitude = std::pow(10.0, int(rng.bounded(16)) - 4);
+        const double x = (rng.generateDouble() - 0.5) * magnitude;
+        values << (i % 3 == 0 ? QVariant(std::round(x * 100) / 100) : QVariant(x));
+        if (i % 10 == 0)
+            values << rpt::currencyVariant(app::Currency{qint64(x * 10000)});
+    }
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::French)}) {
+        rpt::ValueFormatter formatter(locale);
+        for (const QString &picture : pictures)
+            for (const QVariant &v : values) {
+                const QString expected = rpt::formatValue(v, picture, locale);
+                const QString got = formatter.format(v, picture);
+                if (got != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 with \"%2\" in %3: \"%4\", not \"%5\"")
+                                         .arg(v.toString(), picture, locale.name(), got, expected)));
+            }
+    }
 }
 
 QTEST_MAIN(TestEngine)
