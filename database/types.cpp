@@ -36,9 +36,76 @@ QString dateTimeText(const QDateTime &value) {
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+// The number written by n ASCII digits at p, or -1.
+int digitsAt(const QChar *p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// The common shape of the engines' text, 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM[:SS[.fff...]]'
+// without zone, read by hand (a regular expression costs more than the rest of a row);
+// false for anything else, which the full grammar then reads.
+bool parsePlainDateTime(const QString &text, QDateTime &out) {
+    const qsizetype n = text.size();
+    if (n != 10 && n != 16 && n < 19)
+        return false;
+    const QChar *p = text.constData();
+    if (p[4] != QLatin1Char('-') || p[7] != QLatin1Char('-'))
+        return false;
+    const int y = digitsAt(p, 4), mo = digitsAt(p + 5, 2), d = digitsAt(p + 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return false;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return false;
+    QTime time(0, 0);
+    if (n > 10) {
+        if ((p[10] != QLatin1Char(' ') && p[10] != QLatin1Char('T')) || p[13] != QLatin1Char(':'))
+            return false;
+        const int h = digitsAt(p + 11, 2), mi = digitsAt(p + 14, 2);
+        int sec = 0, ms = 0;
+        if (h < 0 || mi < 0)
+            return false;
+        if (n > 16) {
+            if (p[16] != QLatin1Char(':') || (sec = digitsAt(p + 17, 2)) < 0)
+                return false;
+            if (n > 19) {
+                if (p[19] != QLatin1Char('.') || n == 20)
+                    return false;
+                for (qsizetype i = 20; i < n; ++i) {
+                    const char16_t c = p[i].unicode();
+                    if (c < '0' || c > '9')
+                        return false;
+                    if (i < 23)
+                        ms = ms * 10 + (c - '0');
+                }
+                for (qsizetype i = n; i < 23; ++i)
+                    ms *= 10; // ".5" is 500 ms
+            }
+        }
+        time = QTime(h, mi, sec, ms);
+        if (!time.isValid())
+            return false;
+    }
+    out = QDateTime(date, time);
+    return true;
+}
+
+} // namespace
+
 // Reads 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS[.fff...]]' (or with 'T'), optionally followed by
 // a zone ('Z', '+hh', '+hhmm', '+hh:mm'), which is converted to local time.
 bool parseDateTimeText(const QString &text, QDateTime &out) {
+    if (parsePlainDateTime(text, out))
+        return true;
     static const QRegularExpression re(QStringLiteral(
         "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
         "\\s*(Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));

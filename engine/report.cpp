@@ -2,6 +2,7 @@
 
 #include "engine/devices/devices.h"
 #include "engine/generation/generator.h"
+#include "engine/generation/textmetrics.h"
 #include "engine/layout/loader.h"
 
 #include <QFile>
@@ -98,6 +99,13 @@ void Report::onBandBeforePrint(const QString &band, std::function<void()> handle
 // The handler bound to a band, if any.
 std::function<void()> Report::bandHandler(const Band &band) const {
     return m_bandHandlers.value(band.name().toLower());
+}
+
+// Made on first use.
+TextMetrics &Report::metrics() {
+    if (!m_metrics)
+        m_metrics = std::make_unique<TextMetrics>();
+    return *m_metrics;
 }
 
 // The printer of the Printer device, made on first use.

@@ -39,6 +39,7 @@ class QWidget;
 namespace rpt {
 
 class Generator;
+class TextMetrics;
 
 enum class DeviceType { Screen, Printer, PdfFile };
 
@@ -122,6 +123,9 @@ public:
     void clearPages();
 
     // --- prepared pages
+    // Prepared pages are kept encoded; beyond this many bytes (8 MiB by default) they go to
+    // a temporary file and are read back a page at a time when painted.
+    void setPageMemoryLimit(qint64 bytes) { m_doc.pages.setMemoryLimit(bytes); }
     int pageCount() const { return m_doc.pageCount(); }
     QSizeF pageSizeMm() const { return QSizeF(m_doc.setup.width, m_doc.setup.height); }
     // Paints page index (0-based); see Document::paintPage for the coordinates.
@@ -139,6 +143,8 @@ private:
     friend class LayoutLoader;
 
     std::function<void()> bandHandler(const Band &band) const;
+    // The measuring of texts, kept from one generation to the next (its tables fill once).
+    TextMetrics &metrics();
 
     QString m_layoutName;
     QString m_documentName;
@@ -158,6 +164,7 @@ private:
     QDateTime m_printTime;
 
     Document m_doc;
+    std::unique_ptr<TextMetrics> m_metrics;
     Generator *m_active = nullptr;
     bool m_generating = false;
     bool m_generated = false;

@@ -56,7 +56,9 @@ void loadSchema(Connection &c);
 // Adds the demo data (after loadSchema).
 void loadDemoData(Connection &c);
 // Adds `movements` generated bank movements of every kind, with their titles, payments,
-// receipts, cheques and reversals (after loadDemoData). Deterministic for a seed.
+// receipts, cheques and reversals, and the companies, accounts, ledger accounts, cost
+// objects, suppliers and clients they draw from (after loadDemoData; the master data is
+// the same for any volume). Deterministic for a seed.
 void generateVolume(Connection &c, int movements, quint32 seed);
 
 // The BMP picture that serves as logo of a demo company.

@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <cmath>
+#include <cstring>
+
 namespace rpt {
 
 namespace {
@@ -177,6 +180,299 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
         return s.replace(QLatin1Char('.'), locale.decimalPoint());
     }
     return app::toText(value);
+}
+
+// The digits of a number in a fixed buffer, the way DecimalText holds them (integer part
+// without leading zeros but one "0", the fraction as known), with the same reading and
+// rounding; for formatting many numbers without building strings on the way.
+struct DecimalDigits {
+    static constexpr int kMax = 48;
+    bool negative = false;
+    char d[kMax];
+    int ip = 0; // digits of the integer part: d[0, ip)
+    int fp = 0; // digits of the fraction: d[ip, ip + fp)
+
+    // Reads what DecimalText::parse reads ("[+-]digits[.digits][e[+-]digits]", QChar text);
+    // false for anything else or too many digits (the caller then takes the slow way).
+    bool parse(const QChar *s, qsizetype n) {
+        char intDigits[kMax], fracDigits[kMax];
+        int ni = 0, nf = 0;
+        qsizetype i = 0;
+        negative = false;
+        if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+            negative = s[i++] == QLatin1Char('-');
+        for (; i < n && s[i].unicode() >= '0' && s[i].unicode() <= '9'; ++i) {
+            if (ni == kMax)
+                return false;
+            intDigits[ni++] = char(s[i].unicode());
+        }
+        if (i < n && s[i] == QLatin1Char('.'))
+            for (++i; i < n && s[i].unicode() >= '0' && s[i].unicode() <= '9'; ++i) {
+                if (nf == kMax)
+                    return false;
+                fracDigits[nf++] = char(s[i].unicode());
+            }
+        if (ni == 0 && nf == 0)
+            return false;
+        int exponent = 0;
+        if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+            ++i;
+            bool negExp = false;
+            if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+                negExp = s[i++] == QLatin1Char('-');
+            int digits = 0;
+            for (; i < n && s[i].unicode() >= '0' && s[i].unicode() <= '9'; ++i, ++digits)
+                exponent = exponent * 10 + (s[i].unicode() - '0');
+            if (digits == 0 || digits > 4)
+                return false;
+            if (negExp)
+                exponent = -exponent;
+        }
+        if (i != n)
+            return false;
+        // The point moved by the exponent, into one run of digits with the point after ip.
+        char all[2 * kMax + 8];
+        int total = 0, point;
+        if (exponent >= 0) {
+            if (ni + nf + exponent > kMax)
+                return false;
+            memcpy(all, intDigits, size_t(ni));
+            memcpy(all + ni, fracDigits, size_t(nf));
+            total = ni + nf;
+            point = ni + exponent;
+            while (total < point)
+                all[total++] = '0';
+        } else {
+            const int shift = -exponent;
+            if (ni + nf + shift > kMax)
+                return false;
+            int lead = ni < shift ? shift - ni : 0;
+            for (int k = 0; k < lead; ++k)
+                all[total++] = '0';
+            memcpy(all + total, intDigits, size_t(ni));
+            total += ni;
+            memcpy(all + total, fracDigits, size_t(nf));
+            total += nf;
+            point = lead + ni - shift;
+        }
+        int start = 0; // leading zeros of the integer part, one kept
+        while (start < point - 1 && all[start] == '0')
+            ++start;
+        if (point == 0) { // no integer digit: "0"
+            d[0] = '0';
+            ip = 1;
+        } else {
+            ip = point - start;
+            memcpy(d, all + start, size_t(ip));
+        }
+        fp = total - point;
+        if (ip + fp > kMax)
+            return false;
+        memcpy(d + ip, all + point, size_t(fp));
+        if (isZero())
+            negative = false;
+        return true;
+    }
+
+    // From ten-thousandths.
+    void fromScaled(qint64 scaled) {
+        negative = scaled < 0;
+        quint64 a = scaled < 0 ? quint64(0) - quint64(scaled) : quint64(scaled);
+        char tmp[24];
+        int n = 0;
+        quint64 whole = a / 10000;
+        do {
+            tmp[n++] = char('0' + whole % 10);
+            whole /= 10;
+        } while (whole);
+        ip = n;
+        for (int k = 0; k < n; ++k)
+            d[k] = tmp[n - 1 - k];
+        quint64 frac = a % 10000;
+        for (int k = 3; k >= 0; --k) {
+            d[ip + k] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        fp = 4;
+        if (isZero())
+            negative = false;
+    }
+
+    bool isZero() const {
+        for (int k = 0; k < ip + fp; ++k)
+            if (d[k] != '0')
+                return false;
+        return true;
+    }
+
+    // DecimalText::roundTo: n decimals, half away from zero; false when the digits would not
+    // fit the buffer.
+    bool roundTo(int n) {
+        if (fp <= n) {
+            if (ip + n > kMax)
+                return false;
+            for (int k = fp; k < n; ++k)
+                d[ip + k] = '0';
+            fp = n;
+            return true;
+        }
+        const bool up = d[ip + n] >= '5';
+        fp = n;
+        if (up) {
+            int k = ip + fp - 1;
+            for (; k >= 0; --k) {
+                if (d[k] == '9') {
+                    d[k] = '0';
+                } else {
+                    ++d[k];
+                    break;
+                }
+            }
+            if (k < 0) { // carried out of the first digit
+                if (ip + fp + 1 > kMax)
+                    return false;
+                memmove(d + 1, d, size_t(ip + fp));
+                d[0] = '1';
+                ++ip;
+            }
+            int lead = 0; // trimLeadingZeros of the integer part
+            while (lead < ip - 1 && d[lead] == '0')
+                ++lead;
+            if (lead) {
+                memmove(d, d + lead, size_t(ip + fp - lead));
+                ip -= lead;
+            }
+        }
+        if (isZero())
+            negative = false;
+        return true;
+    }
+};
+
+// One section of a picture, taken apart once.
+struct ValueFormatter::Section {
+    Picture picture;
+    bool present = false; // written and not empty
+};
+
+// A picture: its three sections.
+struct ValueFormatter::Pictures {
+    Section positive, negative, zero;
+};
+
+ValueFormatter::ValueFormatter(const QLocale &locale)
+    : m_locale(locale), m_group(locale.groupSeparator()), m_point(locale.decimalPoint()) {}
+
+ValueFormatter::~ValueFormatter() = default;
+
+// The sections of a picture, parsed on first use.
+const ValueFormatter::Pictures &ValueFormatter::pictures(const QString &format) {
+    if (m_last && m_lastFormat == format)
+        return *m_last;
+    auto it = m_pictures.find(format);
+    if (it == m_pictures.end()) {
+        auto p = std::make_shared<Pictures>();
+        const QStringList sections = splitSections(format);
+        p->positive.picture = parsePicture(sections.value(0));
+        p->positive.present = true;
+        if (sections.size() >= 2 && !sections.at(1).isEmpty()) {
+            p->negative.picture = parsePicture(sections.at(1));
+            p->negative.present = true;
+        }
+        if (sections.size() >= 3 && !sections.at(2).isEmpty()) {
+            p->zero.picture = parsePicture(sections.at(2));
+            p->zero.present = true;
+        }
+        it = m_pictures.insert(format, p);
+    }
+    m_lastFormat = format;
+    m_last = it->get();
+    return *m_last;
+}
+
+// layOut() of the digits: the same text, built in one string.
+static QString layOutDigits(const DecimalDigits &v, const Picture &p, const QString &group, const QString &point) {
+    if (!p.hasDigits)
+        return p.prefix;
+    QString s;
+    s.reserve(p.prefix.size() + v.ip + v.ip / 3 * group.size() + p.minInt + 1 + point.size() + p.maxFrac +
+              p.suffix.size());
+    s += p.prefix;
+    // The integer digits: none for a lone "0", padded to the picture's zeros.
+    const bool lone = v.ip == 1 && v.d[0] == '0';
+    const int own = lone ? 0 : v.ip;
+    const int n = qMax(own, p.minInt);
+    for (int i = 0; i < n; ++i) {
+        if (p.grouped && n > 3 && i > 0 && (n - i) % 3 == 0)
+            s += group;
+        s += QLatin1Char(i < n - own ? '0' : v.d[i - (n - own)]);
+    }
+    int frac = qMin(v.fp, p.maxFrac);
+    while (frac > p.minFrac && v.d[v.ip + frac - 1] == '0')
+        --frac;
+    if (frac > 0) {
+        s += point;
+        for (int i = 0; i < frac; ++i)
+            s += QLatin1Char(v.d[v.ip + i]);
+    }
+    s += p.suffix;
+    return s;
+}
+
+// formatNumber() on the digits; false when they do not fit (the caller formats the slow way).
+bool ValueFormatter::formatDigits(const DecimalDigits &d, const QString &format, QString *out) {
+    const Pictures &pics = pictures(format);
+    DecimalDigits rounded = d;
+    if (!rounded.roundTo(pics.positive.picture.maxFrac))
+        return false;
+    if (rounded.isZero()) {
+        if (pics.zero.present) {
+            *out = layOutDigits(rounded, pics.zero.picture, m_group, m_point);
+            return true;
+        }
+        rounded.negative = false;
+        *out = layOutDigits(rounded, pics.positive.picture, m_group, m_point);
+        return true;
+    }
+    if (d.negative && pics.negative.present) {
+        DecimalDigits a = d;
+        a.negative = false;
+        if (!a.roundTo(pics.negative.picture.maxFrac))
+            return false;
+        *out = layOutDigits(a, pics.negative.picture, m_group, m_point);
+        return true;
+    }
+    const QString body = layOutDigits(rounded, pics.positive.picture, m_group, m_point);
+    *out = rounded.negative ? QLatin1Char('-') + body : body;
+    return true;
+}
+
+// See the header. Reals, integers and amounts with a picture go the quick way: their digits
+// are those DecimalText reads (a real through the same 15-digit text); everything else, and
+// any number too long for the quick way, goes through formatValue().
+QString ValueFormatter::format(const QVariant &value, const QString &format) {
+    if (!format.isEmpty()) {
+        DecimalDigits d;
+        bool have = false;
+        const int t = value.metaType().id();
+        if (t == QMetaType::Double) {
+            const double x = value.toDouble();
+            if (std::isfinite(x)) {
+                const QString text = QString::number(x, 'g', 15);
+                have = d.parse(text.constData(), text.size());
+            }
+        } else if (t == QMetaType::Int || t == QMetaType::LongLong) {
+            const QString text = QString::number(value.toLongLong());
+            have = d.parse(text.constData(), text.size());
+        } else if (app::isCurrency(value)) {
+            d.fromScaled(app::currencyOf(value).scaled);
+            have = true;
+        }
+        QString out;
+        if (have && formatDigits(d, format, &out))
+            return out;
+    }
+    return formatValue(value, format, m_locale);
 }
 
 } // namespace rpt

@@ -15,9 +15,11 @@
 // decimal digits. Separators come from the locale given.
 //
 // Dates and times use Qt's date-time format strings ("dd/MM/yyyy hh:mm").
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 namespace rpt {
 
@@ -32,5 +34,28 @@ QString formatNumber(const QVariant &value, const QString &picture, const QLocal
 //   anything else                   -> the library's text form (app::toText), with the
 //                                      locale's decimal separator for numbers
 QString formatValue(const QVariant &value, const QString &format, const QLocale &locale);
+
+struct DecimalDigits;
+
+// formatValue for many values with few formats (a report's generation): the locale is read
+// once and the pictures are taken apart once. Gives what formatValue gives.
+class ValueFormatter {
+public:
+    explicit ValueFormatter(const QLocale &locale = QLocale());
+    ~ValueFormatter();
+    QString format(const QVariant &value, const QString &format);
+
+private:
+    struct Section;
+    struct Pictures;
+    const Pictures &pictures(const QString &format);
+    bool formatDigits(const DecimalDigits &d, const QString &format, QString *out);
+
+    QLocale m_locale;
+    QString m_group, m_point;
+    QHash<QString, std::shared_ptr<Pictures>> m_pictures;
+    QString m_lastFormat;
+    const Pictures *m_last = nullptr;
+};
 
 } // namespace rpt

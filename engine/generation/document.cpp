@@ -1,9 +1,19 @@
 #include "engine/generation/document.h"
 
+#include "engine/error.h"
+
+#include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace rpt {
 
@@ -20,6 +30,328 @@ QFont toQFont(const FontSpec &font) {
     f.setKerning(true);
     return f;
 }
+
+// Field by field, the rectangle to the bit.
+bool Primitive::operator==(const Primitive &o) const {
+    return kind == o.kind && align == o.align && late == o.late && flag == o.flag && font == o.font &&
+           color == o.color && fill == o.fill && penWidth == o.penWidth && image == o.image &&
+           rect.x() == o.rect.x() && rect.y() == o.rect.y() && rect.width() == o.rect.width() &&
+           rect.height() == o.rect.height() && text == o.text;
+}
+
+// ---------------------------------------------------------------------------------------
+// PageStore
+
+namespace {
+
+// Bits of the first byte of an encoded primitive.
+constexpr quint8 kKindMask = 0x07;
+constexpr int kLateShift = 3;   // two bits
+constexpr quint8 kFlag = 0x20;
+constexpr quint8 kSameY = 0x40; // the rectangle's y is the previous primitive's
+constexpr quint8 kLatin1 = 0x80; // the text is Latin-1, a byte a character
+// Rectangle values beyond this many distinct ones are written whole.
+constexpr quint32 kMaxValues = 1u << 16;
+
+// Unsigned numbers in 7-bit groups, low first.
+void putVarint(QByteArray &out, quint32 v) {
+    while (v >= 0x80) {
+        out.append(char(v | 0x80));
+        v >>= 7;
+    }
+    out.append(char(v));
+}
+
+template <class T>
+void putRaw(QByteArray &out, T v) {
+    out.append(reinterpret_cast<const char *>(&v), sizeof v);
+}
+
+// Reads what putVarint and putRaw wrote; a page that ends early is a fault of the store.
+class Reader {
+public:
+    Reader(const char *data, qint64 size) : m_p(reinterpret_cast<const uchar *>(data)), m_end(m_p + size) {}
+    bool atEnd() const { return m_p >= m_end; }
+    quint8 byte() {
+        need(1);
+        return *m_p++;
+    }
+    quint32 varint() {
+        quint32 v = 0;
+        for (int shift = 0;; shift += 7) {
+            const quint8 b = byte();
+            v |= quint32(b & 0x7F) << shift;
+            if (!(b & 0x80) || shift > 28)
+                return v;
+        }
+    }
+    template <class T>
+    T raw() {
+        need(sizeof(T));
+        T v;
+        memcpy(&v, m_p, sizeof v);
+        m_p += sizeof v;
+        return v;
+    }
+    const uchar *take(qint64 n) {
+        need(n);
+        const uchar *p = m_p;
+        m_p += n;
+        return p;
+    }
+
+private:
+    void need(qint64 n) const {
+        if (m_end - m_p < n)
+            throw Error(QStringLiteral("Página preparada ilegível."));
+    }
+    const uchar *m_p, *m_end;
+};
+
+} // namespace
+
+PageStore::PageStore() = default;
+PageStore::~PageStore() = default;
+
+// Index of a rectangle value in the table, or 0 when the table is full (the value then
+// follows whole); indexes are 1-based.
+quint32 PageStore::valueIndex(double v) {
+    quint64 bits;
+    memcpy(&bits, &v, sizeof bits);
+    const auto it = m_valueIndex.constFind(bits);
+    if (it != m_valueIndex.constEnd())
+        return *it;
+    if (m_values.size() >= kMaxValues)
+        return 0;
+    m_values.push_back(v);
+    const quint32 index = quint32(m_values.size());
+    m_valueIndex.insert(bits, index);
+    return index;
+}
+
+// Index of a colour in the table.
+quint32 PageStore::colorIndex(QRgb c) {
+    const auto it = m_colorIndex.constFind(c);
+    if (it != m_colorIndex.constEnd())
+        return *it;
+    m_colors.push_back(c);
+    const quint32 index = quint32(m_colors.size() - 1);
+    m_colorIndex.insert(c, index);
+    return index;
+}
+
+// One primitive after the other: head byte, alignment, then what its kind uses.
+void PageStore::encode(const PreparedPage &page, QByteArray &out) {
+    out.clear();
+    putVarint(out, quint32(page.prims.size()));
+    double lastY = 0;
+    bool haveY = false;
+    auto putValue = [&](double v) {
+        const quint32 i = valueIndex(v);
+        putVarint(out, i);
+        if (i == 0)
+            putRaw(out, v);
+    };
+    for (const Primitive &p : page.prims) {
+        bool latin1 = p.kind == PrimKind::Text;
+        if (latin1)
+            for (QChar c : p.text)
+                if (c.unicode() > 0xFF) {
+                    latin1 = false;
+                    break;
+                }
+        const double y = p.rect.y();
+        const bool sameY = haveY && memcmp(&y, &lastY, sizeof y) == 0;
+        quint8 head = quint8(p.kind) | quint8(quint8(p.late) << kLateShift);
+        if (p.flag)
+            head |= kFlag;
+        if (sameY)
+            head |= kSameY;
+        if (latin1)
+            head |= kLatin1;
+        out.append(char(head));
+        out.append(char(p.align));
+        // Each kind keeps the fields it paints; the others are left at their defaults.
+        switch (p.kind) {
+        case PrimKind::Text:
+            putVarint(out, p.font);
+            putVarint(out, colorIndex(p.color));
+            break;
+        case PrimKind::Line:
+            putVarint(out, colorIndex(p.color));
+            putRaw(out, p.penWidth);
+            break;
+        case PrimKind::Shape:
+            putVarint(out, colorIndex(p.color));
+            putVarint(out, colorIndex(p.fill));
+            putRaw(out, p.penWidth);
+            break;
+        case PrimKind::Image:
+            putVarint(out, quint32(p.image + 1));
+            break;
+        case PrimKind::Check:
+            putVarint(out, colorIndex(p.color));
+            break;
+        }
+        putValue(p.rect.x());
+        putValue(p.rect.width());
+        putValue(p.rect.height());
+        if (!sameY)
+            putRaw(out, y);
+        lastY = y;
+        haveY = true;
+        if (p.kind == PrimKind::Text) {
+            putVarint(out, quint32(p.text.size()));
+            if (latin1) {
+                const qsizetype at = out.size();
+                out.resize(at + p.text.size());
+                char *dst = out.data() + at;
+                for (QChar c : p.text)
+                    *dst++ = char(c.unicode());
+            } else {
+                out.append(reinterpret_cast<const char *>(p.text.constData()), p.text.size() * 2);
+            }
+        }
+    }
+}
+
+// The reverse of encode.
+PreparedPage PageStore::decode(const char *data, qint64 size) const {
+    Reader in(data, size);
+    PreparedPage page;
+    const quint32 n = in.varint();
+    page.prims.resize(n);
+    double lastY = 0;
+    auto value = [&] {
+        const quint32 i = in.varint();
+        if (i == 0)
+            return in.raw<double>();
+        if (i > m_values.size())
+            throw Error(QStringLiteral("Página preparada ilegível."));
+        return m_values[i - 1];
+    };
+    auto color = [&] {
+        const quint32 i = in.varint();
+        if (i >= m_colors.size())
+            throw Error(QStringLiteral("Página preparada ilegível."));
+        return m_colors[i];
+    };
+    for (Primitive &p : page.prims) {
+        const quint8 head = in.byte();
+        p.kind = PrimKind(head & kKindMask);
+        p.late = LateText((head >> kLateShift) & 0x03);
+        p.flag = head & kFlag;
+        p.align = in.byte();
+        switch (p.kind) {
+        case PrimKind::Text:
+            p.font = quint16(in.varint());
+            p.color = color();
+            break;
+        case PrimKind::Line:
+            p.color = color();
+            p.penWidth = in.raw<float>();
+            break;
+        case PrimKind::Shape:
+            p.color = color();
+            p.fill = color();
+            p.penWidth = in.raw<float>();
+            break;
+        case PrimKind::Image:
+            p.image = int(in.varint()) - 1;
+            break;
+        case PrimKind::Check:
+            p.color = color();
+            break;
+        default:
+            throw Error(QStringLiteral("Página preparada ilegível."));
+        }
+        const double x = value(), w = value(), h = value();
+        const double y = (head & kSameY) ? lastY : in.raw<double>();
+        lastY = y;
+        p.rect = QRectF(x, y, w, h);
+        if (p.kind == PrimKind::Text) {
+            const quint32 len = in.varint();
+            if (head & kLatin1) {
+                p.text = QString::fromLatin1(reinterpret_cast<const char *>(in.take(len)), len);
+            } else {
+                const uchar *chars = in.take(qint64(len) * 2);
+                p.text.resize(len);
+                memcpy(p.text.data(), chars, size_t(len) * 2);
+            }
+        }
+    }
+    if (!in.atEnd())
+        throw Error(QStringLiteral("Página preparada ilegível."));
+    return page;
+}
+
+// Encodes a finished page and keeps it: in memory while the pages fit the limit, else in
+// the temporary file.
+void PageStore::append(const PreparedPage &page) {
+    encode(page, m_scratch);
+    if (!m_file && m_memory.size() + m_scratch.size() > m_memoryLimit)
+        spill();
+    const Entry e{m_bytes, qint32(m_scratch.size())};
+    if (m_file) {
+        if (m_file->write(m_scratch) != m_scratch.size())
+            throw Error(QStringLiteral("Não foi possível guardar as páginas do relatório em %1: %2")
+                            .arg(m_file->fileName(), m_file->errorString()));
+    } else {
+        m_memory.append(m_scratch);
+    }
+    m_index.push_back(e);
+    m_bytes += m_scratch.size();
+}
+
+// Moves the pages kept in memory to a new temporary file; when none can be made the pages
+// stay in memory.
+void PageStore::spill() {
+    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("relatorio-XXXXXX.paginas")));
+    if (!file->open())
+        return;
+    if (file->write(m_memory) != m_memory.size())
+        return;
+    m_file = std::move(file);
+    m_memory = QByteArray();
+}
+
+// Page i read back and decoded.
+PreparedPage PageStore::operator[](size_t i) const {
+    const Entry &e = m_index[i];
+    if (!m_file)
+        return decode(m_memory.constData() + e.offset, e.size);
+    m_readBuffer.resize(e.size);
+    if (!m_file->seek(e.offset) || m_file->read(m_readBuffer.data(), e.size) != e.size)
+        throw Error(QStringLiteral("Não foi possível ler as páginas do relatório em %1: %2")
+                        .arg(m_file->fileName(), m_file->errorString()));
+    // The file is written at its end: go back there for the next page of a generation.
+    m_file->seek(m_bytes);
+    return decode(m_readBuffer.constData(), e.size);
+}
+
+PreparedPage PageStore::at(size_t i) const {
+    if (i >= m_index.size())
+        throw std::out_of_range("PageStore::at");
+    return (*this)[i];
+}
+
+// Drops every page and the temporary file; the tables start over.
+void PageStore::clear() {
+    m_index.clear();
+    m_memory = QByteArray();
+    m_file.reset();
+    m_bytes = 0;
+    m_values.clear();
+    m_valueIndex.clear();
+    m_colors.clear();
+    m_colorIndex.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Document
+
+Document::Document() = default;
+Document::~Document() = default;
 
 // Index of a font in the table, adding it when new.
 int Document::fontIndex(const FontSpec &font) {
@@ -44,6 +376,34 @@ void Document::clear() {
     pages.clear();
     fonts.clear();
     images.clear();
+    m_page.prims.clear();
+    m_open = false;
+    m_qfonts.clear();
+}
+
+// The page being filled; the first call after closePage() begins the next one.
+PreparedPage &Document::openPage() {
+    if (!m_open) {
+        m_page.prims.clear();
+        m_open = true;
+    }
+    return m_page;
+}
+
+// Keeps the page being filled as the next finished page.
+void Document::closePage() {
+    if (!m_open)
+        return;
+    pages.append(m_page);
+    m_page.prims.clear();
+    m_open = false;
+}
+
+// A page decoded; the open page as it stands.
+PreparedPage Document::page(int index) const {
+    if (m_open && index == int(pages.size()))
+        return m_page;
+    return pages[size_t(index)];
 }
 
 // The text a primitive paints on a page: late texts get the page number and count.
@@ -77,6 +437,17 @@ Qt::Alignment textAlignment(quint8 align) {
 }
 
 QColor colorOf(QRgb rgba) { return QColor::fromRgba(rgba); }
+
+// Whether a text is one plain line: no control characters and no line or paragraph
+// separators, which the rectangle form of drawText turns into spaces.
+bool plainLine(const QString &text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 // Paints every primitive of a page, in order, millimetres scaled to device units.
@@ -86,23 +457,49 @@ void Document::paintPage(int index, QPainter &painter) const {
     const double k = painter.device()->logicalDpiX() / 25.4; // units per mm
     auto R = [k](const QRectF &r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
 
-    std::vector<QFont> qfonts;
-    qfonts.reserve(fonts.size());
-    for (const FontSpec &f : fonts)
-        qfonts.push_back(toQFont(f));
+    if (m_qfonts.size() != fonts.size()) {
+        m_qfonts.clear();
+        for (const FontSpec &f : fonts)
+            m_qfonts.push_back(toQFont(f));
+    }
+    const PreparedPage prepared = page(index);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (const Primitive &p : pages[size_t(index)].prims) {
+    // The font and pen of texts are set when they change: texts in a row mostly share them.
+    int textFont = -1;
+    double ascent = 0;
+    QRgb textColor = 0;
+    bool textPen = false; // the painter's pen is that of textColor
+    for (const Primitive &p : prepared.prims) {
+        if (p.kind != PrimKind::Text)
+            textPen = false; // other kinds set pens of their own
         switch (p.kind) {
         case PrimKind::Text: {
-            painter.setFont(qfonts[p.font]);
-            painter.setPen(colorOf(p.color));
-            painter.drawText(R(p.rect), int(textAlignment(p.align) | Qt::AlignTop) | Qt::TextDontClip |
-                                            Qt::TextSingleLine,
-                             textOf(p, index));
+            if (p.font != textFont) {
+                textFont = p.font;
+                painter.setFont(m_qfonts[p.font]);
+                ascent = QFontMetricsF(painter.font()).ascent(); // of the font as the device has it
+            }
+            if (!textPen || p.color != textColor) {
+                textColor = p.color;
+                textPen = true;
+                painter.setPen(colorOf(p.color));
+            }
+            const QString text = textOf(p, index);
+            const QRectF r = R(p.rect);
+            if (HAlign(p.align) == HAlign::Left && plainLine(text)) {
+                // Where the rectangle form puts a left-aligned line, without laying the text out
+                // as a paragraph: its baseline is the top, truncated to the 1/64 of a unit that
+                // text layout counts in, plus the font's ascent.
+                const double top = double(qint64(r.y() * 64.0)) / 64.0;
+                painter.drawText(QPointF(r.x(), top + ascent), text);
+            } else {
+                painter.drawText(r, int(textAlignment(p.align) | Qt::AlignTop) | Qt::TextDontClip | Qt::TextSingleLine,
+                                 text);
+            }
             break;
         }
         case PrimKind::Line: {

@@ -31,10 +31,39 @@ bool truthy(const QVariant &v) {
 }
 
 bool isZeroNumber(const QVariant &v) { return isNumber(v) && toCurrency(v).scaled == 0; }
+
+// Whether a value prints as a figure: a number (numeric text included) or a date.
+bool isFigureValue(const QVariant &v) {
+    if (app::isNull(v))
+        return false;
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return true;
+    default:
+        return isNumber(v);
+    }
+}
+
+// Whether a text reads as a figure: digits with their signs and separators only
+// ("(1.234,56)", "-12", "15%", "12/11/2026 10:30").
+bool looksLikeFigure(const QString &text) {
+    bool digit = false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (!(u == ' ' || u == 0xA0 || u == 0x202F || u == '.' || u == ',' || u == '(' || u == ')' ||
+                   u == '+' || u == '-' || u == '/' || u == ':' || u == '%'))
+            return false;
+    }
+    return digit;
+}
 } // namespace
 
 Generator::Generator(Report &report, Document &doc, const ProgressFn &progress)
-    : m_r(report), m_doc(doc), m_progress(progress) {}
+    : m_r(report), m_doc(doc), m_progress(progress), m_tm(report.metrics()) {}
 
 // The generation: one forward pass over the pipeline (see engine/README.md).
 bool Generator::run() {
@@ -67,8 +96,11 @@ bool Generator::run() {
                 m_fieldIndex.insert(names.at(i).toLower(), i);
             m_total = pipe->recordCountHint();
         }
+        const int columns = pipe ? int(pipe->fieldNames().size()) : 0;
+        m_amountRow.assign(size_t(columns), -1);
+        m_amount.assign(size_t(columns), app::Currency{});
         auto snapshot = [&] {
-            m_current.resize(m_fieldIndex.size());
+            m_current.resize(columns);
             for (int i = 0; i < m_current.size(); ++i)
                 m_current[i] = pipe->value(i);
         };
@@ -141,7 +173,7 @@ void Generator::tick(bool force) {
 // current row; the number of groups when none does.
 int Generator::breakLevel() const {
     for (size_t g = 0; g < m_groups.size(); ++g) {
-        const int idx = m_fieldIndex.value(m_groups[g]->field.toLower(), -1);
+        const int idx = column(m_groups[g]->field);
         if (idx < 0)
             throw Error(QStringLiteral("O campo de quebra \"%1\" do grupo %2 não existe nos dados do relatório.")
                             .arg(m_groups[g]->field, m_groups[g]->name()));
@@ -173,7 +205,8 @@ void Generator::closeGroups(int downTo) {
     }
 }
 
-// Adds the current row to every calculation, exactly; overflow is an error.
+// Adds the current row to every calculation, exactly; overflow is an error. A field summed
+// by several calculations is read as an amount once per row.
 void Generator::accumulate() {
     for (Item *c : m_calcs) {
         const QVariant v = c->field.isEmpty() ? QVariant() : fieldValue(*c, c->field);
@@ -184,7 +217,17 @@ void Generator::accumulate() {
         }
         if (app::isNull(v))
             continue;
-        const app::Currency a = toCurrency(v);
+        const int col = column(c->field);
+        app::Currency a;
+        if (col >= 0 && m_amountRow[size_t(col)] == m_records) {
+            a = m_amount[size_t(col)];
+        } else {
+            a = toCurrency(v);
+            if (col >= 0) {
+                m_amountRow[size_t(col)] = m_records;
+                m_amount[size_t(col)] = a;
+            }
+        }
         qint64 sum;
         if (__builtin_add_overflow(c->sum.scaled, a.scaled, &sum))
             throw Error(QStringLiteral("Total grande demais em %1.").arg(c->name()));
@@ -192,18 +235,29 @@ void Generator::accumulate() {
     }
 }
 
+// The pipeline column of a field name (any case), -1 when it has none. Names are looked up
+// as written first, so each is lowered once per generation.
+int Generator::column(const QString &field) const {
+    const auto it = m_columnByName.constFind(field);
+    if (it != m_columnByName.constEnd())
+        return *it;
+    const int c = m_fieldIndex.value(field.toLower(), -1);
+    m_columnByName.insert(field, c);
+    return c;
+}
+
 // A field of the row bands print from now.
 QVariant Generator::currentValue(const QString &field) const {
-    const auto it = m_fieldIndex.constFind(field.toLower());
-    if (it == m_fieldIndex.constEnd())
+    const int c = column(field);
+    if (c < 0)
         throw Error(QStringLiteral("O campo \"%1\" não existe nos dados do relatório.").arg(field));
-    return m_record ? m_record->value(*it) : app::nullVariant();
+    return m_record ? m_record->value(c) : app::nullVariant();
 }
 
 // A field of the row bands print from now; a field the pipeline lacks is an error.
 QVariant Generator::fieldValue(const Item &item, const QString &field) {
-    const auto it = m_fieldIndex.constFind(field.toLower());
-    if (it == m_fieldIndex.constEnd()) {
+    const int c = column(field);
+    if (c < 0) {
         if (!m_r.m_pipeline)
             return app::nullVariant();
         throw Error(QStringLiteral("O campo \"%1\" do item %2 não existe nos dados do relatório.")
@@ -211,12 +265,14 @@ QVariant Generator::fieldValue(const Item &item, const QString &field) {
     }
     if (!m_record)
         return app::nullVariant();
-    return m_record->value(*it);
+    return m_record->value(c);
 }
 
-// The text an item prints; page numbers come back as a late-bound template.
-QString Generator::itemText(const Item &item, LateText *late) {
+// The text an item prints; page numbers come back as a late-bound template. *figure tells
+// whether the text is a figure: a number or a date, which is never cut (see addText).
+QString Generator::itemText(const Item &item, LateText *late, bool *figure) {
     *late = LateText::None;
+    *figure = false;
     switch (item.kind()) {
     case ItemKind::Label:
         return item.text();
@@ -224,29 +280,33 @@ QString Generator::itemText(const Item &item, LateText *late) {
         return item.field.isEmpty() ? item.text() : app::toText(fieldValue(item, item.field));
     case ItemKind::DBText: {
         const QVariant v = fieldValue(item, item.field);
+        *figure = isFigureValue(v);
         if (item.blankWhenZero && isZeroNumber(v))
             return QString();
-        return formatValue(v, item.format, m_locale);
+        return m_formatter.format(v, item.format);
     }
     case ItemKind::DBCalc: {
         const QVariant v = item.value();
+        *figure = true;
         if (item.blankWhenZero && isZeroNumber(v))
             return QString();
-        return formatValue(v, item.format, m_locale);
+        return m_formatter.format(v, item.format);
     }
     case ItemKind::Variable: {
         QVariant v = item.value();
         if (app::isNull(v))
             return QString();
+        *figure = item.varType != VariableType::Text || isFigureValue(v);
         if (item.varType == VariableType::Currency)
             v = currencyVariant(toCurrency(v));
         if (item.varType != VariableType::Text && item.blankWhenZero && isZeroNumber(v))
             return QString();
         if (item.varType == VariableType::Text)
             return v.toString();
-        return formatValue(v, item.format, m_locale);
+        return m_formatter.format(v, item.format);
     }
     case ItemKind::SystemVariable:
+        *figure = true; // dates and page numbers
         switch (item.sysVar) {
         case SystemVar::PrintDateTime:
             return m_r.m_printTime.toString(item.format.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
@@ -272,8 +332,11 @@ QString Generator::itemText(const Item &item, LateText *late) {
 }
 
 // Lays out a text item: wrapped lines for memos and wrapping texts (growing the band
-// when they stretch), one line cut to its width otherwise.
-void Generator::addText(BandImage &img, const Item &item, const QString &text, LateText late) {
+// when they stretch), one line otherwise. A line wider than its item is cut to the width,
+// except a figure (a number, a date, any right-aligned text that reads as a number): a cut
+// figure is a wrong figure, so it prints whole, growing out of its box on the side away
+// from its alignment (to the left when right-aligned, to both sides when centred).
+void Generator::addText(BandImage &img, const Item &item, const QString &text, LateText late, bool figure) {
     const double lh = m_tm.lineHeight(item.font);
     Primitive p;
     p.kind = PrimKind::Text;
@@ -308,9 +371,10 @@ void Generator::addText(BandImage &img, const Item &item, const QString &text, L
         return;
     double w = item.width;
     if (late == LateText::None) {
-        if (w > 0)
-            p.text = m_tm.fit(item.font, text, w); // a fixed width cuts what does not fit
-        else {
+        if (w > 0) {
+            const bool whole = figure || (item.align == HAlign::Right && looksLikeFigure(text));
+            p.text = whole ? text : m_tm.fit(item.font, text, w);
+        } else {
             p.text = text;
             w = m_tm.width(item.font, text);
         }
@@ -344,8 +408,9 @@ Generator::BandImage Generator::layOut(Band &band) {
         case ItemKind::Variable:
         case ItemKind::SystemVariable: {
             LateText late;
-            const QString text = itemText(item, &late);
-            addText(img, item, text, late);
+            bool figure;
+            const QString text = itemText(item, &late, &figure);
+            addText(img, item, text, late, figure);
             break;
         }
         case ItemKind::Image: {
@@ -429,7 +494,7 @@ void Generator::printBand(Band *band, bool body) {
 
 // Copies a laid-out band onto the current page at height y.
 void Generator::put(const BandImage &img, double y) {
-    std::vector<Primitive> &prims = m_doc.pages.back().prims;
+    std::vector<Primitive> &prims = m_doc.openPage().prims;
     const double x = m_doc.setup.left;
     for (const Placed &pl : img.prims) {
         Primitive p = pl.prim;
@@ -503,7 +568,7 @@ void Generator::newPage() {
 // Begins a page: page header, the title on the first page, and the headers of
 // open groups that repeat on continuation pages.
 void Generator::startPage() {
-    m_doc.pages.emplace_back();
+    m_doc.openPage();
     m_pageOpen = true;
     m_pageHasBody = false;
     m_y = m_doc.setup.top;
@@ -534,19 +599,20 @@ void Generator::startPage() {
     }
 }
 
-// Ends a page with its footer at the bottom margin.
+// Ends a page with its footer at the bottom margin and keeps it.
 void Generator::finishPage() {
     if (!m_pageOpen)
         return;
     m_pageOpen = false;
-    if (!m_footer || !m_footer->isVisible())
-        return;
-    if (auto handler = m_r.bandHandler(*m_footer))
-        handler();
-    if (!m_footer->isVisible())
-        return;
-    const BandImage img = layOut(*m_footer);
-    put(img, m_doc.setup.height - m_doc.setup.bottom - img.height);
+    if (m_footer && m_footer->isVisible()) {
+        if (auto handler = m_r.bandHandler(*m_footer))
+            handler();
+        if (m_footer->isVisible()) {
+            const BandImage img = layOut(*m_footer);
+            put(img, m_doc.setup.height - m_doc.setup.bottom - img.height);
+        }
+    }
+    m_doc.closePage();
 }
 
 } // namespace rpt

@@ -1,5 +1,6 @@
 #pragma once
 // Generation: reads the pipeline once and lays the bands out into prepared pages.
+#include "engine/format/displayformat.h"
 #include "engine/generation/document.h"
 #include "engine/generation/textmetrics.h"
 #include "engine/report.h"
@@ -33,7 +34,7 @@ private:
 
     void printBand(Band *band, bool body = true);
     BandImage layOut(Band &band);
-    void addText(BandImage &img, const Item &item, const QString &text, LateText late);
+    void addText(BandImage &img, const Item &item, const QString &text, LateText late, bool figure);
     void place(BandImage img, bool body);
     void put(const BandImage &img, double y);
     void newPage();
@@ -44,14 +45,15 @@ private:
     void accumulate();
     int breakLevel() const;
     QVariant fieldValue(const Item &item, const QString &field);
-    QString itemText(const Item &item, LateText *late);
+    int column(const QString &field) const;
+    QString itemText(const Item &item, LateText *late, bool *figure);
     void tick(bool force);
 
     Report &m_r;
     Document &m_doc;
     ProgressFn m_progress;
-    TextMetrics m_tm;
-    QLocale m_locale;
+    TextMetrics &m_tm;
+    ValueFormatter m_formatter;
 
     Band *m_title = nullptr, *m_header = nullptr, *m_detail = nullptr, *m_summary = nullptr,
          *m_footer = nullptr;
@@ -64,6 +66,9 @@ private:
     };
     QHash<const Item *, FieldImage> m_fieldImages; // last picture read per image item
     QHash<QString, int> m_fieldIndex; // lower-case name -> pipeline column
+    mutable QHash<QString, int> m_columnByName; // name as written -> column, -1 when none
+    std::vector<qint64> m_amountRow;  // per column: the row whose amount m_amount holds
+    std::vector<app::Currency> m_amount;
     QVector<QVariant> m_current, m_previous;
     const QVector<QVariant> *m_record = nullptr; // the row bands print from
 

@@ -7,9 +7,12 @@
 
 #include <QFontInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using rpt::Report;
 
@@ -89,6 +92,31 @@ struct Word {
     double xMin, yMin, xMax, yMax;
 };
 
+// The words pdftotext -bbox reads from a PDF (coordinates in points from the top-left).
+QList<Word> pdfWords(const QString &pdf) {
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!proc.waitForFinished(60000) || proc.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(proc.readAllStandardOutput());
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page width|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<Word> words;
+    int page = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1).isEmpty()) {
+            ++page;
+            continue;
+        }
+        QString t = m.captured(5);
+        t.replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&lt;"), QLatin1String("<"));
+        words.push_back({page, t, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()});
+    }
+    return words;
+}
+
 } // namespace
 
 class TestEngine : public QObject {
@@ -107,6 +135,9 @@ private slots:
     void layoutFaults_data();
     void layoutFaults();
     void sampleReportPdf();
+    void figuresAreNeverCut_data();
+    void figuresAreNeverCut();
+    void valueFormatterAgrees();
 };
 
 void TestEngine::initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -617,6 +648,119 @@ void TestEngine::sampleReportPdf() {
                                            QStringLiteral("1"), pdf, outDir + QStringLiteral("/vendas")});
     QVERIFY(png.waitForFinished(60000));
     QCOMPARE(png.exitCode(), 0);
+}
+
+void TestEngine::figuresAreNeverCut_data() {
+    QTest::addColumn<QString>("item");     // the item's JSON, at left 60, width 8
+    QTest::addColumn<QString>("printed");  // what the PDF shows
+    QTest::addColumn<QString>("align");    // where it stands: left, right or center of its box; "cut"
+    // The row: VALOR 12297.9, DATA 31/12/2026, CODIGO "00012345" (text), TEXTO a long text.
+    const QString box = QString::fromUtf8(R"J("left": 60, "top": 0.5, "width": 8)J");
+    QTest::newRow("amount right-aligned") << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "format": "#,0.00;(#,0.00)", "align": "right", %1})J").arg(box)
+                                          << "12.297,90" << "right";
+    QTest::newRow("amount left-aligned") << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "format": "#,0.00", %1})J").arg(box)
+                                         << "12.297,90" << "left";
+    QTest::newRow("amount centred") << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "format": "#,0.00", "align": "center", %1})J").arg(box)
+                                    << "12.297,90" << "center";
+    QTest::newRow("amount without format") << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "align": "right", %1})J").arg(box)
+                                           << "12297,9" << "right";
+    QTest::newRow("sum") << QString::fromUtf8(R"J({"type": "dbCalc", "field": "VALOR", "format": "#,0.00;(#,0.00)", "align": "right", %1})J").arg(box)
+                         << "12.297,90" << "right";
+    QTest::newRow("count") << QString::fromUtf8(R"J({"type": "dbCalc", "function": "count", "format": "#,0", "align": "right", "left": 60, "top": 0.5, "width": 0.5})J")
+                           << "1" << "right";
+    QTest::newRow("currency variable") << QString::fromUtf8(R"J({"type": "variable", "name": "saldo", "dataType": "currency", "format": "#,0.00;(#,0.00)", "align": "right", %1})J").arg(box)
+                                       << "(12.297,90)" << "right";
+    QTest::newRow("date") << QString::fromUtf8(R"J({"type": "dbText", "field": "DATA", "format": "dd/MM/yyyy", "left": 60, "top": 0.5, "width": 6})J")
+                          << "31/12/2026" << "left";
+    QTest::newRow("code held as text") << QString::fromUtf8(R"J({"type": "dbText", "field": "CODIGO", "align": "right", "left": 60, "top": 0.5, "width": 5})J")
+                                       << "00012345" << "right";
+    QTest::newRow("right-aligned figure label") << QString::fromUtf8(R"J({"type": "label", "text": "(1.234.567,89)", "align": "right", %1})J").arg(box)
+                                                << "(1.234.567,89)" << "right";
+    QTest::newRow("text is still cut") << QString::fromUtf8(R"J({"type": "dbText", "field": "TEXTO", %1})J").arg(box)
+                                       << "Descrição" << "cut";
+    QTest::newRow("right-aligned text is still cut") << QString::fromUtf8(R"J({"type": "label", "text": "Conta Contábil:", "align": "right", %1})J").arg(box)
+                                                     << "Conta" << "cut";
+}
+
+// A figure (a number, a date, a right-aligned text that reads as a number) in a box too
+// narrow for it prints whole, standing on its box's edge and growing the other way; other
+// texts are still cut to their box.
+void TestEngine::figuresAreNeverCut() {
+    QFETCH(QString, item);
+    QFETCH(QString, printed);
+    QFETCH(QString, align);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString pdf = tmp.filePath(QStringLiteral("figuras.pdf"));
+    Report r;
+    r.loadLayoutData(layout(QString(), QString::fromUtf8(R"J(
+        {"type": "detail", "height": 6, "items": [%1]})J").arg(item)));
+    rpt::MemoryPipeline pipe({"VALOR", "DATA", "CODIGO", "TEXTO"});
+    pipe.addRow({12297.9, QDateTime(QDate(2026, 12, 31), QTime(0, 0)), QStringLiteral("00012345"),
+                 QStringLiteral("Descrição longa demais para a caixa")});
+    r.setPipeline(&pipe);
+    if (r.findItem(QStringLiteral("saldo")))
+        r.onBandBeforePrint(r.bands().first()->name(),
+                            [&r] { r.item(QStringLiteral("saldo"))->setValue(rpt::currencyVariant(app::Currency{-122979000})); });
+    r.setDeviceType(rpt::DeviceType::PdfFile);
+    r.setFileName(pdf);
+    QVERIFY(r.print());
+    const QList<Word> words = pdfWords(pdf);
+    QCOMPARE(words.size(), 1);
+    const Word &w = words.first();
+    const double pt = 72.0 / 25.4;
+    const double left = (10 + 60) * pt; // default margin 10 mm
+    const double width = QRegularExpression(QStringLiteral("\"width\": ([\\d.]+)")).match(item).captured(1).toDouble() * pt;
+    if (align == QLatin1String("cut")) {
+        QVERIFY2(printed.startsWith(w.text) || w.text.startsWith(printed), qPrintable(w.text));
+        QVERIFY2(w.text.size() < 12, qPrintable(w.text)); // cut to its box
+        QVERIFY2(w.xMax <= left + width + 0.5, qPrintable(QString::number(w.xMax)));
+        return;
+    }
+    QCOMPARE(w.text, printed);
+    QVERIFY2(w.xMax - w.xMin > width, "the figure is wider than its box");
+    if (align == QLatin1String("right"))
+        QVERIFY2(qAbs(w.xMax - (left + width)) < 0.5, qPrintable(QStringLiteral("right edge %1").arg(w.xMax)));
+    else if (align == QLatin1String("left"))
+        QVERIFY2(qAbs(w.xMin - left) < 0.5, qPrintable(QStringLiteral("left edge %1").arg(w.xMin)));
+    else
+        QVERIFY2(qAbs((w.xMin + w.xMax) / 2 - (left + width / 2)) < 0.5,
+                 qPrintable(QStringLiteral("centre %1").arg((w.xMin + w.xMax) / 2)));
+}
+
+// The formatter of generation gives what formatValue gives, for every kind of number,
+// picture and locale, carries and ties included.
+void TestEngine::valueFormatterAgrees() {
+    const QStringList pictures = {
+        QStringLiteral("#,0.00;(#,0.00)"), QStringLiteral("#,0.00"), QStringLiteral("0.00"), QStringLiteral("#,##0"),
+        QStringLiteral("#.##"), QStringLiteral("0"), QStringLiteral("000000"), QStringLiteral("#,0.0000;-#,0.0000;zero"),
+        QStringLiteral("\"R$ \"#,0.00;\"R$ \"(#,0.00);\"-\""), QStringLiteral("#,0.00 'un.';;"), QStringLiteral("#"),
+        QStringLiteral("texto"), QStringLiteral(",0.000"), QStringLiteral("#,0.00%;")};
+    QList<QVariant> values = {0.0, -0.0, 0.005, -0.005, 0.004999, 0.5, 1.0, -1.0, 9.995, 99.995, 999.995, 999999.995,
+                              -999999.995, 12297.9, 1234567.891, 1e15, 1.5e16, 1e-5, 1.5e-7, 123456789012.345,
+                              0.1 + 0.2, 1e300, -1e-300, 2.5, 3.5, qint64(0), qint64(-7), qint64(1234567),
+                              int(42), qint64(999999999999999999), QStringLiteral("12.5"), QVariant(),
+                              rpt::currencyVariant(app::Currency{0}), rpt::currencyVariant(app::Currency{-122979000}),
+                              rpt::currencyVariant(app::Currency{99995}), rpt::currencyVariant(app::Currency{-50})};
+    QRandomGenerator rng(99);
+    for (int i = 0; i < 3000; ++i) {
+        const double magnitude = std::pow(10.0, int(rng.bounded(16)) - 4);
+        const double x = (rng.generateDouble() - 0.5) * magnitude;
+        values << (i % 3 == 0 ? QVariant(std::round(x * 100) / 100) : QVariant(x));
+        if (i % 10 == 0)
+            values << rpt::currencyVariant(app::Currency{qint64(x * 10000)});
+    }
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::French)}) {
+        rpt::ValueFormatter formatter(locale);
+        for (const QString &picture : pictures)
+            for (const QVariant &v : values) {
+                const QString expected = rpt::formatValue(v, picture, locale);
+                const QString got = formatter.format(v, picture);
+                if (got != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 with \"%2\" in %3: \"%4\", not \"%5\"")
+                                         .arg(v.toString(), picture, locale.name(), got, expected)));
+            }
+    }
 }
 
 QTEST_MAIN(TestEngine)

@@ -1,0 +1,234 @@
+// mbbench_floor: the floor the report benchmarks compare against, what no report engine can
+// go below: the report's query read through the database engine's own C API, and the
+// report's text items drawn by a bare QPdfWriter.
+//
+//   mbbench_floor [--engine sqlite|postgresql] [--rows N] [--items FILE] [--out FILE.pdf]
+//                 [--no-query] [--no-pdf]
+//
+// Query: the statement and the parameter values of the batch run with the benchmarks'
+// filters (every movement up to 2026-12-31), bound and stepped with sqlite3 or libpq (single
+// row mode), every value of every row read. PDF: the text items that mbbench_reportpdf
+// --items recorded from the report's pages, drawn one drawText(point, text) each at the
+// position the report's painter computed, in a QPdfWriter of the same resolution and paper.
+#include "bench/benchutil.h"
+#include "bench/textitems.h"
+#include "bench/volume.h"
+#include "data/Statements.h"
+#include "database/backend.h"
+#include "database/database.h"
+#include "database/query.h"
+#include "reports/ConsultaRelatorio.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+// The filters every report benchmark uses: the window's defaults with the base date after
+// the last generated movement, so that every movement is reported.
+reports::FiltrosRelatorio benchFilters() {
+    reports::FiltrosRelatorio f;
+    f.dataBase = QDateTime(QDate(2026, 12, 31), QTime(0, 0));
+    return f;
+}
+
+// The report statement in the engine's positional form and its values, as the database
+// layer would send them.
+struct Statement {
+    QByteArray sql;
+    QList<db::Param> values;
+};
+
+Statement reportStatement(db::Engine engine) {
+    db::Query q(QStringLiteral("Data_Base"));
+    data::useStatement(q, reports::nomeConsultaRelatorio());
+    reports::vincularParametros(q, benchFilters(), false);
+    const db::ParsedStatement parsed = db::rewriteParameters(q.text(), engine);
+    Statement s;
+    s.sql = parsed.sql.toUtf8();
+    for (const QString &name : parsed.names)
+        s.values << q.param(name);
+    return s;
+}
+
+// A parameter value as text, as the layer sends it.
+QByteArray paramText(const db::Param &p) {
+    switch (p.type()) {
+    case db::FieldType::Float: return QByteArray::number(p.value().toDouble(), 'g', 17);
+    case db::FieldType::Integer: return QByteArray::number(p.value().toLongLong());
+    case db::FieldType::DateTime: return db::dateTimeText(p.value().toDateTime()).toUtf8();
+    default: return p.value().toString().toUtf8();
+    }
+}
+
+// Steps the statement with sqlite3 and reads every value. Returns rows read.
+qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(handle, s.sql.constData(), int(s.sql.size()), &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+    for (int i = 0; i < s.values.size(); ++i) {
+        const db::Param &p = s.values.at(i);
+        if (p.isNull())
+            sqlite3_bind_null(st, i + 1);
+        else if (p.type() == db::FieldType::Float)
+            sqlite3_bind_double(st, i + 1, p.value().toDouble());
+        else if (p.type() == db::FieldType::Integer)
+            sqlite3_bind_int64(st, i + 1, p.value().toLongLong());
+        else {
+            const QByteArray t = paramText(p);
+            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+    }
+    qint64 rows = 0;
+    const int columns = sqlite3_column_count(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: bytes += sqlite3_column_int64(st, c) & 1; break;
+            case SQLITE_FLOAT: bytes += sqlite3_column_double(st, c) > 0; break;
+            case SQLITE_NULL: break;
+            default:
+                sqlite3_column_text(st, c);
+                bytes += sqlite3_column_bytes(st, c);
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+    return rows;
+}
+
+// Runs the statement with libpq in single-row mode and reads every value. Returns rows read.
+qint64 queryPostgres(PGconn *conn, const Statement &s, qint64 &bytes) {
+    std::vector<QByteArray> texts;
+    std::vector<const char *> pointers;
+    for (const db::Param &p : s.values) {
+        texts.push_back(paramText(p));
+        pointers.push_back(p.isNull() ? nullptr : texts.back().constData());
+    }
+    if (!PQsendQueryParams(conn, s.sql.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0))
+        throw std::runtime_error(PQerrorMessage(conn));
+    PQsetSingleRowMode(conn);
+    qint64 rows = 0;
+    QByteArray error;
+    while (PGresult *r = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_SINGLE_TUPLE) {
+            ++rows;
+            const int columns = PQnfields(r);
+            for (int c = 0; c < columns; ++c)
+                if (!PQgetisnull(r, 0, c)) {
+                    PQgetvalue(r, 0, c);
+                    bytes += PQgetlength(r, 0, c);
+                }
+        } else if (status != PGRES_TUPLES_OK) {
+            error = PQresultErrorMessage(r);
+        }
+        PQclear(r);
+    }
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    return rows;
+}
+
+// Draws the recorded text items into a PDF. Returns the items drawn; pages in *pages.
+qint64 drawItems(const QString &itemsFile, const QString &out, int *pages) {
+    bench::TextItemReader reader(itemsFile);
+    const QSizeF mm = reader.pageSizeMm();
+    const bool landscape = mm.width() > mm.height();
+    QPdfWriter writer(out);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(),
+                                               QPageSize::FuzzyMatch),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                                     QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw std::runtime_error(("cannot write " + out).toStdString());
+    std::vector<bench::TextItem> items;
+    qint64 count = 0;
+    *pages = 0;
+    while (reader.nextPage(items)) {
+        if ((*pages)++ > 0)
+            writer.newPage();
+        int font = -1;
+        for (const bench::TextItem &t : items) {
+            if (t.font != font) {
+                font = t.font;
+                painter.setFont(reader.fonts()[font]);
+            }
+            painter.drawText(t.at, t.text);
+        }
+        count += qint64(items.size());
+    }
+    painter.end();
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bench::useOffscreenPlatform();
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Floor of the report: its query through the C API, its text through a bare QPdfWriter."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"), QStringLiteral("sqlite")},
+        {QStringLiteral("rows"), QStringLiteral("Generated movements of the volume database."), QStringLiteral("n"), QStringLiteral("100000")},
+        {QStringLiteral("items"), QStringLiteral("Text items recorded by mbbench_reportpdf --items."), QStringLiteral("file")},
+        {QStringLiteral("out"), QStringLiteral("PDF file to write."), QStringLiteral("file"), QStringLiteral("/tmp/mbbench_floor.pdf")},
+        {QStringLiteral("no-query"), QStringLiteral("Skip the query.")},
+        {QStringLiteral("no-pdf"), QStringLiteral("Skip the PDF.")},
+    });
+    parser.process(app);
+    const bool postgres = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
+    const int movements = parser.value(QStringLiteral("rows")).toInt();
+    try {
+        QElapsedTimer timer;
+        if (!parser.isSet(QStringLiteral("no-query"))) {
+            auto host = bench::openVolume(postgres, movements);
+            db::Database database(QStringLiteral("Data_Base"));
+            database.settings().engine = postgres ? db::Engine::PostgreSQL : db::Engine::SQLite;
+            if (postgres)
+                database.adopt(host->pg());
+            else
+                database.adopt(host->sqlite());
+            const Statement s = reportStatement(postgres ? db::Engine::PostgreSQL : db::Engine::SQLite);
+            timer.start();
+            qint64 bytes = 0;
+            const qint64 rows = postgres ? queryPostgres(host->pg(), s, bytes) : querySqlite(host->sqlite(), s, bytes);
+            std::printf("query: %lld rows (%lld bytes of text) in %.2f s\n", static_cast<long long>(rows),
+                        static_cast<long long>(bytes), timer.elapsed() / 1000.0);
+            database.detach();
+        }
+        if (!parser.isSet(QStringLiteral("no-pdf"))) {
+            if (!parser.isSet(QStringLiteral("items")))
+                throw std::runtime_error("--items FILE is needed for the PDF (or --no-pdf)");
+            timer.start();
+            int pages = 0;
+            const qint64 items = drawItems(parser.value(QStringLiteral("items")), parser.value(QStringLiteral("out")), &pages);
+            std::printf("pdf: %lld text items on %d pages in %.2f s\n", static_cast<long long>(items), pages,
+                        timer.elapsed() / 1000.0);
+        }
+        std::printf("peak RSS %.1f MiB\n", bench::peakRssMiB());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "mbbench_floor: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

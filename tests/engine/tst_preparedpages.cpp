@@ -1,0 +1,422 @@
+// Prepared pages and the measuring behind them: widths composed of characters and pairs
+// agree with shaping to the last bit (so line breaks and cuts are those shaping gives);
+// pages kept encoded, in memory or in a temporary file, come back exactly as laid out; a
+// report whose pages went to a file is the report whose pages stayed in memory, and the
+// viewer goes to its last page and paints it.
+#include "engine/generation/document.h"
+#include "engine/generation/textmetrics.h"
+#include "engine/report.h"
+#include "engine/viewer/viewer.h"
+#include "tests/engine/salesdata.h"
+
+#include <QFontInfo>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+// Whether "Arial" resolves to Arial or its metric twin (whose widths compose exactly).
+bool arialResolves() {
+    const QString family = QFontInfo(QFont(QStringLiteral("Arial"))).family();
+    return family == QLatin1String("Arial") || family == QLatin1String("Liberation Sans");
+}
+
+rpt::FontSpec font(double size, bool bold = false, bool italic = false) {
+    rpt::FontSpec f;
+    f.size = size;
+    f.bold = bold;
+    f.italic = italic;
+    return f;
+}
+
+// The same double, bit for bit (0.0 and -0.0 differ).
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Two pages equal primitive by primitive, rectangles bit for bit.
+bool samePage(const rpt::PreparedPage &a, const rpt::PreparedPage &b, QString *why) {
+    if (a.prims.size() != b.prims.size()) {
+        *why = QStringLiteral("%1 primitives against %2").arg(a.prims.size()).arg(b.prims.size());
+        return false;
+    }
+    for (size_t i = 0; i < a.prims.size(); ++i) {
+        const rpt::Primitive &x = a.prims[i], &y = b.prims[i];
+        if (!(x == y) || !sameBits(x.rect.x(), y.rect.x()) || !sameBits(x.rect.y(), y.rect.y()) ||
+            !sameBits(x.rect.width(), y.rect.width()) || !sameBits(x.rect.height(), y.rect.height())) {
+            *why = QStringLiteral("primitive %1 (\"%2\" / \"%3\")").arg(i).arg(x.text, y.text);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Primitives of every kind with the fields each kind uses, at awkward coordinates.
+rpt::PreparedPage randomPage(QRandomGenerator &rng) {
+    static const QStringList texts = {QStringLiteral("Depósito em dinheiro"), QStringLiteral("12.297,90"),
+                                      QString(), QStringLiteral("Δέλτα € ‰ 漢字"), QStringLiteral("Página %1 de %2"),
+                                      QString(300, QLatin1Char('x'))};
+    rpt::PreparedPage page;
+    const int n = int(rng.bounded(40));
+    double y = 10.0 / 3.0;
+    for (int i = 0; i < n; ++i) {
+        rpt::Primitive p;
+        p.kind = rpt::PrimKind(rng.bounded(5));
+        p.align = quint8(rng.bounded(3));
+        p.flag = rng.bounded(2);
+        if (rng.bounded(3) == 0)
+            y += 0.1 + 0.2; // a new line; else the line of the primitive before
+        const double x = rng.bounded(2) ? 8.0 + 120.121 : -0.0;
+        p.rect = QRectF(x, rng.bounded(10) == 0 ? -0.0 : y, 21.167 + rng.generateDouble(), 3.704);
+        switch (p.kind) {
+        case rpt::PrimKind::Text:
+            p.font = quint16(rng.bounded(4));
+            p.color = rng.bounded(2) ? qRgb(0, 0, 0) : qRgba(10, 20, 30, 40);
+            p.late = rpt::LateText(rng.bounded(4));
+            p.text = texts.at(int(rng.bounded(int(texts.size()))));
+            break;
+        case rpt::PrimKind::Line:
+            p.color = qRgb(1, 2, 3);
+            p.penWidth = 0.75f;
+            break;
+        case rpt::PrimKind::Shape:
+            p.color = 0;
+            p.fill = qRgb(0xC0, 0xC0, 0xC0);
+            p.penWidth = float(rng.generateDouble());
+            break;
+        case rpt::PrimKind::Image:
+            p.image = int(rng.bounded(3));
+            break;
+        case rpt::PrimKind::Check:
+            p.color = qRgb(0, 0, 255);
+            break;
+        }
+        page.prims.push_back(p);
+    }
+    return page;
+}
+
+// The sales list of the engine's tests, with many rows, its pages kept under `limit`.
+void salesReport(rpt::Report &r, rpt::MemoryPipeline &pipe, qint64 limit) {
+    r.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
+    salesdata::fill(pipe, salesdata::rows(60));
+    r.setPipeline(&pipe);
+    salesdata::bind(r);
+    r.setPrintDateTime(QDateTime(QDate(2026, 4, 2), QTime(9, 30, 5)));
+    r.setPageMemoryLimit(limit);
+}
+
+// A paint device of a given resolution whose engine keeps the text items it is handed,
+// with their positions, and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Item {
+        QPointF at;
+        QString text;
+    };
+    explicit TextRecorder(int dpi) : m_dpi(dpi) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    std::vector<Item> &items() { return m_engine.items; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return 210 * m_dpi / 25;
+        case PdmHeight: return 297 * m_dpi / 25;
+        case PdmWidthMM: return 210;
+        case PdmHeightMM: return 297;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &p, const QTextItem &ti) override { items.push_back({p, ti.text()}); }
+        std::vector<Item> items;
+    };
+    int m_dpi;
+    mutable Engine m_engine;
+};
+
+} // namespace
+
+class TestPreparedPages : public QObject {
+    Q_OBJECT
+private slots:
+    void composedWidths_data();
+    void composedWidths();
+    void randomTextsCompose();
+    void pagesRoundTrip_data();
+    void pagesRoundTrip();
+    void pageOutOfRange();
+    void spilledReportIsTheSame();
+    void viewerGoesToTheLastPage();
+    void textsWhereTheRectangleFormPutsThem_data();
+    void textsWhereTheRectangleFormPutsThem();
+};
+
+void TestPreparedPages::composedWidths_data() {
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("text");
+    const QStringList texts = {
+        QStringLiteral("Depósito em dinheiro da loja"),
+        QStringLiteral("Office affiliate fluffy fjord: ffi ffl fi fl"),
+        QStringLiteral("AVATAR Tudo Wave Yacht LT Te Vo"),
+        QStringLiteral("12.345.678,90 (1,234.56) -0,01 15% 31/12/2026 23:59"),
+        QStringLiteral("Movimento Bancário por Conta Contábil"),
+        QStringLiteral("ÁÉÍÓÚ âêô ãõ ç ü — “aspas” ‘simples’ … •"),
+        QStringLiteral("Ελληνικά κείμενο και Русский текст"),
+        QStringLiteral("mixed مرحبا text"),          // shaped: right-to-left script
+        QStringLiteral("e\u0301 combining a\u0308"), // shaped: combining marks
+        QStringLiteral("soft\u00adhyphen"),          // shaped: soft hyphen
+        QStringLiteral("tab\there and line\nbreak"), // shaped: control characters
+        QString(),
+        QStringLiteral(" "),
+        QStringLiteral("  leading and trailing  "),
+    };
+    struct F {
+        double size;
+        bool bold, italic;
+    };
+    for (const F &f : {F{7, false, false}, F{8, false, true}, F{9, true, false}, F{10, false, false}, F{14, true, false}})
+        for (const QString &t : texts)
+            QTest::addRow("%g%s%s %s", f.size, f.bold ? "b" : "", f.italic ? "i" : "", qPrintable(t.left(12)))
+                << f.size << f.bold << f.italic << t;
+}
+
+// Width, fit and wrap composed agree with shaping, bit for bit and break for break; on
+// Arial (or its twin) the composed widths stay in use.
+void TestPreparedPages::composedWidths() {
+    QFETCH(double, size);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, text);
+    const rpt::FontSpec f = font(size, bold, italic);
+    rpt::TextMetrics composed, shaped;
+    shaped.setComposedWidths(false);
+    for (int round = 0; round < 2; ++round) { // the second round reads the tables filled by the first
+        QVERIFY(sameBits(composed.width(f, text), shaped.width(f, text)));
+        for (double w : {0.5, 5.0, 12.965, 21.167, 46.831, 100.0}) {
+            QCOMPARE(composed.fits(f, text, w), shaped.fits(f, text, w));
+            QCOMPARE(composed.fit(f, text, w), shaped.fit(f, text, w));
+            QCOMPARE(composed.wrap(f, text, w), shaped.wrap(f, text, w));
+        }
+    }
+    QVERIFY(sameBits(composed.lineHeight(f), shaped.lineHeight(f)));
+    if (arialResolves())
+        QVERIFY(composed.composes(f));
+}
+
+// Thousands of random texts of the characters reports print: no width differs.
+void TestPreparedPages::randomTextsCompose() {
+    const QString chars = QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                         "abcdefghijklmnopqrstuvwxyz{|}~áéíóúâêôãõçÁÉÍÓÚÂÊÔÃÕÇàÀüÜºª°§«»");
+    QRandomGenerator rng(20261215);
+    for (const rpt::FontSpec &f : {font(7), font(8, false, true), font(9, true), font(10, true, true)}) {
+        rpt::TextMetrics composed, shaped;
+        shaped.setComposedWidths(false);
+        for (int i = 0; i < 3000; ++i) {
+            QString s;
+            for (int n = 1 + int(rng.bounded(20)); n > 0; --n)
+                s += chars.at(int(rng.bounded(int(chars.size()))));
+            if (!sameBits(composed.width(f, s), shaped.width(f, s)))
+                QFAIL(qPrintable(QStringLiteral("\"%1\" at %2 pt: %3 against %4")
+                                     .arg(s)
+                                     .arg(f.size)
+                                     .arg(composed.width(f, s), 0, 'g', 17)
+                                     .arg(shaped.width(f, s), 0, 'g', 17)));
+        }
+        if (arialResolves())
+            QVERIFY(composed.composes(f));
+    }
+}
+
+void TestPreparedPages::pagesRoundTrip_data() {
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("spills");
+    QTest::newRow("in memory") << qint64(64) * 1024 * 1024 << false;
+    QTest::newRow("in a temporary file") << qint64(0) << true;
+    QTest::newRow("moved to the file midway") << qint64(4096) << true;
+}
+
+// Every page comes back as it went in, in any order, as often as asked; clear() drops
+// them and the file.
+void TestPreparedPages::pagesRoundTrip() {
+    QFETCH(qint64, limit);
+    QFETCH(bool, spills);
+    QRandomGenerator rng(7);
+    rpt::PageStore store;
+    store.setMemoryLimit(limit);
+    std::vector<rpt::PreparedPage> pages;
+    for (int i = 0; i < 60; ++i) {
+        pages.push_back(randomPage(rng));
+        store.append(pages.back());
+    }
+    QCOMPARE(store.size(), pages.size());
+    QCOMPARE(store.spilled(), spills);
+    QString why;
+    for (size_t i : {size_t(59), size_t(0), size_t(31), size_t(59)})
+        QVERIFY2(samePage(store[i], pages[i], &why), qPrintable(QStringLiteral("page %1: %2").arg(i).arg(why)));
+    for (size_t i = 0; i < pages.size(); ++i)
+        QVERIFY2(samePage(store.at(i), pages[i], &why), qPrintable(QStringLiteral("page %1: %2").arg(i).arg(why)));
+    // Pages added after reading go on at the end.
+    pages.push_back(randomPage(rng));
+    store.append(pages.back());
+    QVERIFY(samePage(store[pages.size() - 1], pages.back(), &why));
+    QVERIFY(samePage(store[pages.size() - 2], pages[pages.size() - 2], &why));
+    store.clear();
+    QCOMPARE(store.size(), size_t(0));
+    QVERIFY(!store.spilled());
+    QCOMPARE(store.memoryLimit(), limit);
+}
+
+void TestPreparedPages::pageOutOfRange() {
+    rpt::PageStore store;
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, store.at(0));
+    store.append(rpt::PreparedPage());
+    QCOMPARE(store.at(0).prims.size(), size_t(0));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, store.at(1));
+}
+
+// The same report with its pages in memory and in a file: the same pages, primitive for
+// primitive, and the same texts of late-bound page numbers.
+void TestPreparedPages::spilledReportIsTheSame() {
+    rpt::Report inMemory, inFile;
+    rpt::MemoryPipeline a, b;
+    salesReport(inMemory, a, qint64(1) << 40);
+    salesReport(inFile, b, 0);
+    QVERIFY(inMemory.generate());
+    QVERIFY(inFile.generate());
+    QVERIFY(!inMemory.document().pages.spilled());
+    QVERIFY(inFile.document().pages.spilled());
+    QVERIFY(inMemory.pageCount() >= 5);
+    QCOMPARE(inFile.pageCount(), inMemory.pageCount());
+    QString why;
+    for (int i = 0; i < inMemory.pageCount(); ++i) {
+        const rpt::PreparedPage x = inMemory.document().page(i), y = inFile.document().page(i);
+        QVERIFY2(samePage(x, y, &why), qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(why)));
+        for (const rpt::Primitive &p : x.prims)
+            if (p.late != rpt::LateText::None)
+                QCOMPARE(inFile.document().textOf(p, i), inMemory.document().textOf(p, i));
+    }
+    // A second generation starts over (no page of the first is left).
+    const int pages = inFile.pageCount();
+    QVERIFY(inFile.generate());
+    QCOMPARE(inFile.pageCount(), pages);
+}
+
+// The viewer of a report whose pages are in a file goes to the last page at once and
+// paints it; back to the first, and to one in the middle.
+void TestPreparedPages::viewerGoesToTheLastPage() {
+    rpt::Report r;
+    rpt::MemoryPipeline pipe;
+    salesReport(r, pipe, 0);
+    QVERIFY(r.generate());
+    const int n = r.pageCount();
+    rpt::Viewer viewer;
+    viewer.resize(900, 700);
+    viewer.setReport(&r);
+    viewer.show();
+    viewer.lastPage();
+    QCOMPARE(viewer.absolutePageNo(), n);
+    QCOMPARE(viewer.statusText(), QStringLiteral("Página %1 de %1").arg(n));
+    // The painted page holds ink: the total band of the last page.
+    QImage image(viewer.pageView()->viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    viewer.pageView()->viewport()->render(&image);
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 64;
+    QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
+    viewer.gotoPage(n / 2);
+    QCOMPARE(viewer.absolutePageNo(), n / 2);
+    viewer.firstPage();
+    QCOMPARE(viewer.absolutePageNo(), 1);
+}
+
+void TestPreparedPages::textsWhereTheRectangleFormPutsThem_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("PDF, 1200 dpi") << 1200;
+    QTest::newRow("printer, 600 dpi") << 600;
+    QTest::newRow("screen, 96 dpi") << 96;
+}
+
+// A page paints every text at the very position the rectangle form of drawText, aligned
+// at the top, gives it (left-aligned lines go the shorter way), for texts of every
+// alignment at awkward positions.
+void TestPreparedPages::textsWhereTheRectangleFormPutsThem() {
+    QFETCH(int, dpi);
+    rpt::Document doc;
+    for (const rpt::FontSpec &f : {font(7), font(8, false, true), font(9, true), font(14, true)})
+        doc.fontIndex(f);
+    const QStringList texts = {QStringLiteral("Depósito em dinheiro"), QStringLiteral("12.297,90"),
+                               QStringLiteral(" espaço antes"), QStringLiteral("Página 3 de 9"),
+                               QStringLiteral("linha\nquebrada"), QStringLiteral("Ελληνικά")};
+    rpt::PreparedPage &page = doc.openPage();
+    QRandomGenerator rng(11);
+    for (int i = 0; i < 400; ++i) {
+        rpt::Primitive p;
+        p.kind = rpt::PrimKind::Text;
+        p.align = quint8(rng.bounded(3));
+        p.font = quint16(rng.bounded(4));
+        p.color = qRgb(0, 0, 0);
+        p.text = texts.at(int(rng.bounded(int(texts.size()))));
+        p.rect = QRectF(rng.generateDouble() * 180, 6.35 + rng.generateDouble() * 280, 1 + rng.generateDouble() * 40,
+                        3.704);
+        page.prims.push_back(p);
+    }
+    doc.closePage();
+
+    TextRecorder painted(dpi), expected(dpi);
+    {
+        QPainter painter(&painted);
+        doc.paintPage(0, painter);
+    }
+    {
+        QPainter painter(&expected);
+        const double k = dpi / 25.4;
+        for (const rpt::Primitive &p : doc.page(0).prims) {
+            painter.setFont(rpt::toQFont(doc.fonts[p.font]));
+            const int align = p.align == 1 ? Qt::AlignHCenter : p.align == 2 ? Qt::AlignRight : Qt::AlignLeft;
+            painter.drawText(QRectF(p.rect.x() * k, p.rect.y() * k, p.rect.width() * k, p.rect.height() * k),
+                             align | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, p.text);
+        }
+    }
+    QCOMPARE(painted.items().size(), expected.items().size());
+    for (size_t i = 0; i < painted.items().size(); ++i) {
+        const auto &a = painted.items()[i], &b = expected.items()[i];
+        QVERIFY2(a.text == b.text && sameBits(a.at.x(), b.at.x()) && sameBits(a.at.y(), b.at.y()),
+                 qPrintable(QStringLiteral("\"%1\" at %2, %3 against %4, %5")
+                                .arg(a.text)
+                                .arg(a.at.x(), 0, 'g', 17)
+                                .arg(a.at.y(), 0, 'g', 17)
+                                .arg(b.at.x(), 0, 'g', 17)
+                                .arg(b.at.y(), 0, 'g', 17)));
+    }
+}
+
+QTEST_MAIN(TestPreparedPages)
+#include "tst_preparedpages.moc"
