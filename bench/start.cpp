@@ -1,0 +1,96 @@
+// mbbench_start: how long a host waits for the library, from dlopen to the report window on
+// screen, the way a host starts it: the library loaded, the connection handed over (DBSync),
+// the bank movement report window opened modeless and shown.
+//
+//   mbbench_start [--db FOLDER] [--runs 1]
+//
+// The host's side (its application, its demo database on SQLite, its session parameter rows)
+// is ready before the clock starts. Prints the milliseconds of dlopen, DBSync and the window
+// shown (exposed on the offscreen or real screen), and their sum. One load per process: run
+// the program several times for a median.
+#include "hostdb/connection.h"
+#include "hostdb/hostdb.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <memory>
+
+namespace {
+
+using DBSyncFn = void (*)(void *, void *, void *);
+using ReportFn = void (*)(void *, unsigned char);
+using LibExitFn = void (*)();
+
+// The library's top-level window that appeared since before, once it is exposed; null while
+// none is.
+QWidget *shownWindow(const QList<QWidget *> &before) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOptions({{QStringLiteral("db"), QStringLiteral("Folder of the SQLite host database."), QStringLiteral("folder"),
+                        QStringLiteral("/tmp/mbbench_start_db")}});
+    parser.process(app);
+
+    const QString folder = parser.value(QStringLiteral("db"));
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("korva.db"))))
+        hostdb::createSqlite(folder);
+    hostdb::SessionOptions session;
+    session.company = 1;
+    session.user = QStringLiteral("BENCH");
+    std::unique_ptr<hostdb::Connection> db = hostdb::Connection::openSqlite(folder, session);
+    db->writeSessionParameters({{QStringLiteral("LANGUAGE"), QStringLiteral("1")},
+                                {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
+
+    QElapsedTimer clock;
+    clock.start();
+    void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        std::fprintf(stderr, "mbbench_start: %s\n", dlerror());
+        return 1;
+    }
+    auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(lib, "DBSync"));
+    auto report = reinterpret_cast<ReportFn>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"));
+    auto libExit = reinterpret_cast<LibExitFn>(dlsym(lib, "LibExit"));
+    if (!dbSync || !report || !libExit) {
+        std::fprintf(stderr, "mbbench_start: an entry point is missing\n");
+        return 1;
+    }
+    const double loaded = clock.nsecsElapsed() / 1e6;
+    dbSync(nullptr, db->handle(), nullptr);
+    const double synced = clock.nsecsElapsed() / 1e6;
+    report(nullptr, 0);
+    QWidget *window = nullptr;
+    while (!(window = shownWindow(before)) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double shown = clock.nsecsElapsed() / 1e6;
+    if (!window) {
+        std::fprintf(stderr, "mbbench_start: no window shown within 10 s\n");
+        return 1;
+    }
+    std::printf("dlopen %.1f ms, DBSync %.1f ms, window shown %.1f ms; total %.1f ms (%s)\n", loaded, synced - loaded,
+                shown - synced, shown, qPrintable(window->windowTitle()));
+
+    window->close();
+    QCoreApplication::processEvents();
+    libExit();
+    dlclose(lib);
+    return 0;
+}
