@@ -3,12 +3,14 @@
 // bound from the filters and streamed, the layout with its print preparation and balances.
 //
 //   mbbench_reportpdf [--engine sqlite|postgresql] [--rows 100000] [--layout portrait|landscape]
-//                     [--out FILE.pdf] [--no-pdf] [--items FILE] [--preview]
+//                     [--out FILE.pdf] [--no-pdf] [--items FILE] [--preview] [--query-only]
 //
 // Filters: every origin, every company and account, no period, base date 2026-12-31 (after
 // the last generated movement). Prints rows, pages, text items, the seconds of generation and
 // of the PDF, and the peak resident memory after each step.
 //   --items FILE  also records the text items of the pages for mbbench_floor (not timed);
+//   --query-only  reads the report statement to its last row through the database layer,
+//                 every value of every row, and stops (mbbench_floor --no-pdf is its floor);
 //   --preview     shows the prepared pages in the report viewer, jumps to the last page and
 //                 back to the first, timing each paint, and checks the last page shows the
 //                 grand total and its page number.
@@ -43,6 +45,7 @@ struct Options {
     bool pdf = true;
     QString items;
     bool preview = false;
+    bool queryOnly = false;
 };
 
 // The header the batch run would print for these filters.
@@ -124,6 +127,20 @@ void run(const Options &o) {
         query.setUnidirectional(true);
         query.open();
         const double opened = timer.elapsed() / 1000.0;
+        if (o.queryOnly) {
+            // Every value of every row, as the report's pipeline reads them.
+            qint64 rows = 0, touched = 0;
+            const int fields = query.fieldCount();
+            for (; !query.eof(); query.next(), ++rows)
+                for (int f = 0; f < fields; ++f)
+                    touched += query.field(f).isNull() ? 0 : 1;
+            std::printf("query: %lld rows (%lld values) to the last row in %.2f s (opened in %.2f s), peak RSS %.1f MiB\n",
+                        static_cast<long long>(rows), static_cast<long long>(touched), timer.elapsed() / 1000.0, opened,
+                        bench::peakRssMiB());
+            query.close();
+            database.detach();
+            return;
+        }
         rpt::QueryPipeline rows(query);
         rpt::Report report;
         report.loadLayout(reports::recursoLayout(o.layout));
@@ -176,6 +193,7 @@ int main(int argc, char **argv) {
         {QStringLiteral("no-pdf"), QStringLiteral("Generate only.")},
         {QStringLiteral("items"), QStringLiteral("Record the pages' text items for mbbench_floor."), QStringLiteral("file")},
         {QStringLiteral("preview"), QStringLiteral("Jump to the last page in the viewer and check it.")},
+        {QStringLiteral("query-only"), QStringLiteral("Read the report statement to its last row, and stop.")},
     });
     parser.process(app);
     Options o;
@@ -187,6 +205,7 @@ int main(int argc, char **argv) {
     o.pdf = !parser.isSet(QStringLiteral("no-pdf"));
     o.items = parser.value(QStringLiteral("items"));
     o.preview = parser.isSet(QStringLiteral("preview"));
+    o.queryOnly = parser.isSet(QStringLiteral("query-only"));
     try {
         run(o);
     } catch (const std::exception &e) {

@@ -14,6 +14,7 @@
 #include "forms/U_RelatorioExportar.h"
 #include "forms/queryexport.h"
 #include "tests/engine/salesdata.h"
+#include "tests/support/office.h"
 #include "tests/support/messages.h"
 #include "tests/support/testdb.h"
 #include "tests/support/xlsxread.h"
@@ -684,9 +685,9 @@ void TestExport::valueTypedSpreadsheet() {
 // header and the rows of the query, amounts and dates in their formats.
 void TestExport::spreadsheetProgramReadsIt() {
     QFETCH(db::Engine, engine);
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = testsupport::findSoffice();
     if (soffice.isEmpty()) {
-        if (qEnvironmentVariable("MB_TEST_REQUIRE_SOFFICE") == QLatin1String("1"))
+        if (testsupport::sofficeRequired())
             QFAIL("soffice (libreoffice-calc-nogui) is required here but not installed");
         QSKIP("soffice (libreoffice-calc-nogui) is not installed");
     }
@@ -697,20 +698,10 @@ void TestExport::spreadsheetProgramReadsIt() {
     const QString xlsx = dir.filePath(QStringLiteral("planilha.xlsx"));
     QVERIFY(forms::exportQueryToXlsx(q, xlsx));
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("HOME"), dir.path());
-    p.setProcessEnvironment(env);
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("perfil")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
-                      QStringLiteral("--outdir"), dir.path(), xlsx});
-    QVERIFY(p.waitForFinished(300000));
-    QFile csv(dir.filePath(QStringLiteral("planilha.csv")));
-    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString error;
+    const QByteArray csv = testsupport::officeCsv(soffice, xlsx, &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
+    const QStringList lines = QString::fromUtf8(csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
     // The rows as the formats show them (this locale: "," groups thousands, "." decimals).
     QStringList expected;

@@ -9,6 +9,7 @@
 #include "forms/U_RelatorioExportar.h"
 #include "forms/queryexport.h"
 #include "reports/ConsultaRelatorio.h"
+#include "tests/support/office.h"
 #include "tests/support/xlsxread.h"
 
 #include <QCheckBox>
@@ -117,34 +118,6 @@ QString comoMostrado(const QString &coluna, const QString &campo) {
     return campo;
 }
 
-// LibreOffice (headless) converts a workbook's first sheet to CSV, cells as shown, in the C
-// locale. Returns the CSV's bytes; error says why there are none.
-QByteArray converterComOffice(const QString &soffice, const QString &xlsx, QString *error) {
-    QTemporaryDir dir;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("HOME"), dir.path());
-    p.setProcessEnvironment(env);
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("perfil")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
-                      QStringLiteral("--outdir"), dir.path(), xlsx});
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        *error = QStringLiteral("soffice did not finish");
-        return {};
-    }
-    QFile csv(dir.filePath(QFileInfo(xlsx).completeBaseName() + QStringLiteral(".csv")));
-    if (!csv.open(QIODevice::ReadOnly)) {
-        *error = QString::fromLocal8Bit(p.readAllStandardError());
-        return {};
-    }
-    return csv.readAll();
-}
-
 } // namespace
 
 class TstReportExport : public QObject {
@@ -240,14 +213,14 @@ private slots:
         for (int c = 0; c < colunasRelatorio().size(); ++c)
             QCOMPARE(book.sheets.at(0).at(0, c).text, colunasRelatorio().at(c));
 
-        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        const QString soffice = testsupport::findSoffice();
         if (soffice.isEmpty()) {
-            if (qEnvironmentVariable("MB_TEST_REQUIRE_SOFFICE") == QLatin1String("1"))
+            if (testsupport::sofficeRequired())
                 QFAIL("soffice (libreoffice-calc-nogui) is required here but not installed");
             QSKIP("soffice (libreoffice-calc-nogui) is not installed");
         }
         QString erro;
-        const QByteArray convertido = converterComOffice(soffice, xlsx, &erro);
+        const QByteArray convertido = testsupport::officeCsv(soffice, xlsx, &erro);
         QVERIFY2(!convertido.isEmpty(), qPrintable(erro));
         const QList<QStringList> lidas = lerCsv(convertido);
         QCOMPARE(lidas.size(), linhas.size());
