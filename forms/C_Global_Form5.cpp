@@ -23,10 +23,9 @@ bool isGridSite(const QWidget *widget) {
 // Form
 
 Form::Form(QWidget *parent) : QDialog(parent) {
-    // The window font of the library; menus and dialogs opened over the window (a print or
-    // file dialog, a progress window) take it too.
+    // The window font of the library (its menus and the dialogs it opens set it on themselves:
+    // a window never inherits its parent's font).
     app::useWindowFont(this);
-    setAttribute(Qt::WA_WindowPropagation);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, buttonFaceColor());

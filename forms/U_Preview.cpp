@@ -1,5 +1,6 @@
 #include "forms/U_Preview.h"
 
+#include "common/windowfont.h"
 #include "common/errors.h"
 #include "common/guard.h"
 #include "engine/report.h"
@@ -170,6 +171,7 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     // The context menu and its shortcuts.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    app::useWindowFont(PopupMenu1);
     auto addItem = [this](const QString &name, const QString &caption, const QKeySequence &key) {
         auto *a = new QAction(caption, this);
         a->setObjectName(name);

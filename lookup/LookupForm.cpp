@@ -1,5 +1,6 @@
 #include "lookup/LookupForm.h"
 
+#include "common/windowfont.h"
 #include "common/errors.h"
 #include "common/guard.h"
 #include "common/variant.h"
@@ -164,9 +165,8 @@ TLookupForm::TLookupForm(QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     // The window font of the library, set before any control exists (the grid's rows are
-    // sized from it); menus and dialogs opened over the window take it too.
+    // sized from it).
     app::useWindowFont(this);
-    setAttribute(Qt::WA_WindowPropagation);
     DataSource1 = new QueryModel(Query.get(), this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
 }
@@ -319,6 +319,7 @@ QAction *TLookupForm::makeMenus(const QString &searchCaption, const QString &pan
                                 const QString &panelCommandCaption) {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    app::useWindowFont(PopupMenu1);
     Pesquisar1 = PopupMenu1->addAction(searchCaption);
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
@@ -332,6 +333,7 @@ QAction *TLookupForm::makeMenus(const QString &searchCaption, const QString &pan
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    app::useWindowFont(PopupMenu2);
     QAction *command = PopupMenu2->addAction(panelCommandCaption);
     command->setObjectName(panelCommandName);
     command->setShortcut(QKeySequence(Qt::Key_Return));

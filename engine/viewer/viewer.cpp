@@ -1,5 +1,6 @@
 #include "engine/viewer/viewer.h"
 
+#include "common/windowfont.h"
 #include "common/guard.h"
 #include "engine/report.h"
 
@@ -360,6 +361,7 @@ bool generateWithProgress(Report &report, QWidget *parent) {
     // window is active).
     focus.control = parent ? parent->window()->focusWidget() : QApplication::focusWidget();
     QProgressDialog dialog(parent);
+    app::useWindowFont(&dialog);
     dialog.setWindowTitle(report.documentName());
     dialog.setLabelText(QStringLiteral("Gerando o relatório..."));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
