@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace widgets {
@@ -16,7 +17,8 @@ constexpr int kOneLine = 80;
 } // namespace
 
 QString cutCellToolTipText(const QString &value) {
-    if (value.size() <= kOneLine && !value.contains(QLatin1Char('\n')))
+    // A value that looks like markup is escaped, so it shows as the characters it holds.
+    if (value.size() <= kOneLine && !value.contains(QLatin1Char('\n')) && !Qt::mightBeRichText(value))
         return value;
     QString html = value.toHtmlEscaped();
     html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 #include <libpq-fe.h>
 
@@ -280,6 +281,27 @@ private slots:
     // A cell the grid cuts shows its whole value as its tooltip: the date and time in the
     // 74-pixel column, a description beyond 250 characters (the whole description, not the
     // 250 shown); a cell shown whole has none.
+    // The tooltip of a cut cell shows the value's own characters: a description that looks
+    // like markup is not rendered as markup, a long one wraps without losing a character.
+    void cutCellToolTipShowsTheCharacters_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << QStringLiteral("14/12/2026 10:00:00");
+        QTest::newRow("markup") << QStringLiteral("<b>NF-9</b> & <i>serie</i> 2");
+        QTest::newRow("line break") << QStringLiteral("Conta 1.1\nsem <correspondencia>");
+        QTest::newRow("long") << QString(QStringLiteral("lancamento <sem> conta & historico ")).repeated(8).trimmed();
+    }
+    void cutCellToolTipShowsTheCharacters() {
+        QFETCH(QString, value);
+        const QString tip = widgets::cutCellToolTipText(value);
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument doc;
+            doc.setHtml(tip);
+            shown = doc.toPlainText();
+        }
+        QCOMPARE(shown, value);
+    }
+
     void cutCellsShowWholeValue_data() { testsupport::addEngineColumn(); }
     void cutCellsShowWholeValue() {
         open();
