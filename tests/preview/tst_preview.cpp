@@ -5,6 +5,7 @@
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
 #include "common/filedialogs.h"
+#include "common/lang.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/U_Preview.h"
 #include "lookup/NumEdit.h"
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -112,6 +114,8 @@ private slots:
     void pageFieldKeepsOnlyExistingPages();
     void fieldAroundThePageIsGrey();
     void printWithoutPrinterOffersPdf();
+    void pdfProposalInTheUsersLanguage_data();
+    void pdfProposalInTheUsersLanguage();
 };
 
 void TestPreview::initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -526,6 +530,58 @@ void TestPreview::printWithoutPrinterOffersPdf() {
     info.start(QStringLiteral("pdfinfo"), {file});
     QVERIFY(info.waitForFinished(30000));
     QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+}
+
+// Where no printer is installed, the save dialog speaks the user's language, and a report
+// without a name is proposed under the word for a report in that language; a name with a
+// folder separator stays one file name in the documents folder.
+void TestPreview::pdfProposalInTheUsersLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("documentName");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("portuguese, no name") << 1 << QString() << "Salvar o relatório em PDF"
+                                         << "Documento PDF (*.pdf)" << "Relatório.pdf";
+    QTest::newRow("spanish, no name") << 2 << QString() << "Guardar el informe en PDF"
+                                      << "Documento PDF (*.pdf)" << "Informe.pdf";
+    QTest::newRow("english, no name") << 3 << QString() << "Save the report as PDF"
+                                      << "PDF document (*.pdf)" << "Report.pdf";
+    QTest::newRow("spanish, named") << 2 << QStringLiteral("Contas a Pagar/Receber") << "Guardar el informe en PDF"
+                                    << "Documento PDF (*.pdf)" << "Contas a Pagar-Receber.pdf";
+}
+
+void TestPreview::pdfProposalInTheUsersLanguage() {
+    QFETCH(int, language);
+    QFETCH(QString, documentName);
+    QFETCH(QString, caption);
+    QFETCH(QString, filter);
+    QFETCH(QString, fileName);
+    app::LangDispatcher dispatcher;
+    dispatcher.setActiveLanguage(language);
+    app::setLangDispatcher(&dispatcher);
+    QList<app::SaveFileRequest> requests;
+    app::setSaveFileResponder([&](const app::SaveFileRequest &r) {
+        requests << r;
+        return QString(); // cancelled: nothing is generated or written
+    });
+    const auto printerBefore = TF_Print_Form5::ExisteImpressora;
+    TF_Print_Form5::ExisteImpressora = [] { return false; };
+    rpt::Report report;
+    report.setDocumentName(documentName);
+    const bool printed = TF_Print_Form5::Imprime(report, nullptr);
+    TF_Print_Form5::ExisteImpressora = printerBefore;
+    app::clearSaveFileResponder();
+    app::setLangDispatcher(nullptr);
+    QVERIFY(!printed);
+    QVERIFY(!report.isGenerated());
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].caption, caption);
+    QCOMPARE(requests[0].filter, filter);
+    const QFileInfo proposed(requests[0].fileName);
+    QCOMPARE(proposed.fileName(), fileName);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(proposed.absolutePath(), QFileInfo(documents).isDir() ? documents : QDir::homePath());
 }
 
 QTEST_MAIN(TestPreview)
