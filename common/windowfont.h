@@ -23,5 +23,10 @@ QFont windowFont(bool bold, int pixelSize);
 QString windowFontFamily();
 // Gives a top-level window the window font (its controls inherit it).
 void useWindowFont(QWidget *window);
+// Gives the edit menus Qt builds for the window's text controls (the Undo, Cut, Copy, Paste
+// menu of a line edit or a memo) the window font: a menu is a window of its own and never
+// inherits its parent's font. Covers the controls the window holds at the call; calling
+// again covers those added since (each control is watched once).
+void useWindowFontInEditMenus(QWidget *window);
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "forms/C_Global_Form5.h"
 
 #include "common/guard.h"
+#include "common/windowfont.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -194,6 +195,7 @@ void Form::showEvent(QShowEvent *event) {
         if (event->spontaneous())
             return;
         DoCreate(); // a window made without CreateForm still gets its OnCreate
+        app::useWindowFontInEditMenus(this); // the edit menus of its fields, in the window font
         if (!m_fixedApplied) {
             m_fixedApplied = true;
             applyBorder(this, m_border);

@@ -32,6 +32,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace wintest;
 
@@ -316,6 +317,42 @@ private slots:
         grab(menu, QStringLiteral("menu-campo-codigo"));
         menu->close();
         QTRY_VERIFY(!menu); // closed menus delete themselves
+    }
+
+    // The edit menus Qt builds for the other text controls of the report window (a date,
+    // the cost-object list) show the window font too.
+    void editMenusInTheWindowFont_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("date") << QStringLiteral("AdrockDateTimeEdit1");
+        QTest::newRow("base date") << QStringLiteral("AdrockDateTimeEdit3");
+        QTest::newRow("cost objects") << QStringLiteral("MemoObjetoCusto");
+    }
+    void editMenusInTheWindowFont() {
+        QFETCH(QString, control);
+        Window w = abrirJanela();
+        QWidget *field = w->findChild<QWidget *>(control);
+        QVERIFY(field);
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(field)) {
+            memo->setVisible(true);
+            field = memo->viewport(); // a memo takes the click on its viewport
+        }
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+        bool seen = false;
+        // Looked at once the menu shows (some of Qt's menus run a loop of their own).
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen = true;
+            const QFontInfo font(menu->font());
+            menu->close();
+            QCOMPARE(font.family(), app::windowFontFamily());
+            QCOMPARE(font.pixelSize(), 11);
+        });
+        QApplication::sendEvent(field, &event);
+        QTRY_VERIFY(seen || !QApplication::activePopupWidget());
+        QVERIFY2(seen, "no edit menu showed");
     }
 
     // The toolkit's dialogs over the library's windows speak the user's language: the save
