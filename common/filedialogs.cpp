@@ -1,5 +1,7 @@
 #include "common/filedialogs.h"
 
+#include "common/windowfont.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -19,6 +21,7 @@ QString askSaveFileName(QWidget *parent, const SaveFileRequest &request) {
     if (responderSlot())
         return responderSlot()(request);
     QFileDialog dialog(parent ? parent : QApplication::activeWindow(), request.caption);
+    dialog.setFont(windowFont()); // a window of the library, whatever window it opens over
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.filter.isEmpty())

@@ -1,6 +1,7 @@
 #include "common/messages.h"
 
 #include "common/lang.h"
+#include "common/windowfont.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -71,6 +72,7 @@ int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons,
     }
 
     QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setFont(windowFont()); // a window of the library, whatever window it opens over
     box.setWindowTitle(record.caption);
     box.setText(text);
     switch (icon) {

@@ -4,7 +4,9 @@
 #include "common/guard.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QStringDecoder>
 
 class Localizer::Translator : public QTranslator {
@@ -29,7 +31,12 @@ private:
 
 Localizer::Localizer() = default;
 
-Localizer::~Localizer() { setActive(false); }
+// The file's texts and Qt's leave the application with the localizer.
+Localizer::~Localizer() {
+    setActive(false);
+    if (m_toolkit && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_toolkit.get());
+}
 
 // Parses the whole file first, so a file that fails half-way changes nothing.
 void Localizer::loadFromFile(const QString &fileName) {
@@ -98,4 +105,37 @@ QString Localizer::selectedLanguage() const {
 QString Localizer::translate(const QString &context, const QString &source) const {
     auto it = m_texts.constFind(context + QStringLiteral("::") + source);
     return it == m_texts.constEnd() ? QString() : it.value();
+}
+
+QString Localizer::toolkitTranslationFile(int language) {
+    const char *name = nullptr;
+    switch (language) {
+    case 1: name = "qtbase_pt_BR.qm"; break;
+    case 2: name = "qtbase_es.qm"; break;
+    case 3: name = "qtbase_en.qm"; break;
+    default: return QString();
+    }
+    const QString file = QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(QString::fromLatin1(name));
+    return QFile::exists(file) ? file : QString();
+}
+
+// Qt searches the translators last installed first: the file's translator is taken out
+// while Qt's are replaced and installed again over them.
+void Localizer::setToolkitLanguage(int language) {
+    if (language < 1 || language > 3 || language == m_toolkitLanguage)
+        return;
+    m_toolkitLanguage = language;
+    auto next = std::make_unique<QTranslator>();
+    const QString file = toolkitTranslationFile(language);
+    if (file.isEmpty() || !next->load(file))
+        next.reset();
+    QCoreApplication *application = QCoreApplication::instance();
+    const bool fileActive = m_active;
+    setActive(false);
+    if (m_toolkit && application)
+        QCoreApplication::removeTranslator(m_toolkit.get());
+    m_toolkit = std::move(next);
+    if (m_toolkit && application)
+        QCoreApplication::installTranslator(m_toolkit.get());
+    setActive(fileActive);
 }

@@ -14,6 +14,11 @@
 //   QLineEdit::&Undo=&Desfazer
 //   QLineEdit::&Copy=&Copiar
 // The language with index 1 is used; a file with a single language gives that one.
+//
+// Underneath the file, the localizer loads Qt's own translations of those texts (qtbase:
+// the edit menus, the print, file and progress dialogs, their messages) for the language the
+// dispatcher chose, switched with it. The file's texts come first: a text it translates
+// overrides Qt's translation. Both are removed from the application when the localizer goes.
 #include <QHash>
 #include <QString>
 #include <QTranslator>
@@ -37,6 +42,16 @@ public:
     // The translation of a built-in text, or a null QString.
     QString translate(const QString &context, const QString &source) const;
 
+    // Loads Qt's translations for a language of the dispatcher (1 Portuguese, 2 Spanish,
+    // 3 English) in place of the ones loaded before; a number outside 1 to 3 keeps them.
+    // A language whose translations are not installed leaves Qt's built-in (English) texts.
+    void setToolkitLanguage(int language);
+    // The language of Qt's translations (0 before the first one).
+    int toolkitLanguage() const { return m_toolkitLanguage; }
+    // Qt's translation file of a language (qtbase_pt_BR, qtbase_es, qtbase_en) in Qt's
+    // translations folder; empty when it is not installed.
+    static QString toolkitTranslationFile(int language);
+
 private:
     class Translator;
     QStringList m_languages;
@@ -44,4 +59,6 @@ private:
     QHash<QString, QString> m_texts; // "context::source" of the selected language
     std::unique_ptr<Translator> m_translator;
     bool m_active = false;
+    std::unique_ptr<QTranslator> m_toolkit; // Qt's own, installed under the file's
+    int m_toolkitLanguage = 0;
 };

@@ -30,6 +30,10 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     m_dispatcher = new app::LangDispatcher(this);
     m_dispatcher->setObjectName(QStringLiteral("siLangDispatcher_Main"));
     app::setLangDispatcher(m_dispatcher);
+    // Qt's own texts (edit menus, print and file dialogs) follow the dispatcher's language.
+    m_localizer.setToolkitLanguage(m_dispatcher->effectiveLanguage());
+    connect(m_dispatcher, &app::LangDispatcher::languageChanged, this,
+            app::guarded(this, [this] { m_localizer.setToolkitLanguage(m_dispatcher->effectiveLanguage()); }));
 
     // The stored parameter list: used only when the connection opens by itself. The engine's
     // own settings (server, user, passwords) are deployment settings, never stored here.

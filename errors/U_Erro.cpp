@@ -1,18 +1,17 @@
 #include "errors/U_Erro.h"
 
 #include "common/guard.h"
+#include "common/windowfont.h"
 #include "data/Statements.h"
 #include "database/query.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "widgets/pictures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -23,27 +22,10 @@ TF_Erro *F_Erro = nullptr;
 namespace {
 const QString kMarker = QStringLiteral("CTB_ONLINE");
 
-// The dialog's background: white, a framed border and a blue band on the left.
-QPixmap backgroundPicture(QSize size) {
-    QPixmap pm(size);
-    pm.fill(Qt::white);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient band(0, 0, 0, size.height());
-    band.setColorAt(0, QColor(0x1f, 0x3c, 0x88));
-    band.setColorAt(1, QColor(0x4a, 0x6f, 0xc4));
-    p.fillRect(QRect(0, 0, 150, size.height()), band);
-    p.setPen(QPen(QColor(255, 255, 255, 90), 1));
-    for (int i = 0; i < 6; ++i)
-        p.drawEllipse(QPointF(30, size.height() - 20), 40.0 + 22 * i, 40.0 + 22 * i);
-    QFont f(QString::fromLatin1("Arial"), 13, QFont::Bold); // a copy: Qt's font cache outlives the library
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(12, 14, 130, 60), Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("Mensagem\ndo sistema"));
-    p.setPen(QPen(QColor(0x1f, 0x3c, 0x88), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
-    return pm;
+// The dialog's background: white, a framed border, a blue band on the left with the words
+// "Mensagem do sistema".
+QPixmap backgroundPicture(QWidget *w, QSize size) {
+    return widgets::picture(QStringLiteral("fundo-erro")).pixmap(size, w->devicePixelRatioF());
 }
 
 // The dialog's icon: the platform's error sign.
@@ -56,9 +38,7 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
     setFixedSize(479, 208);
-    QFont font(QString::fromLatin1("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
+    app::useWindowFont(this);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -67,7 +47,7 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 479, 208);
-    Image1->setPixmap(backgroundPicture(QSize(479, 208)));
+    Image1->setPixmap(backgroundPicture(this, QSize(479, 208)));
 
     SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -99,6 +79,7 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    app::useWindowFont(PopupMenu1);
     Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
     Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
     connect(Copiarinformaestcnicas1, &QAction::triggered, this,

@@ -6,7 +6,9 @@
 #include "database/query.h"
 #include "engine/data/pipeline.h"
 #include "engine/report.h"
+#include "forms/C_Print_Form5.h"
 #include "lookup/QueryModel.h"
+#include "widgets/celltips.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -65,6 +67,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         "QHeaderView::section { background: #dfe6f3; border: 0; border-right: 1px solid #b8c2d8;"
         " border-bottom: 1px solid #b8c2d8; padding: 3px; }"));
     forms::markGridSite(cxGrid1);
+    widgets::showCutCellToolTips(cxGrid1); // a cut date or description shows whole under the mouse
     cxGrid1Footer = new QLabel(client);
     cxGrid1Footer->setObjectName(QStringLiteral("cxGrid1Footer"));
     cxGrid1Footer->setMinimumHeight(22);
@@ -100,6 +103,9 @@ void TF_ProcessarContabilizacaoInconsistencia::reopenQuery() {
         if (kColumns[i].width > 0)
             cxGrid1->setColumnWidth(i, kColumns[i].width);
     }
+    // The grid shows the first 250 characters of a description; its tooltip the whole text.
+    DS_Inconsistencia->setColumnToolTipField(int(std::size(kColumns)) - 1,
+                                             Q_Inconsistencia->fieldIndex(QStringLiteral("DESCRICAO_ERRO")));
     DS_Inconsistencia->fetchAll();
     cxGrid1Footer->setText(footerText());
 }
@@ -140,11 +146,14 @@ void TF_ProcessarContabilizacaoInconsistencia::prepareReport() {
     }
 }
 
+// The list's rows, printed as the print windows print: the printer after its dialog, or,
+// where no printer is installed, a PDF file the user names.
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *) {
     prepareReport();
+    Relatorio->clearPages();
     Relatorio->setDeviceType(rpt::DeviceType::Printer);
     Relatorio->setShowPrintDialog(true);
-    Relatorio->print();
+    TF_Print_Form5::Imprime(*Relatorio, this);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint() {

@@ -1,5 +1,6 @@
 #include "forms/C_Consult_Form5.h"
 
+#include "common/windowfont.h"
 #include "common/focusexit.h"
 #include "database/query.h"
 
@@ -62,6 +63,7 @@ QPrintDialog *TF_Consult_Form5::PrintDialog1() {
         m_printer = new QPrinter();
         m_printDialog = new QPrintDialog(m_printer, this);
         m_printDialog->setObjectName(QStringLiteral("PrintDialog1"));
+        app::useWindowFont(m_printDialog);
     }
     return m_printDialog;
 }

@@ -1,5 +1,6 @@
 #include "forms/C_Form5.h"
 
+#include "common/windowfont.h"
 #include "common/guard.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent) {
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    app::useWindowFont(PopupMenu3);
     Sair1 = new QAction(QStringLiteral("&Sair"), this);
     Sair1->setObjectName(QStringLiteral("Sair1"));
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));

@@ -1,215 +1,19 @@
 #include "forms/C_Global_Form5.h"
 
 #include "common/guard.h"
+#include "common/windowfont.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace forms {
-
-QFont windowFont(bool bold) {
-    QFont font;
-    // Family names as copies, never the library's constant data: Qt's process-wide font
-    // cache keeps them after the library is unloaded.
-    font.setFamilies({QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Liberation Sans"),
-                      QString::fromLatin1("Arial")});
-    font.setPixelSize(11);
-    font.setBold(bold);
-    return font;
-}
-
-QColor navyColor() { return QColor(0, 0, 128); }
-QColor buttonFaceColor() { return QColor(240, 240, 240); }
-
-// ---------------------------------------------------------------------------------------
-// SpeedButton
-
-SpeedButton::SpeedButton(const QString &name, QWidget *parent) : QToolButton(parent) {
-    setObjectName(name);
-    setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setFont(windowFont(true));
-    QPalette pal = palette();
-    pal.setColor(QPalette::ButtonText, navyColor());
-    setPalette(pal);
-    connect(this, &QAbstractButton::clicked, this, [this] { app::guard(this, [this] { Click(); }); });
-}
-
-void SpeedButton::Click() {
-    NotifyEvent handler = OnClick; // the handler may rebind the event while it runs
-    if (handler)
-        handler(this);
-}
-
-// Drawn as the platform's flat speed button: no frame at rest, a raised frame under the
-// mouse, a lowered one while pressed; the caption centred, embossed grey when disabled.
-// The flat button look: a raised frame while the mouse is over it, a sunken one while down.
-void paintFlatFrame(QPainter &p, const QRect &r, bool down, bool hot) {
-    if (!down && !hot)
-        return;
-    const QColor light = Qt::white;
-    const QColor dark(160, 160, 160);
-    p.setPen(down ? dark : light);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(down ? light : dark);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-}
-
-// A caption centred in r with its mnemonic underlined; embossed grey when disabled.
-void paintButtonCaption(QPainter &p, const QRect &r, const QString &text, bool enabled, const QColor &colour) {
-    const int flags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
-    if (enabled) {
-        p.setPen(colour);
-        p.drawText(r, flags, text);
-    } else {
-        p.setPen(Qt::white);
-        p.drawText(r.translated(1, 1), flags, text);
-        p.setPen(QColor(160, 160, 160));
-        p.drawText(r, flags, text);
-    }
-}
-
-void SpeedButton::paintEvent(QPaintEvent *) {
-    app::guardLater(this, [this] {
-        QPainter p(this);
-        const bool down = isDown() || isChecked();
-        paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());
-        p.setFont(font());
-        paintButtonCaption(p, down ? rect().translated(1, 1) : rect(), text(), isEnabled(),
-                           palette().color(QPalette::ButtonText));
-    });
-}
-
-// ---------------------------------------------------------------------------------------
-// ToolBar, ToolDivider, Bevel, panels
-
-ToolBar::ToolBar(const QString &name, QWidget *parent) : QWidget(parent) {
-    setObjectName(name);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(0);
-    row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    row->addStretch(1);
-}
-
-void ToolBar::insert(QWidget *item, int left) {
-    auto *row = static_cast<QHBoxLayout *>(layout());
-    int pos = 0;
-    while (pos < m_items.size() && m_items[pos].first <= left)
-        ++pos;
-    m_items.insert(pos, {left, item});
-    item->setParent(this);
-    row->insertWidget(pos, item, 0, Qt::AlignTop);
-}
-
-ToolDivider::ToolDivider(const QString &name, QWidget *parent) : QWidget(parent) {
-    setObjectName(name);
-    setFixedSize(8, 26);
-}
-
-void ToolDivider::paintEvent(QPaintEvent *) {
-    app::guardLater(this, [this] {
-        QPainter p(this);
-        const int x = width() / 2 - 1;
-        p.setPen(QColor(160, 160, 160));
-        p.drawLine(x, 1, x, height() - 2);
-        p.setPen(Qt::white);
-        p.drawLine(x + 1, 1, x + 1, height() - 2);
-    });
-}
-
-Bevel::Bevel(const QString &name, QWidget *parent) : QWidget(parent) {
-    setObjectName(name);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void Bevel::paintEvent(QPaintEvent *) {
-    app::guardLater(this, [this] {
-        QPainter p(this);
-        p.setPen(QColor(160, 160, 160));
-        p.drawLine(0, height() - 2, width() - 1, height() - 2);
-        p.setPen(Qt::white);
-        p.drawLine(0, height() - 1, width() - 1, height() - 1);
-    });
-}
-
-QWidget *makePanel(const QString &name, const QColor &colour, QWidget *parent) {
-    auto *panel = new QWidget(parent);
-    panel->setObjectName(name);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, colour);
-    panel->setPalette(pal);
-    return panel;
-}
-
-namespace {
-// Panel_ToolBar: its top panel, toolbar and bottom bevel are placed by alignment.
-class StripPanel : public QWidget {
-public:
-    explicit StripPanel(QWidget *parent) : QWidget(parent) {}
-    QWidget *top = nullptr;
-    QWidget *bar = nullptr;
-    QWidget *bevel = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        app::guardLater(this, [this] {
-            if (top)
-                top->setGeometry(0, 0, width(), 5);
-            if (bar)
-                bar->setGeometry(0, 5, width(), 30);
-            if (bevel) {
-                bevel->setGeometry(0, height() - 3, width(), 3);
-                bevel->raise();
-            }
-        });
-    }
-};
-} // namespace
-
-ToolBarStrip buildToolBarStrip(Form *form) {
-    ToolBarStrip s;
-    auto *panel = new StripPanel(form);
-    panel->setObjectName(QStringLiteral("Panel_ToolBar"));
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    panel->setFixedHeight(37);
-    s.Panel_ToolBar = panel;
-    s.Panel_TopToolBar = makePanel(QStringLiteral("Panel_TopToolBar"), Qt::white, panel);
-    s.ToolBar1 = new ToolBar(QStringLiteral("ToolBar1"), panel);
-    s.Bevel_Panel = new Bevel(QStringLiteral("Bevel_Panel"), panel);
-    panel->top = s.Panel_TopToolBar;
-    panel->bar = s.ToolBar1;
-    panel->bevel = s.Bevel_Panel;
-    auto *layout = static_cast<QVBoxLayout *>(form->layout());
-    layout->insertWidget(0, panel);
-    return s;
-}
-
-SpeedButton *makeToolButton(const QString &name, const QString &caption, const QString &hint,
-                            ToolBar *toolBar, int left) {
-    auto *b = new SpeedButton(name, toolBar);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setFixedSize(65, 26);
-    toolBar->insert(b, left);
-    return b;
-}
 
 void markGridSite(QWidget *grid) { grid->setProperty("mbGridSite", true); }
 bool isGridSite(const QWidget *widget) {
@@ -220,7 +24,9 @@ bool isGridSite(const QWidget *widget) {
 // Form
 
 Form::Form(QWidget *parent) : QDialog(parent) {
-    setFont(windowFont());
+    // The window font of the library (its menus and the dialogs it opens set it on themselves:
+    // a window never inherits its parent's font).
+    app::useWindowFont(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, buttonFaceColor());
@@ -389,6 +195,7 @@ void Form::showEvent(QShowEvent *event) {
         if (event->spontaneous())
             return;
         DoCreate(); // a window made without CreateForm still gets its OnCreate
+        app::useWindowFontInEditMenus(this); // the edit menus of its fields, in the window font
         if (!m_fixedApplied) {
             m_fixedApplied = true;
             applyBorder(this, m_border);
@@ -426,7 +233,7 @@ ToolBarStrip setUpStripWindow(Form *form, const QString &name, const QString &ca
     QPalette pal = form->palette();
     pal.setColor(QPalette::WindowText, text);
     form->setPalette(pal);
-    return buildToolBarStrip(form);
+    return widgets::buildToolBarStrip(form);
 }
 
 } // namespace forms

@@ -1,6 +1,6 @@
 #pragma once
-// The plain form every window of the library is made of, its toolbar pieces, and
-// TF_Global_Form5, the white toolbar strip at the top of the plain and consultation windows.
+// The plain form every window of the library is made of, and TF_Global_Form5, the white
+// toolbar strip (widgets/toolstrip.h) at the top of the plain and consultation windows.
 //
 // How windows are written here:
 //   - A window is a class. Its constructor is its layout: it creates the components (public
@@ -16,87 +16,35 @@
 //     descendant), and released by the FormPtr it returns (Free) or by Release(), which run
 //     OnDestroy while the whole object still exists.
 //   - Every event runs through app::guard: no exception leaves a Qt event.
+#include "widgets/toolstrip.h"
+
 #include <QDialog>
-#include <QToolButton>
 #include <functional>
 #include <memory>
 #include <utility>
 
 class QMenu;
-class QPainter;
 class QVBoxLayout;
 
 namespace forms {
 
-using NotifyEvent = std::function<void(QObject *Sender)>;
+using widgets::NotifyEvent;
 using KeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
 
-// The window font: "MS Sans Serif" 8 points (height -11 at 96 dpi); where that face is
-// missing, a sans face of the same metrics as Arial.
-QFont windowFont(bool bold = false);
-// Colours of the toolbar buttons and windows.
-QColor navyColor();
-QColor buttonFaceColor();
-
-// The flat button look: a raised frame while the mouse is over it, a sunken one while down.
-void paintFlatFrame(QPainter &p, const QRect &r, bool down, bool hot);
-// A caption centred in r with its mnemonic underlined; embossed grey when disabled.
-void paintButtonCaption(QPainter &p, const QRect &r, const QString &text, bool enabled, const QColor &colour);
-
-// A flat toolbar button showing its caption only (bold navy text), which never takes the
-// focus. Its OnClick runs through the guard when the user clicks; Click() performs a click
-// from code, in the caller's stack.
-class SpeedButton : public QToolButton {
-    Q_OBJECT
-public:
-    explicit SpeedButton(const QString &name, QWidget *parent = nullptr);
-
-    NotifyEvent OnClick;
-
-    // Runs OnClick with this button as the sender (nothing when no handler is bound).
-    // Like a click from code, it does not look at Enabled or Visible; exceptions reach
-    // the caller.
-    void Click();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A row of toolbar items in the order of their design positions (left). Hidden items take
-// no room, so the items after them close up.
-class ToolBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit ToolBar(const QString &name, QWidget *parent = nullptr);
-    // Adds an item at the place its design left gives it among the others.
-    void insert(QWidget *item, int left);
-
-private:
-    QList<QPair<int, QWidget *>> m_items;
-};
-
-// The divider of a toolbar: an etched vertical line in an 8-pixel gap.
-class ToolDivider : public QWidget {
-    Q_OBJECT
-public:
-    explicit ToolDivider(const QString &name, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A bevel of the bottom-line shape: a lowered line along its bottom edge.
-class Bevel : public QWidget {
-    Q_OBJECT
-public:
-    explicit Bevel(const QString &name, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A plain panel of one colour.
-QWidget *makePanel(const QString &name, const QColor &colour, QWidget *parent);
+// The toolbar pieces every window shares (widgets/toolstrip.h), under the names the
+// windows have always used.
+using app::windowFont;
+using widgets::Bevel;
+using widgets::buttonFaceColor;
+using widgets::makePanel;
+using widgets::makeToolButton;
+using widgets::navyColor;
+using widgets::paintButtonCaption;
+using widgets::paintFlatFrame;
+using widgets::SpeedButton;
+using widgets::ToolBar;
+using widgets::ToolBarStrip;
+using widgets::ToolDivider;
 
 enum class BorderStyle { Single, Sizeable };
 
@@ -193,23 +141,10 @@ FormPtr<T> CreateForm(Args &&...args) {
     return form;
 }
 
-// The white toolbar strip at the top of a window (Panel_ToolBar with Panel_TopToolBar,
-// ToolBar1 and Bevel_Panel), shared by the plain windows and the print window.
-struct ToolBarStrip {
-    QWidget *Panel_ToolBar = nullptr;
-    QWidget *Panel_TopToolBar = nullptr;
-    ToolBar *ToolBar1 = nullptr;
-    Bevel *Bevel_Panel = nullptr;
-};
-ToolBarStrip buildToolBarStrip(Form *form);
 // Sets a window up as the toolbar-strip windows are (name, caption, single border, client
 // size, text colour) and builds its strip.
 ToolBarStrip setUpStripWindow(Form *form, const QString &name, const QString &caption, QSize client,
                               const QColor &text);
-
-// A toolbar button of the standard look (65 x 26, caption only, hint shown).
-SpeedButton *makeToolButton(const QString &name, const QString &caption, const QString &hint,
-                            ToolBar *toolBar, int left);
 
 } // namespace forms
 

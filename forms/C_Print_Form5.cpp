@@ -1,5 +1,6 @@
 #include "forms/C_Print_Form5.h"
 
+#include "common/windowfont.h"
 #include "common/errors.h"
 #include "common/focusexit.h"
 #include "forms/Translation.h"
@@ -102,6 +103,7 @@ QPrintDialog *TF_Print_Form5::PrintDialog1() {
         m_printer = new QPrinter();
         m_printDialog = new QPrintDialog(m_printer, this);
         m_printDialog->setObjectName(QStringLiteral("PrintDialog1"));
+        app::useWindowFont(m_printDialog);
         m_printDialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
     }
     return m_printDialog;

@@ -13,6 +13,8 @@
 #include "forms/C_Global_Form5.h"
 #include "forms/queryexport.h"
 
+#include <functional>
+
 class QPrintDialog;
 class QPrinter;
 
@@ -66,6 +68,24 @@ public:
     // Shows the report in a preview window made for this call and released after it, also
     // when the preview raised. The report's device type is the caller's business.
     void Preview(QObject *Sender, rpt::Report *Report);
+
+    // --- printing, shared by the report windows, the preview and the other printed lists
+
+    // Prints a report's pages: those already prepared (the preview's), else generated now
+    // under a cancellable progress window. They go to the printer, after its dialog when the
+    // report asks for one; to the file of a printer already set to write one; and, where no
+    // printer is installed, to a PDF file the user names (EscolheArquivoPdf, proposed by
+    // SugestaoArquivoPdf). Returns false when the user cancelled; errors propagate.
+    static bool Imprime(rpt::Report &report, QWidget *parent);
+    // Asks for the PDF file a print goes to where no printer is installed: the save dialog
+    // in the user's language, with the proposed name; empty when the user cancels. Tests
+    // replace it.
+    static std::function<QString(QWidget *parent, const QString &sugestao)> EscolheArquivoPdf;
+    // Whether a printer is installed (tests replace it).
+    static std::function<bool()> ExisteImpressora;
+    // The PDF file proposed for a report: its document name (or "Relatório" in the user's
+    // language) in the user's documents folder (the home folder when there is none).
+    static QString SugestaoArquivoPdf(const rpt::Report &report);
 
     // --- export (the dialog is forms/U_RelatorioExportar; the window-free spreadsheet
     // export is forms::exportQueryToXlsx). Every file is written beside its path and put in

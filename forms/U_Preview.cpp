@@ -1,19 +1,20 @@
 #include "forms/U_Preview.h"
 
+#include "common/windowfont.h"
 #include "common/errors.h"
 #include "common/guard.h"
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
+#include "forms/C_Print_Form5.h"
 #include "lookup/NumEdit.h"
+#include "widgets/pictures.h"
 
 #include <QComboBox>
 #include <QFrame>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -23,129 +24,13 @@ TF_Preview *F_Preview = nullptr;
 
 namespace {
 
-// A flat toolbar button with a picture: above its caption (the toolbar's buttons) or alone
-// (the page buttons), greyed when disabled.
-class PictureButton : public forms::SpeedButton {
-public:
-    PictureButton(const QString &name, const QPixmap &picture, QWidget *parent)
-        : forms::SpeedButton(name, parent), m_picture(picture) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        app::guardLater(this, [this] { paintPicture(); });
-    }
-
-private:
-    // The frame, the picture and the caption under it (when there is one).
-    void paintPicture() {
-        QPainter p(this);
-        const bool down = isDown();
-        forms::paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());
-        const QPixmap pm = QIcon(m_picture).pixmap(m_picture.size() / m_picture.devicePixelRatio(),
-                                                   isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        const QSize ps = pm.size() / pm.devicePixelRatio();
-        const int shift = down ? 1 : 0;
-        if (text().isEmpty()) {
-            p.drawPixmap(QPoint((width() - ps.width()) / 2 + shift, (height() - ps.height()) / 2 + shift), pm);
-            return;
-        }
-        const int textHeight = fontMetrics().height();
-        const int top = (height() - ps.height() - textHeight - 2) / 2;
-        p.drawPixmap(QPoint((width() - ps.width()) / 2 + shift, top + shift), pm);
-        const QRect textRect(shift, top + ps.height() + 2 + shift, width(), textHeight);
-        p.setFont(font());
-        forms::paintButtonCaption(p, textRect, text(), isEnabled(), palette().color(QPalette::ButtonText));
-    }
-
-    QPixmap m_picture;
-};
-
-// A transparent picture of the given size to draw on.
-QPixmap canvas(int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
-// An open door with an arrow leaving through it.
-QPixmap doorPicture() {
-    QPixmap pm = canvas(26);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(90, 60, 30), 1.2));
-    p.setBrush(QColor(235, 225, 200));
-    p.drawRect(QRectF(3.5, 2.5, 12, 21)); // the frame
-    QPainterPath leaf;                     // the leaf, swung open
-    leaf.moveTo(3.5, 2.5);
-    leaf.lineTo(10.5, 5.5);
-    leaf.lineTo(10.5, 26);
-    leaf.lineTo(3.5, 23.5);
-    leaf.closeSubpath();
-    p.setBrush(QColor(160, 100, 45));
-    p.drawPath(leaf);
-    p.setBrush(QColor(240, 200, 60));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(9, 14.5), 0.9, 0.9);
-    QPainterPath arrow; // pointing out, to the right
-    arrow.moveTo(12.5, 12);
-    arrow.lineTo(18.5, 12);
-    arrow.lineTo(18.5, 8.5);
-    arrow.lineTo(25, 14.5);
-    arrow.lineTo(18.5, 20.5);
-    arrow.lineTo(18.5, 17);
-    arrow.lineTo(12.5, 17);
-    arrow.closeSubpath();
-    p.setPen(QPen(QColor(0, 90, 0), 1));
-    p.setBrush(QColor(40, 170, 40));
-    p.drawPath(arrow);
-    return pm;
-}
-
-// A printer with a sheet going in and one coming out.
-QPixmap printerPicture() {
-    QPixmap pm = canvas(26);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(7.5, 2.5, 11, 9)); // sheet going in
-    p.setBrush(QColor(150, 150, 160));
-    p.drawRoundedRect(QRectF(2.5, 9.5, 21, 10), 2, 2); // body
-    p.setBrush(QColor(110, 110, 120));
-    p.drawRect(QRectF(5.5, 16.5, 15, 3));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(7.5, 17.5, 11, 7)); // sheet coming out
-    p.setPen(QPen(QColor(120, 120, 120), 0.8));
-    p.drawLine(QPointF(9.5, 20.5), QPointF(16.5, 20.5));
-    p.drawLine(QPointF(9.5, 22.5), QPointF(15, 22.5));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 200, 40));
-    p.drawEllipse(QPointF(20, 12.5), 1, 1);
-    return pm;
-}
-
-// The page buttons: triangles, with a bar for first and last.
-QPixmap pagePicture(bool left, bool bar) {
-    QPixmap pm = canvas(16);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    QPainterPath tri;
-    if (left) {
-        tri.moveTo(bar ? 12 : 11, 3);
-        tri.lineTo(bar ? 6 : 5, 8);
-        tri.lineTo(bar ? 12 : 11, 13);
-    } else {
-        tri.moveTo(bar ? 4 : 5, 3);
-        tri.lineTo(bar ? 10 : 11, 8);
-        tri.lineTo(bar ? 4 : 5, 13);
-    }
-    tri.closeSubpath();
-    p.drawPath(tri);
-    if (bar)
-        p.drawRect(left ? QRectF(3, 3, 2, 10) : QRectF(11, 3, 2, 10));
-    return pm;
+// A flat button with one of the library's pictures: above its caption (the toolbar's
+// buttons, 26 pixels) or alone (the page buttons, 16 pixels).
+forms::SpeedButton *pictureButton(const QString &name, const QString &picture, int size, QWidget *parent) {
+    auto *b = new forms::SpeedButton(name, parent);
+    b->setPicture(widgets::picture(picture), QSize(size, size));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    return b;
 }
 
 // A group panel with a lowered inner bevel.
@@ -204,11 +89,11 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     ToolBar1 = new PreviewToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(55);
-    B_Sair = new PictureButton(QStringLiteral("B_Sair"), doorPicture(), ToolBar1);
+    B_Sair = pictureButton(QStringLiteral("B_Sair"), QStringLiteral("sair"), 26, ToolBar1);
     B_Sair->setText(QStringLiteral("&Sair"));
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
     B_Sair->setGeometry(0, 2, 65, 50);
-    B_Imprime = new PictureButton(QStringLiteral("B_Imprime"), printerPicture(), ToolBar1);
+    B_Imprime = pictureButton(QStringLiteral("B_Imprime"), QStringLiteral("imprime"), 26, ToolBar1);
     B_Imprime->setText(QStringLiteral("&Imprime"));
     B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
     B_Imprime->setGeometry(65, 2, 65, 50);
@@ -220,10 +105,10 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
 
     Panel2 = groupPanel(QStringLiteral("Panel2"), Panel4, QRect(0, 0, 155, 49));
     Label2 = navyLabel(QStringLiteral("Label2"), QStringLiteral("Paginação"), Panel2, 7, 3);
-    SpeedButton3 = new PictureButton(QStringLiteral("SpeedButton3"), pagePicture(true, true), Panel2);
+    SpeedButton3 = pictureButton(QStringLiteral("SpeedButton3"), QStringLiteral("primeira-pagina"), 16, Panel2);
     SpeedButton3->setToolTip(QStringLiteral("Primeira página"));
     SpeedButton3->setGeometry(7, 20, 25, 25);
-    SpeedButton4 = new PictureButton(QStringLiteral("SpeedButton4"), pagePicture(true, false), Panel2);
+    SpeedButton4 = pictureButton(QStringLiteral("SpeedButton4"), QStringLiteral("pagina-anterior"), 16, Panel2);
     SpeedButton4->setToolTip(QStringLiteral("Página anterior"));
     SpeedButton4->setGeometry(34, 20, 25, 25);
     NumEdit1 = new TNumEdit(Panel2);
@@ -237,10 +122,10 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     pageFont.setPixelSize(13);
     NumEdit1->setFont(pageFont);
     NumEdit1->setValue(1);
-    SpeedButton5 = new PictureButton(QStringLiteral("SpeedButton5"), pagePicture(false, false), Panel2);
+    SpeedButton5 = pictureButton(QStringLiteral("SpeedButton5"), QStringLiteral("proxima-pagina"), 16, Panel2);
     SpeedButton5->setToolTip(QStringLiteral("Próxima página"));
     SpeedButton5->setGeometry(98, 20, 25, 25);
-    SpeedButton6 = new PictureButton(QStringLiteral("SpeedButton6"), pagePicture(false, true), Panel2);
+    SpeedButton6 = pictureButton(QStringLiteral("SpeedButton6"), QStringLiteral("ultima-pagina"), 16, Panel2);
     SpeedButton6->setToolTip(QStringLiteral("Última página"));
     SpeedButton6->setGeometry(125, 20, 25, 25);
 
@@ -286,6 +171,7 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     // The context menu and its shortcuts.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    app::useWindowFont(PopupMenu1);
     auto addItem = [this](const QString &name, const QString &caption, const QKeySequence &key) {
         auto *a = new QAction(caption, this);
         a->setObjectName(name);
@@ -342,6 +228,7 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     AdrockComboBox1->installEventFilter(this);
 
     setTabOrder(NumEdit1, AdrockComboBox1);
+    pageButtonsFollowPage();
 }
 
 // The global forgets the window as it goes.
@@ -427,16 +314,21 @@ void TF_Preview::generateOnce() {
 }
 
 // Goes to the page typed: the value as default float text, read as a 32-bit integer (a
-// number that is not one raises, and the viewer stays where it is).
+// number that is not one raises, and the viewer stays where it is). A page that does not
+// exist leaves the viewer where it is; either way the field shows the page the viewer shows.
 void TF_Preview::NumEdit1Exit(QObject *) {
     const double value = NumEdit1->Value();
     QString text = QString::number(value, 'g', 15);
     text.replace(QLatin1Char('.'), QLocale().decimalPoint());
     bool ok = false;
     const int page = text.toInt(&ok);
-    if (!ok)
+    if (!ok) {
+        NumEdit1->setValue(ppViewer1->absolutePageNo());
         throw app::Error(QStringLiteral("'%1' não é um valor inteiro válido.").arg(text));
+    }
     ppViewer1->gotoPage(page);
+    if (ppViewer1->absolutePageNo() != page)
+        NumEdit1->setValue(ppViewer1->absolutePageNo());
 }
 
 // The keyboard table of the page field: Enter goes to the typed page, arrows
@@ -498,9 +390,28 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
     }
 }
 
-void TF_Preview::ppViewer1PageChange(QObject *) { NumEdit1->setValue(ppViewer1->absolutePageNo()); }
+// The page field follows the viewer's page, and the page buttons what is before and after it.
+void TF_Preview::ppViewer1PageChange(QObject *) {
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
+    pageButtonsFollowPage();
+}
 
-void TF_Preview::ppViewer1StatusChange(QObject *) { L_Status->setText(ppViewer1->statusText()); }
+// The status line; a generation that begins or ends changes the pages the buttons lead to.
+void TF_Preview::ppViewer1StatusChange(QObject *) {
+    L_Status->setText(ppViewer1->statusText());
+    pageButtonsFollowPage();
+}
+
+// First and previous are enabled only after the first page, next and last only before the
+// last one; without pages none is.
+void TF_Preview::pageButtonsFollowPage() {
+    const int page = ppViewer1->absolutePageNo();
+    const int pages = page > 0 ? ppViewer1->pageCount() : 0;
+    SpeedButton3->setEnabled(page > 1);
+    SpeedButton4->setEnabled(page > 1);
+    SpeedButton5->setEnabled(page > 0 && page < pages);
+    SpeedButton6->setEnabled(page > 0 && page < pages);
+}
 
 // Applies the zoom chosen in the list, then returns the focus to the page field.
 void TF_Preview::AdrockComboBox1Change(QObject *) {
@@ -525,7 +436,11 @@ void TF_Preview::AdrockComboBox1Change(QObject *) {
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_Preview::B_ImprimeClick(QObject *) { ppViewer1->print(); }
+// The print command of the print windows: the printer, or a PDF file where none is installed.
+void TF_Preview::B_ImprimeClick(QObject *) {
+    if (rpt::Report *report = ppViewer1->report())
+        TF_Print_Form5::Imprime(*report, this);
+}
 void TF_Preview::B_SairClick(QObject *) { close(); }
 void TF_Preview::Imprime1Click(QObject *) { B_Imprime->Click(); }
 void TF_Preview::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::ShortcutFocusReason); }

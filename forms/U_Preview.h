@@ -80,6 +80,8 @@ protected:
 private:
     // The report's generation to the viewer, run once per showing (see NumEdit1Enter).
     void generateOnce();
+    // Enables the page buttons that lead to another page.
+    void pageButtonsFollowPage();
 
     bool Executed = false; // the report has been generated once for this showing
 };

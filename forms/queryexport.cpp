@@ -1,5 +1,6 @@
 #include "forms/queryexport.h"
 
+#include "common/windowfont.h"
 #include "database/query.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ rpt::ExportProgressFn ExportProgressDialog::callback() {
             return true;
         if (!s->dialog) {
             s->dialog = std::make_unique<QProgressDialog>(s->parent);
+            app::useWindowFont(s->dialog.get());
             s->dialog->setWindowTitle(s->title);
             s->dialog->setCancelButtonText(QStringLiteral("Cancelar"));
             s->dialog->setWindowModality(Qt::ApplicationModal);

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/variant.h"
+#include "common/windowfont.h"
 #include "database/query.h"
 #include "lookup/QueryModel.h"
 
@@ -89,7 +90,7 @@ void SortByColumn(QTableView *grid, int column) {
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TLookupForm(parent) {
     QVBoxLayout *root = beginWindow(QStringLiteral("F_PesquisaGlobal"), QStringLiteral("ToolBar1"),
                                     QStringLiteral("ToolButton1"), &ToolBar1, &ToolButton1);
-    endToolStrip(root, ToolBar1);
+    endToolStrip(ToolBar1);
 
     makeSearchPanel(62);
     auto *g = new QGridLayout(Panel1);
@@ -100,9 +101,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TLookupForm(parent) {
     modes->setSpacing(12);
     Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont italic(QString::fromLatin1("Times New Roman")); // a copy: Qt's font cache outlives the library
+    // The search modes in italic, a pixel larger, in the window font like every text of
+    // the library's windows.
+    QFont italic = app::windowFont(false, 12);
     italic.setItalic(true);
-    italic.setPointSizeF(font().pointSizeF() + 1);
     RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setToolTip(QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));

@@ -18,7 +18,6 @@ class QAction;
 class QLabel;
 class QRadioButton;
 class QTableView;
-class QToolBar;
 class QToolButton;
 
 // Sorts the grid's query by the clicked column (ascending, or descending when the column
@@ -54,8 +53,8 @@ public:
     void DBGrid1TitleClick(int column);
 
     // --- components (the shared ones: see lookup::TLookupForm)
-    QToolBar *ToolBar1 = nullptr;
-    QAction *ToolButton1 = nullptr;
+    widgets::ToolBar *ToolBar1 = nullptr;
+    widgets::ToolDivider *ToolButton1 = nullptr;
     QLabel *Label1 = nullptr;
     QRadioButton *RadioButton1 = nullptr;
     QRadioButton *RadioButton2 = nullptr;

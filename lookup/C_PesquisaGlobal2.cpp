@@ -20,7 +20,7 @@ TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : TColumnLookupForm(parent) {
     QVBoxLayout *root = beginWindow(QStringLiteral("F_PesquisaGlobal2"), QStringLiteral("ToolBar1"),
                                     QStringLiteral("ToolButton1"), &ToolBar1, &ToolButton1);
-    endToolStrip(root, ToolBar1);
+    endToolStrip(ToolBar1);
 
     makeSearchPanel(51);
     auto *g = new QGridLayout(Panel1);

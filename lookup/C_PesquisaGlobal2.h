@@ -12,7 +12,6 @@
 
 class QAction;
 class QTableView;
-class QToolBar;
 class QToolButton;
 
 class TF_PesquisaGlobal2 : public lookup::TColumnLookupForm {
@@ -38,8 +37,8 @@ public:
     void DBGrid1TitleClick(int column);
 
     // --- components (the shared ones: see lookup::TColumnLookupForm)
-    QToolBar *ToolBar1 = nullptr;
-    QAction *ToolButton1 = nullptr;
+    widgets::ToolBar *ToolBar1 = nullptr;
+    widgets::ToolDivider *ToolButton1 = nullptr;
     QToolButton *B_Pesquisa = nullptr;
     QTableView *DBGrid1 = nullptr;
 

@@ -23,7 +23,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TColumnLookupForm(pare
                                     QStringLiteral("ToolButton2"), &ToolBar2, &ToolButton2,
                                     &Panel_TopToolBar, &Bevel_Panel);
     B_Localiza = addFindTool(ToolBar2, &Panel2);
-    endToolStrip(root, ToolBar2);
+    endToolStrip(ToolBar2);
 
     makeSearchPanel(54)->setFrameShape(QFrame::NoFrame);
     auto *grid = new QGridLayout(Panel1);
@@ -84,7 +84,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     openQuery();
 
     const bool search = Style == pgWordSearch;
-    setToolVisible(B_Localiza, search);
+    B_Localiza->setVisible(search);
     Panel1->setVisible(search);
     Pesquisar1->setEnabled(search);
     Tag = search ? 1 : 0;

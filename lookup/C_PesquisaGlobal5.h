@@ -21,7 +21,6 @@
 
 class QAction;
 class QFrame;
-class QToolBar;
 class QToolButton;
 
 // What a lookup shows: the grid only, or the grid and the search panel.
@@ -56,12 +55,12 @@ public:
     void QueryAfterOpen();
 
     // --- components (the shared ones: see lookup::TColumnLookupForm)
-    QFrame *Panel_TopToolBar = nullptr;
-    QToolBar *ToolBar2 = nullptr;
-    QFrame *Bevel_Panel = nullptr;
-    QAction *ToolButton2 = nullptr;
-    QFrame *Panel2 = nullptr;
-    QToolButton *B_Localiza = nullptr;
+    QWidget *Panel_TopToolBar = nullptr;
+    widgets::ToolBar *ToolBar2 = nullptr;
+    widgets::Bevel *Bevel_Panel = nullptr;
+    widgets::ToolDivider *ToolButton2 = nullptr;
+    QWidget *Panel2 = nullptr;
+    widgets::SpeedButton *B_Localiza = nullptr;
     QTableView *DBGrid1 = nullptr;
 
 protected:

@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "database/query.h"
 #include "lookup/QueryModel.h"
+#include "widgets/pictures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,7 +33,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : TColumnLoo
     QVBoxLayout *root = beginWindow(QStringLiteral("F_PesquisaGlobal5Report"), QStringLiteral("ToolBar2"),
                                     QStringLiteral("ToolButton2"), &ToolBar2, &ToolButton2);
     B_Localiza = addFindTool(ToolBar2, &Panel2);
-    endToolStrip(root, ToolBar2);
+    endToolStrip(ToolBar2);
 
     // The search panel: column, comparison and word above the state boxes; case modes right.
     makeSearchPanel(57);
@@ -98,19 +99,22 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : TColumnLoo
     auto *hm = new QHBoxLayout(pnlMultiplasSelecao);
     hm->setContentsMargins(4, 1, 4, 1);
     hm->setSpacing(2);
-    auto iconButton = [this](const QString &name, const QString &hint, Glyph g) {
+    auto iconButton = [this](const QString &name, const QString &hint, const QString &picture) {
         auto *b = new QToolButton(pnlMultiplasSelecao);
         b->setObjectName(name);
         b->setToolTip(hint);
-        b->setIcon(glyph(g));
+        b->setIcon(widgets::picture(picture));
         b->setAutoRaise(true);
         b->setFixedSize(23, 23);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    b_SelecionarTodos = iconButton(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"), Glyph::CheckAll);
-    b_DesmarcarTodos = iconButton(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"), Glyph::UncheckAll);
-    b_InverterSelecao = iconButton(QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"), Glyph::Invert);
+    b_SelecionarTodos = iconButton(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"),
+                                   QStringLiteral("selecionar-todos"));
+    b_DesmarcarTodos = iconButton(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"),
+                                  QStringLiteral("desmarcar-todos"));
+    b_InverterSelecao = iconButton(QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"),
+                                   QStringLiteral("inverter-selecao"));
     hm->addWidget(b_SelecionarTodos);
     hm->addWidget(b_DesmarcarTodos);
     hm->addWidget(b_InverterSelecao);
@@ -211,7 +215,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
         DataSource1->setColumnFields(QVector<int>(kGridColumns, -1));
         BuildQuery();
 
-        setToolVisible(B_Localiza, true);
+        B_Localiza->setVisible(true);
         Panel1->show();
         Pesquisar1->setEnabled(true);
 

@@ -22,7 +22,6 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QTableView;
-class QToolBar;
 class QToolButton;
 
 // How a caller configures the dialog.
@@ -74,10 +73,10 @@ public:
     void done(int r) override; // closing other than by OK resets the parameters
 
     // --- components (the shared ones: see lookup::TColumnLookupForm)
-    QToolBar *ToolBar2 = nullptr;
-    QAction *ToolButton2 = nullptr;
-    QFrame *Panel2 = nullptr;
-    QToolButton *B_Localiza = nullptr;
+    widgets::ToolBar *ToolBar2 = nullptr;
+    widgets::ToolDivider *ToolButton2 = nullptr;
+    QWidget *Panel2 = nullptr;
+    widgets::SpeedButton *B_Localiza = nullptr;
     QFrame *Panel3 = nullptr;
     QFrame *Panel4 = nullptr;
     QFrame *Panel5 = nullptr;

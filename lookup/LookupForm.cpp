@@ -1,11 +1,14 @@
 #include "lookup/LookupForm.h"
 
+#include "common/windowfont.h"
 #include "common/errors.h"
 #include "common/guard.h"
 #include "common/variant.h"
 #include "database/database.h"
 #include "database/query.h"
 #include "lookup/QueryModel.h"
+#include "widgets/celltips.h"
+#include "widgets/pictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,10 +21,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadioButton>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,6 +70,9 @@ TLookupForm::TLookupForm(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    // The window font of the library, set before any control exists (the grid's rows are
+    // sized from it).
+    app::useWindowFont(this);
     DataSource1 = new QueryModel(Query.get(), this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
 }
@@ -161,41 +165,46 @@ void TLookupForm::openQuery() {
 }
 
 QVBoxLayout *TLookupForm::beginWindow(const QString &name, const QString &toolBarName,
-                                      const QString &separatorName, QToolBar **toolBar,
-                                      QAction **separator, QFrame **topPanel, QFrame **bevel) {
+                                      const QString &separatorName, widgets::ToolBar **toolBar,
+                                      widgets::ToolDivider **separator, QWidget **topPanel,
+                                      widgets::Bevel **bevel) {
     setObjectName(name);
     setWindowTitle(QStringLiteral("Pesquisa "));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    QToolBar *bar = nullptr;
-    Panel_ToolBar = makeToolStrip(toolBarName, &bar, topPanel, bevel);
-    B_OK = addToolButton(bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), glyph(Glyph::Ok));
-    B_Cancela = addToolButton(bar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                              glyph(Glyph::Cancel));
-    QAction *sep = bar->addSeparator();
-    sep->setObjectName(separatorName);
+    const widgets::ToolBarStrip strip = widgets::buildToolBarStrip(this, toolBarName);
+    Panel_ToolBar = strip.Panel_ToolBar;
+    if (topPanel)
+        *topPanel = strip.Panel_TopToolBar;
+    if (bevel)
+        *bevel = strip.Bevel_Panel;
+    widgets::ToolBar *bar = strip.ToolBar1;
+    B_OK = addToolButton(bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), QStringLiteral("ok"));
+    B_Cancela = addToolButton(bar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QStringLiteral("cancela"));
+    auto *divider = new widgets::ToolDivider(separatorName, bar);
+    bar->append(divider);
     handle(B_OK, &QToolButton::clicked, [this] { B_OKClick(); });
     handle(B_Cancela, &QToolButton::clicked, [this] { B_CancelaClick(); });
     *toolBar = bar;
-    *separator = sep;
+    *separator = divider;
     return root;
 }
 
-void TLookupForm::endToolStrip(QVBoxLayout *root, QToolBar *bar) {
-    B_Tabela = addToolButton(bar, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), glyph(Glyph::Table));
-    setToolVisible(B_Tabela, false);
-    root->addWidget(Panel_ToolBar);
+// The hidden Table button closes the strip.
+void TLookupForm::endToolStrip(widgets::ToolBar *bar) {
+    B_Tabela = addToolButton(bar, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QStringLiteral("tabela"));
+    B_Tabela->hide();
 }
 
-QToolButton *TLookupForm::addFindTool(QToolBar *bar, QFrame **panel) {
-    auto *spacer = new QFrame(bar);
-    spacer->setObjectName(QStringLiteral("Panel2"));
-    spacer->setFixedWidth(1);
-    bar->addWidget(spacer);
+// A one-pixel white panel, then the find button, disabled until a word is typed.
+widgets::SpeedButton *TLookupForm::addFindTool(widgets::ToolBar *bar, QWidget **panel) {
+    QWidget *spacer = widgets::makePanel(QStringLiteral("Panel2"), Qt::white, bar);
+    spacer->setFixedSize(1, 26);
+    bar->append(spacer);
     *panel = spacer;
-    QToolButton *find = addToolButton(bar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                                      glyph(Glyph::Find), QStringLiteral("Localiza um registro"));
+    widgets::SpeedButton *find = addToolButton(bar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                               QStringLiteral("localiza"), QStringLiteral("Localiza um registro"));
     find->setEnabled(false);
     return find;
 }
@@ -211,7 +220,7 @@ QToolButton *TLookupForm::makeSearchButton(QWidget *parent) {
     auto *b = new QToolButton(parent);
     b->setObjectName(QStringLiteral("B_Pesquisa"));
     b->setText(QStringLiteral("&Pesquisar"));
-    b->setIcon(glyph(Glyph::Find));
+    b->setIcon(widgets::picture(QStringLiteral("localiza")));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -235,6 +244,7 @@ QAction *TLookupForm::makeMenus(const QString &searchCaption, const QString &pan
                                 const QString &panelCommandCaption) {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    app::useWindowFont(PopupMenu1);
     Pesquisar1 = PopupMenu1->addAction(searchCaption);
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
@@ -248,6 +258,7 @@ QAction *TLookupForm::makeMenus(const QString &searchCaption, const QString &pan
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    app::useWindowFont(PopupMenu2);
     QAction *command = PopupMenu2->addAction(panelCommandCaption);
     command->setObjectName(panelCommandName);
     command->setShortcut(QKeySequence(Qt::Key_Return));
@@ -325,60 +336,17 @@ bool TLookupForm::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QFrame *TLookupForm::makeToolStrip(const QString &toolBarName, QToolBar **toolBar, QFrame **topPanel,
-                                   QFrame **bevel) {
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel_ToolBar"));
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    panel->setFixedHeight(37);
-    auto *v = new QVBoxLayout(panel);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    auto *top = new QFrame(panel);
-    top->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    top->setFixedHeight(5);
-    auto *bar = new QToolBar(panel);
-    bar->setObjectName(toolBarName);
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setIconSize(QSize(16, 16));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: 0px; spacing: 1px; padding-left: 2px; }"));
-    bar->setFixedHeight(28);
-    auto *line = new QFrame(panel);
-    line->setObjectName(QStringLiteral("Bevel_Panel"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    v->addWidget(top);
-    v->addWidget(bar);
-    v->addStretch(1);
-    v->addWidget(line);
-    if (toolBar)
-        *toolBar = bar;
-    if (topPanel)
-        *topPanel = top;
-    if (bevel)
-        *bevel = line;
-    return panel;
-}
-
-QToolButton *TLookupForm::addToolButton(QToolBar *bar, const QString &name, const QString &caption,
-                                        const QIcon &icon, const QString &hint) {
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
+// A strip button: picture and caption, 26 high, as wide as they need.
+widgets::SpeedButton *TLookupForm::addToolButton(widgets::ToolBar *bar, const QString &name, const QString &caption,
+                                                 const QString &picture, const QString &hint) {
+    auto *b = new widgets::SpeedButton(name, bar);
     b->setText(caption);
-    b->setIcon(icon);
-    b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
+    b->setPicture(widgets::picture(picture));
     b->setFixedHeight(26);
-    b->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
+    b->fitWidth();
     if (!hint.isEmpty())
         b->setToolTip(hint);
-    QAction *holder = bar->addWidget(b);
-    holder->setObjectName(name + QStringLiteral("_holder"));
+    bar->append(b);
     return b;
 }
 
@@ -387,6 +355,7 @@ QTableView *TLookupForm::makeGrid(const QString &name, QueryModel *model) {
     grid->setObjectName(name);
     grid->setVerticalHeader(new IndicatorHeader(grid));
     grid->setModel(model);
+    widgets::showCutCellToolTips(grid); // a value wider than its column shows whole under the mouse
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
             [grid] { grid->verticalHeader()->viewport()->update(); });
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -441,74 +410,6 @@ void TLookupForm::fitColumns(QTableView *grid) {
             w = qMax(w, fm.horizontalAdvance(m->index(r, c).data().toString()) + 14);
         grid->setColumnWidth(c, qBound(40, w, 320));
     }
-}
-
-void TLookupForm::setToolVisible(QToolButton *button, bool visible) {
-    auto *bar = qobject_cast<QToolBar *>(button->parentWidget());
-    if (!bar) {
-        button->setVisible(visible);
-        return;
-    }
-    const auto actions = bar->actions();
-    for (QAction *a : actions)
-        if (bar->widgetForAction(a) == button)
-            a->setVisible(visible);
-}
-
-QIcon TLookupForm::glyph(Glyph g) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    switch (g) {
-    case Glyph::Ok: {
-        p.setPen(QPen(QColor(0, 128, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath path;
-        path.moveTo(2.5, 8.5);
-        path.lineTo(6.5, 12.5);
-        path.lineTo(13.5, 3.5);
-        p.drawPath(path);
-        break;
-    }
-    case Glyph::Cancel:
-        p.setPen(QPen(QColor(200, 30, 30), 2.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-        break;
-    case Glyph::Find:
-        p.setPen(QPen(QColor(30, 60, 140), 2.0));
-        p.setBrush(QColor(220, 235, 255));
-        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-        p.setPen(QPen(QColor(80, 60, 40), 3.0, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(10, 10), QPointF(14, 14));
-        break;
-    case Glyph::Table:
-        p.setPen(QColor(60, 60, 60));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.drawLine(QPointF(1.5, 6), QPointF(14.5, 6));
-        p.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
-        p.drawLine(QPointF(6, 2.5), QPointF(6, 13.5));
-        break;
-    case Glyph::CheckAll:
-    case Glyph::UncheckAll:
-    case Glyph::Invert:
-        p.setPen(QColor(60, 60, 60));
-        p.setBrush(g == Glyph::Invert ? QBrush(QColor(230, 230, 230)) : QBrush(Qt::white));
-        p.drawRect(QRectF(1.5, 1.5, 13, 13));
-        if (g != Glyph::UncheckAll) {
-            p.setPen(QPen(g == Glyph::Invert ? QColor(30, 60, 140) : QColor(0, 128, 0), 2.2,
-                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            QPainterPath path;
-            path.moveTo(4, 8);
-            path.lineTo(7, 11);
-            path.lineTo(12, 4.5);
-            p.drawPath(path);
-        }
-        break;
-    }
-    p.end();
-    return QIcon(pm);
 }
 
 // --- the column-choice lookups -------------------------------------------------------------

@@ -1,16 +1,16 @@
 #pragma once
 // What the lookup dialogs share: the modal run, context menus whose shortcuts work like a
 // menu's (the focused control's menu first, then its parents', then the window's), the
-// white toolbar strip, the wait cursor, the assembly of a search condition, the parts
+// white toolbar strip of every window of the library (widgets/toolstrip.h), the wait cursor, the assembly of a search condition, the parts
 // every lookup window has (tool strip, grid over its query, the two context menus) and,
 // for the column-choice lookups, the search panel and its search.
 #include "common/guard.h"
 #include "database/dialect.h"
 #include "lookup/SearchText.h"
+#include "widgets/toolstrip.h"
 
 #include <QDialog>
 #include <QHash>
-#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,7 +27,6 @@ class QLineEdit;
 class QMenu;
 class QRadioButton;
 class QTableView;
-class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 
@@ -75,10 +74,10 @@ public:
     void Cancela1Click();
 
     // --- components every lookup has
-    QFrame *Panel_ToolBar = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
-    QToolButton *B_Tabela = nullptr;
+    QWidget *Panel_ToolBar = nullptr;
+    widgets::SpeedButton *B_OK = nullptr;
+    widgets::SpeedButton *B_Cancela = nullptr;
+    widgets::SpeedButton *B_Tabela = nullptr;
     QFrame *Panel1 = nullptr; // the search panel
     QLineEdit *Word_Search = nullptr;
     QueryModel *DataSource1 = nullptr;
@@ -111,17 +110,18 @@ protected:
     }
 
     // Names the window, titles it "Pesquisa " and lays it out top to bottom without
-    // margins, then starts the tool strip with OK, Cancel and a separator named
-    // separatorName. The window adds its own tools and closes the strip with
-    // endToolStrip(). Returns the window's layout.
+    // margins, then starts the tool strip (its row of buttons named toolBarName) with OK,
+    // Cancel and a divider named separatorName. The window adds its own tools and closes
+    // the strip with endToolStrip(). Returns the window's layout.
     QVBoxLayout *beginWindow(const QString &name, const QString &toolBarName,
-                             const QString &separatorName, QToolBar **toolBar, QAction **separator,
-                             QFrame **topPanel = nullptr, QFrame **bevel = nullptr);
-    // Adds the hidden Table button and puts the strip at the top of the window.
-    void endToolStrip(QVBoxLayout *root, QToolBar *bar);
+                             const QString &separatorName, widgets::ToolBar **toolBar,
+                             widgets::ToolDivider **separator, QWidget **topPanel = nullptr,
+                             widgets::Bevel **bevel = nullptr);
+    // Adds the hidden Table button at the end of the strip.
+    void endToolStrip(widgets::ToolBar *bar);
     // The find button of the auto-accepting lookups, after a one-pixel panel; disabled
     // until a word is typed.
-    QToolButton *addFindTool(QToolBar *bar, QFrame **panel);
+    widgets::SpeedButton *addFindTool(widgets::ToolBar *bar, QWidget **panel);
     // The search panel (Panel1), a frame of the given height.
     QFrame *makeSearchPanel(int height);
     // The panel's own search button (B_Pesquisa) of the caller-written and the early
@@ -149,11 +149,10 @@ protected:
     void watchKeys();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // The white strip at the top: a 5-pixel top panel, the tool bar, a bottom line.
-    QFrame *makeToolStrip(const QString &toolBarName, QToolBar **toolBar, QFrame **topPanel,
-                          QFrame **bevel);
-    QToolButton *addToolButton(QToolBar *bar, const QString &name, const QString &caption,
-                               const QIcon &icon, const QString &hint = QString());
+    // A button of the strip: a picture of the library (widgets/pictures.h) beside its
+    // caption, as wide as they need (65 at least), after the buttons before it.
+    widgets::SpeedButton *addToolButton(widgets::ToolBar *bar, const QString &name, const QString &caption,
+                                        const QString &picture, const QString &hint = QString());
     // A grid as the lookups show one: read-only, whole-row selection, clickable titles.
     QTableView *makeGrid(const QString &name, QueryModel *model);
     // The grid's current row (-1 when none) and going to a row.
@@ -161,13 +160,6 @@ protected:
     static void goToRow(QTableView *grid, int row);
     // Sizes the visible columns to their titles and first rows, within limits.
     static void fitColumns(QTableView *grid);
-    // Shows or hides a button of a tool bar.
-    static void setToolVisible(QToolButton *button, bool visible);
-
-    // Icons of the tool buttons, drawn by the program.
-    enum class Glyph { Ok, Cancel, Find, Table, CheckAll, UncheckAll, Invert };
-    static QIcon glyph(Glyph g);
-
 private:
     bool menuKey(QWidget *from, int key);
 

@@ -2,10 +2,13 @@
 
 #include "common/errors.h"
 #include "common/guard.h"
+#include "common/windowfont.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -397,6 +400,19 @@ void TNumEdit::mousePressEvent(QMouseEvent *event) {
         QLineEdit::mousePressEvent(event);
         if (select)
             selectAll();
+    });
+}
+
+// The edit menu of the field (Qt's, in the user's language), in the window font like every
+// window of the library: a menu is a window of its own and never inherits its parent's font.
+void TNumEdit::contextMenuEvent(QContextMenuEvent *event) {
+    app::guard(this, [&] {
+        QMenu *menu = createStandardContextMenu();
+        if (!menu)
+            return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        app::useWindowFont(menu);
+        menu->popup(event->globalPos());
     });
 }
 

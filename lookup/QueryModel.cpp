@@ -83,6 +83,15 @@ void QueryModel::setColumnTitle(int column, const QString &title) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+// The whole value of a shortened column comes from field.
+void QueryModel::setColumnToolTipField(int column, int field) {
+    if (column < 0)
+        return;
+    if (m_toolTipFields.size() <= column)
+        m_toolTipFields.resize(column + 1, -1);
+    m_toolTipFields[column] = field;
+}
+
 void QueryModel::clearColumnTitles() {
     m_titles.clear();
     if (columnCount() > 0)
@@ -203,6 +212,10 @@ QVariant QueryModel::cellData(const QModelIndex &index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return field >= 0 ? displayText(index.row(), field) : QString();
+    case Qt::ToolTipRole: {
+        const int whole = m_toolTipFields.value(index.column(), -1);
+        return whole >= 0 ? QVariant(displayText(index.row(), whole)) : QVariant();
+    }
     case Qt::TextAlignmentRole:
         if (field >= 0 && isNumeric(m_query->fieldInfos().at(field).type))
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -48,6 +48,10 @@ public:
     void setColumnTitle(int column, const QString &title); // replaces the field name
     void clearColumnTitles();
 
+    // A column that shows a value shortened (the first characters of a long text) gives the
+    // whole value, read from another field, as its tooltip (Qt::ToolTipRole).
+    void setColumnToolTipField(int column, int field);
+
     // The check column and the values that mean checked and unchecked.
     void setCheckColumn(int column, const QVariant &checked = QStringLiteral("1"),
                         const QVariant &unchecked = QStringLiteral("0"));
@@ -97,6 +101,7 @@ private:
     int m_rows = 0;
     QVector<int> m_fields;   // empty: column i is field i
     QVector<QString> m_titles;
+    QVector<int> m_toolTipFields; // per column: the field of the whole value, -1 none
     int m_checkColumn = -1;
     QVariant m_checked, m_unchecked;
     mutable bool m_failed = false;   // reading stopped on a failure

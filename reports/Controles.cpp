@@ -3,10 +3,9 @@
 #include "common/guard.h"
 #include "common/variant.h"
 #include "database/query.h"
+#include "widgets/pictures.h"
 
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace reports {
 
@@ -77,34 +76,12 @@ void TDateTimeEdit::setDate(const QDate &date) {
 // ---------------------------------------------------------------------------------------
 // TLookupButton
 
-// A speed button of the lookup size, with the lookup's hint.
+// A speed button of the lookup size, with the lookup's hint and the magnifier picture (its
+// own greyed picture when disabled).
 TLookupButton::TLookupButton(const QString &name, QWidget *parent) : forms::SpeedButton(name, parent) {
     setToolTip(QStringLiteral("Consulta ..."));
     setFixedSize(23, 22);
-}
-
-// A flat frame under the mouse, and a magnifier: a lens over a slanted handle.
-// Painting runs through the guard, as every Qt virtual of the library does.
-void TLookupButton::paintEvent(QPaintEvent *) {
-    app::guard(this, [this] { paintGlyph(); });
-}
-
-void TLookupButton::paintGlyph() {
-    QPainter p(this);
-    const bool down = isDown();
-    forms::paintFlatFrame(p, rect().adjusted(0, 0, -1, -1), down, isEnabled() && underMouse());
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF offset = down ? QPointF(1, 1) : QPointF(0, 0);
-    const QColor ink = isEnabled() ? QColor(0, 0, 128) : QColor(160, 160, 160);
-    const double side = qMin(width(), height());
-    const QPointF centre = QPointF(width() / 2.0 - side * 0.1, height() / 2.0 - side * 0.1) + offset;
-    const double radius = side * 0.22;
-    p.setPen(QPen(ink, 1.6));
-    p.setBrush(QColor(200, 225, 255));
-    p.drawEllipse(centre, radius, radius);
-    p.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
-    const QPointF handleStart = centre + QPointF(radius * 0.72, radius * 0.72);
-    p.drawLine(handleStart, handleStart + QPointF(side * 0.2, side * 0.2));
+    setPicture(widgets::picture(QStringLiteral("consulta")), QSize(22, 22));
 }
 
 // ---------------------------------------------------------------------------------------

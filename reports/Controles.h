@@ -57,12 +57,6 @@ class TLookupButton : public forms::SpeedButton {
     Q_OBJECT
 public:
     explicit TLookupButton(const QString &name, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void paintGlyph();
 };
 
 // Calls a key handler for every key pressed in a control (after the window's preview,

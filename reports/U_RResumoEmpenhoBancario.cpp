@@ -21,14 +21,10 @@
 #include "reports/FiltrosRelatorio.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QScopeGuard>
-#include <QStandardPaths>
 
 TF_RResumoEmpenhoBancario *F_RResumoEmpenhoBancario = nullptr;
 
@@ -37,14 +33,6 @@ namespace {
 const QString kTitulo = QStringLiteral("Movimento Bancário por Conta Contábil");
 constexpr int kF3 = Qt::Key_F3;
 constexpr int kAlturaObjetoCusto = 40; // what the cost-object list adds to the window
-
-// The save dialog of the PDF that replaces a missing printer.
-QString escolheArquivoPdfPadrao(QWidget *parent, const QString &sugestao) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Salvar o relatório em PDF"), sugestao,
-                                        QStringLiteral("Documento PDF (*.pdf)"));
-}
-
-bool existeImpressoraPadrao() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
 // The library's shared lookup dialog; gone only after LibExit, when no window of the
 // library should be in use any more: refused with a message rather than a crash.
@@ -62,10 +50,6 @@ struct Contador {
 };
 
 } // namespace
-
-std::function<QString(QWidget *, const QString &)> TF_RResumoEmpenhoBancario::EscolheArquivoPdf =
-    escolheArquivoPdfPadrao;
-std::function<bool()> TF_RResumoEmpenhoBancario::ExisteImpressora = existeImpressoraPadrao;
 
 // The finished window: its own controls, the finished captions, the queries, the two
 // layouts and the bindings of every event.
@@ -128,6 +112,9 @@ TF_RResumoEmpenhoBancario::TF_RResumoEmpenhoBancario(QWidget *parent) : TCF_RRes
     ppReport2->setPipeline(ppRelatorio.get());
     ppRelQuebraCContabil = std::make_unique<rpt::Report>();
     ppRelQuebraCContabil->loadLayout(reports::recursoLayout(reports::Layout::Paisagem));
+    // The report is printed, and proposed as a PDF file, under the window's title.
+    ppReport2->setDocumentName(kTitulo);
+    ppRelQuebraCContabil->setDocumentName(kTitulo);
     ppRelQuebraCContabil->setPipeline(ppRelatorio.get());
 
     // Events.
@@ -535,23 +522,11 @@ rpt::Report *TF_RResumoEmpenhoBancario::layoutEscolhido() const {
                : ppReport2.get();
 }
 
-// The printer, after its dialog; with no printer installed, a PDF file the user names.
+// The printer, after its dialog; with no printer installed, a PDF file the user names (the
+// print base's command, shared with the preview).
 void TF_RResumoEmpenhoBancario::imprimir(rpt::Report &report) {
-    if (!ExisteImpressora || !ExisteImpressora()) {
-        const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString sugestao = QDir(pasta.isEmpty() ? QDir::homePath() : pasta).filePath(kTitulo + QStringLiteral(".pdf"));
-        const QString arquivo = EscolheArquivoPdf ? EscolheArquivoPdf(this, sugestao) : QString();
-        if (arquivo.isEmpty())
-            return;
-        if (!rpt::generateWithProgress(report, this))
-            return;
-        report.exportPreparedPagesToPdf(arquivo);
-        return;
-    }
     report.setShowPrintDialog(true);
-    if (!rpt::generateWithProgress(report, this))
-        return;
-    report.printPreparedPages(this);
+    Imprime(report, this);
 }
 
 // ---------------------------------------------------------------------------------------

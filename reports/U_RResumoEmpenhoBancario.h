@@ -93,12 +93,6 @@ public:
     // The layout the run command chooses with the current print options.
     rpt::Report *layoutEscolhido() const;
 
-    // Where a print goes when no printer is installed: asks for a PDF file name (suggested
-    // name in the user's documents folder); empty when the user cancels. Tests replace it.
-    static std::function<QString(QWidget *parent, const QString &sugestao)> EscolheArquivoPdf;
-    // The printers the print command may use (tests replace it).
-    static std::function<bool()> ExisteImpressora;
-
 private:
     // Puts the focus into a control as a user would: the focused code field's exit
     // validation runs first, in this stack, and its failure stops the caller.

@@ -1,5 +1,6 @@
 #include "engine/devices/devices.h"
 
+#include "common/windowfont.h"
 #include "engine/exporters/pdfexporter.h"
 #include "engine/report.h"
 
@@ -40,6 +41,7 @@ bool askPrinter(Report &report, QPrinter &printer, QWidget *parent) {
     printer.setPageLayout(pageLayoutOf(report));
     printer.setDocName(report.documentName());
     QPrintDialog dialog(&printer, parent);
+    app::useWindowFont(&dialog);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (report.pageCount() > 0)
         dialog.setMinMax(1, report.pageCount());

@@ -1,5 +1,6 @@
 #include "engine/viewer/viewer.h"
 
+#include "common/windowfont.h"
 #include "common/guard.h"
 #include "engine/report.h"
 
@@ -109,8 +110,11 @@ PageView::PageView(Viewer *viewer) : QAbstractScrollArea(viewer), m_viewer(viewe
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::NoFocus);
+    // The field around the page, in the colour of a button shadow, so that the page's white
+    // edges show. A scroll area's viewport fills with its Base colour (white).
     QPalette pal = viewport()->palette();
-    pal.setColor(QPalette::Window, QColor(160, 160, 160)); // the colour of a button shadow
+    pal.setColor(QPalette::Window, QColor(160, 160, 160));
+    pal.setColor(QPalette::Base, QColor(160, 160, 160));
     viewport()->setPalette(pal);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(16);
@@ -254,10 +258,12 @@ void Viewer::setStatus(const QString &text) {
     emit statusChanged(text);
 }
 
-// Shows a page and tells listeners; the scroll position stays.
+// Shows a page and tells listeners; another page shows from its top.
 void Viewer::setPage(int page) {
     const bool changed = page != m_page;
     m_page = page;
+    if (changed && m_page > 0)
+        m_view->verticalScrollBar()->setValue(0);
     m_view->viewport()->update();
     if (m_page > 0)
         m_thumbs->setCurrentIndex(m_model->index(m_page - 1));
@@ -355,6 +361,7 @@ bool generateWithProgress(Report &report, QWidget *parent) {
     // window is active).
     focus.control = parent ? parent->window()->focusWidget() : QApplication::focusWidget();
     QProgressDialog dialog(parent);
+    app::useWindowFont(&dialog);
     dialog.setWindowTitle(report.documentName());
     dialog.setLabelText(QStringLiteral("Gerando o relatório..."));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));

@@ -1,11 +1,14 @@
 // The error dialog and the accounting inconsistency list, on both engines.
 #include "common/guard.h"
+#include "common/filedialogs.h"
 #include "common/messages.h"
 #include "tests/support/messages.h"
 #include "database/database.h"
 #include "engine/report.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/C_Print_Form5.h"
+#include "widgets/celltips.h"
 #include "hostdb/connection.h"
 #include "tests/support/errordialog.h"
 #include "tests/support/testdb.h"
@@ -14,12 +17,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QToolTip>
 #include <QPushButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 #include <libpq-fe.h>
 
@@ -234,6 +242,115 @@ private slots:
         auto list = forms::CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
         QCOMPARE(list->sEmpresaContabil, empresa);
         QCOMPARE(list->sPeriodoContabil, QStringLiteral("05/01/2027 a 05/01/2027"));
+    }
+
+    // With no printer installed, the list's print button offers the PDF file in the user's
+    // documents folder, named after the report, in the save dialog of the user's language;
+    // the file holds the list. A cancelled dialog writes nothing and says nothing.
+    void printWithoutPrinterWritesPdf_data() { testsupport::addEngineColumn(); }
+    void printWithoutPrinterWritesPdf() {
+        open();
+        m_db->exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
+                                  "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
+                                  "(1, '2026-12-14 10:00:00', 7, 'Recebimento', 'NF-9', 'Conta sem correspondência')"));
+        QStringList errors;
+        app::setExceptionHandler([&](QObject *, const QString &m) { errors << m; });
+        const auto printerBefore = TF_Print_Form5::ExisteImpressora;
+        TF_Print_Form5::ExisteImpressora = [] { return false; };
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lista.pdf"));
+        QList<app::SaveFileRequest> requests;
+        QString answer = file;
+        app::setSaveFileResponder([&](const app::SaveFileRequest &r) {
+            requests << r;
+            return answer;
+        });
+        auto list = forms::CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
+        list->reopenQuery();
+        list->show();
+        QTest::mouseClick(list->B_Imprime, Qt::LeftButton);
+        answer.clear();
+        QTest::mouseClick(list->B_Imprime, Qt::LeftButton);
+        TF_Print_Form5::ExisteImpressora = printerBefore;
+        app::clearSaveFileResponder();
+
+        QCOMPARE(errors, QStringList());
+        QVERIFY(m_recorder->boxes.isEmpty());
+        QCOMPARE(requests.size(), 2);
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+        QCOMPARE(requests[0].fileName, QDir(folder).filePath(QStringLiteral("Relação Inconsistências Contabilização.pdf")));
+        QCOMPARE(requests[0].caption, QStringLiteral("Salvar o relatório em PDF"));
+        QCOMPARE(requests[0].filter, QStringLiteral("Documento PDF (*.pdf)"));
+        QVERIFY(QFileInfo::exists(file));
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", file, "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains("Relação Inconsistências Contabilização"), qPrintable(text));
+        QVERIFY2(text.contains("Conta sem correspondência"), qPrintable(text));
+    }
+
+    // A cell the grid cuts shows its whole value as its tooltip: the date and time in the
+    // 74-pixel column, a description beyond 250 characters (the whole description, not the
+    // 250 shown); a cell shown whole has none.
+    // The tooltip of a cut cell shows the value's own characters: a description that looks
+    // like markup is not rendered as markup, a long one wraps without losing a character.
+    void cutCellToolTipShowsTheCharacters_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << QStringLiteral("14/12/2026 10:00:00");
+        QTest::newRow("markup") << QStringLiteral("<b>NF-9</b> & <i>serie</i> 2");
+        QTest::newRow("line break") << QStringLiteral("Conta 1.1\nsem <correspondencia>");
+        QTest::newRow("long") << QString(QStringLiteral("lancamento <sem> conta & historico ")).repeated(8).trimmed();
+    }
+    void cutCellToolTipShowsTheCharacters() {
+        QFETCH(QString, value);
+        const QString tip = widgets::cutCellToolTipText(value);
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument doc;
+            doc.setHtml(tip);
+            shown = doc.toPlainText();
+        }
+        QCOMPARE(shown, value);
+    }
+
+    void cutCellsShowWholeValue_data() { testsupport::addEngineColumn(); }
+    void cutCellsShowWholeValue() {
+        open();
+        QString longText;
+        for (int i = 0; longText.size() < 320; ++i)
+            longText += QStringLiteral("parte%1 ").arg(i, 2, 10, QLatin1Char('0'));
+        longText = longText.trimmed();
+        m_db->exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
+                                  "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
+                                  "(1, '2026-12-14 10:00:00', 7, 'Recebimento', 'NF-9', '%1'), "
+                                  "(2, '2026-12-15 09:30:00', 8, 'Pagamento', 'NF-3', 'curta')")
+                       .arg(longText)); // words and digits only
+        auto list = forms::CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
+        list->reopenQuery();
+        list->resize(885, 560);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        QTableView *grid = list->cxGrid1;
+        auto *tips = qobject_cast<widgets::CutCellToolTips *>(grid->itemDelegate());
+        QVERIFY(tips);
+        auto cut = [&](int row, int column) { return tips->cutValue(grid, grid->model()->index(row, column)); };
+        const QString date = grid->model()->index(0, 1).data().toString();
+        QVERIFY2(date.startsWith(QStringLiteral("14/12/2026 10:00")), qPrintable(date));
+        QCOMPARE(cut(0, 1), date);                      // the date and time, cut at 74 pixels
+        QCOMPARE(cut(0, 5), longText);                  // the whole description
+        QCOMPARE(cut(1, 5), QString());                 // "curta" shows whole
+        QCOMPARE(cut(0, 0), QString());                 // the company code fits
+        QCOMPARE(cut(0, 3), QString());                 // "Recebimento" fits its 126 pixels
+
+        // Resting the mouse on the date shows the tooltip with the whole value.
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(grid->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), date);
+        QToolTip::hideText();
     }
 
     void printedListCarriesWholeDescription_data() { testsupport::addEngineColumn(); }

@@ -11,6 +11,7 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "lookup/QueryModel.h"
+#include "widgets/celltips.h"
 #include "tests/support/testdb.h"
 #include "hostdb/connection.h"
 
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 #include <map>
 
@@ -645,6 +647,43 @@ private slots:
         }, [&] { return d->Open(); });
         QVERIFY(single.has_value());
         QCOMPARE(*single, (QStringList{"2", "Banco Itaú"}));
+    }
+
+    // Every lookup grid shows a value wider than its column whole as the cell's tooltip;
+    // a value that fits has none.
+    void gridTooltipsOfCutValues_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("F_PesquisaGlobal5") << "5";
+        QTest::newRow("F_PesquisaGlobal2") << "2";
+    }
+    void gridTooltipsOfCutValues() {
+        QFETCH(QString, dialog);
+        const QString tail = QStringLiteral(" — conta de movimento da tesouraria central, agência 0001, "
+                                            "operação 013, titularidade conjunta com a matriz");
+        const QString sql = QStringLiteral("SELECT codigo, nome || '%1' AS nome FROM lk_item WHERE codigo = 2")
+                                .arg(tail); // no quote in the tail
+        lookup::TLookupForm *d = dialog == QLatin1String("5") ? static_cast<lookup::TLookupForm *>(F_PesquisaGlobal5)
+                                                              : static_cast<lookup::TLookupForm *>(F_PesquisaGlobal2);
+        QString wide, narrow, shown;
+        driven(d, [&] {
+            QTableView *grid = d->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+            auto *tips = qobject_cast<widgets::CutCellToolTips *>(grid->itemDelegate());
+            QVERIFY(tips);
+            wide = tips->cutValue(grid, grid->model()->index(0, 1));
+            narrow = tips->cutValue(grid, grid->model()->index(0, 0));
+            const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+            QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+            QCoreApplication::sendEvent(grid->viewport(), &help);
+            if (QToolTip::isVisible())
+                shown = QToolTip::text();
+            QToolTip::hideText();
+        }, [&] {
+            return dialog == QLatin1String("5") ? F_PesquisaGlobal5->Open(sql, 1, 1, 1, pgSingle)
+                                               : F_PesquisaGlobal2->Open(sql, 1, 1, 1, pgSingle);
+        });
+        QCOMPARE(wide, QStringLiteral("Banco Itaú") + tail);
+        QCOMPARE(narrow, QString());
+        QVERIFY2(shown.contains(QStringLiteral("titularidade conjunta com a matriz")), qPrintable(shown));
     }
 
     // A large result shows its first rows without reading the rest.

@@ -4,6 +4,9 @@
 #include "common/guard.h"
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
+#include "common/filedialogs.h"
+#include "common/lang.h"
+#include "forms/C_Print_Form5.h"
 #include "forms/U_Preview.h"
 #include "lookup/NumEdit.h"
 #include "tests/engine/salesdata.h"
@@ -15,6 +18,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,6 +105,17 @@ private slots:
     void pageNumberNotAnInteger();
     void zoomList();
     void shortcuts();
+    void pageChangeShowsTheTop_data();
+    void pageChangeShowsTheTop();
+    void pageButtonsFollowThePage_data();
+    void pageButtonsFollowThePage();
+    void onePageLeavesNoPageButton();
+    void pageFieldKeepsOnlyExistingPages_data();
+    void pageFieldKeepsOnlyExistingPages();
+    void fieldAroundThePageIsGrey();
+    void printWithoutPrinterOffersPdf();
+    void pdfProposalInTheUsersLanguage_data();
+    void pdfProposalInTheUsersLanguage();
 };
 
 void TestPreview::initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -170,8 +185,9 @@ void TestPreview::keyboardTable_data() {
     QTest::newRow("Page Up at the top") << 2 << "top" << int(Qt::Key_PageUp) << none << 1 << "bottom";
     QTest::newRow("Home") << 2 << "mid" << int(Qt::Key_Home) << none << 2 << "top";
     QTest::newRow("End") << 2 << "mid" << int(Qt::Key_End) << none << 2 << "bottom";
-    QTest::newRow("Ctrl+Home") << 3 << "mid" << int(Qt::Key_Home) << ctrl << 1 << "mid";
-    QTest::newRow("Ctrl+End") << 1 << "mid" << int(Qt::Key_End) << ctrl << 3 << "mid";
+    // Another page shows from its top.
+    QTest::newRow("Ctrl+Home") << 3 << "mid" << int(Qt::Key_Home) << ctrl << 1 << "top";
+    QTest::newRow("Ctrl+End") << 1 << "mid" << int(Qt::Key_End) << ctrl << 3 << "top";
     QTest::newRow("Ctrl+Shift+Home") << 3 << "mid" << int(Qt::Key_Home) << (ctrl | shift) << 3 << "top";
     QTest::newRow("Shift+End") << 2 << "mid" << int(Qt::Key_End) << shift << 2 << "bottom";
     QTest::newRow("other key") << 2 << "mid" << int(Qt::Key_F5) << none << 2 << "mid";
@@ -330,6 +346,242 @@ void TestPreview::shortcuts() {
     info.start(QStringLiteral("pdfinfo"), {printed});
     QVERIFY(info.waitForFinished(30000));
     QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+}
+
+// Whatever turns the page (buttons, thumbnails, the page field, Ctrl+End), the new page
+// shows from its top; the same page keeps its place.
+void TestPreview::pageChangeShowsTheTop_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("expectedPage");
+    QTest::addColumn<bool>("top");
+    QTest::newRow("next button") << "next" << 3 << true;
+    QTest::newRow("previous button") << "previous" << 1 << true;
+    QTest::newRow("first button") << "first" << 1 << true;
+    QTest::newRow("last button") << "last" << 3 << true;
+    QTest::newRow("thumbnail") << "thumbnail" << 1 << true;
+    QTest::newRow("page field") << "field 3" << 3 << true;
+    QTest::newRow("page field, same page") << "field 2" << 2 << false;
+    QTest::newRow("Ctrl+End") << "ctrl+end" << 3 << true;
+}
+
+void TestPreview::pageChangeShowsTheTop() {
+    QFETCH(QString, action);
+    QFETCH(int, expectedPage);
+    QFETCH(bool, top);
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        w.AdrockComboBox1->setCurrentIndex(w.AdrockComboBox1->findText(QStringLiteral("Tamanho Normal")));
+        w.ppViewer1->gotoPage(2);
+        QScrollBar *v = w.ppViewer1->verticalScrollBar();
+        const int mid = bottom(w) / 2;
+        QVERIFY(mid > 0);
+        v->setValue(mid);
+        if (action == QLatin1String("next"))
+            QTest::mouseClick(w.SpeedButton5, Qt::LeftButton);
+        else if (action == QLatin1String("previous"))
+            QTest::mouseClick(w.SpeedButton4, Qt::LeftButton);
+        else if (action == QLatin1String("first"))
+            QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+        else if (action == QLatin1String("last"))
+            QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+        else if (action == QLatin1String("thumbnail")) {
+            QListView *thumbs = w.ppViewer1->thumbnails();
+            const QRect cell = thumbs->visualRect(thumbs->model()->index(0, 0));
+            QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        } else if (action.startsWith(QLatin1String("field "))) {
+            typeInPageField(w, action.mid(6));
+            QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+        } else if (action == QLatin1String("ctrl+end")) {
+            QTest::keyClick(w.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        }
+        QCOMPARE(w.ppViewer1->absolutePageNo(), expectedPage);
+        QCOMPARE(v->value(), top ? 0 : mid);
+    });
+}
+
+// First and previous lead nowhere on the first page, next and last nowhere on the last.
+void TestPreview::pageButtonsFollowThePage_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QList<bool>>("enabled"); // first, previous, next, last
+    QTest::newRow("first page") << 1 << QList<bool>{false, false, true, true};
+    QTest::newRow("middle page") << 2 << QList<bool>{true, true, true, true};
+    QTest::newRow("last page") << 3 << QList<bool>{true, true, false, false};
+}
+
+void TestPreview::pageButtonsFollowThePage() {
+    QFETCH(int, page);
+    QFETCH(QList<bool>, enabled);
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        typeInPageField(w, QString::number(page));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), page);
+        const QList<bool> now{w.SpeedButton3->isEnabled(), w.SpeedButton4->isEnabled(), w.SpeedButton5->isEnabled(),
+                              w.SpeedButton6->isEnabled()};
+        QCOMPARE(now, enabled);
+        // A click on a disabled button does nothing.
+        for (forms::SpeedButton *b : {w.SpeedButton3, w.SpeedButton4, w.SpeedButton5, w.SpeedButton6})
+            if (!b->isEnabled())
+                QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), page);
+    });
+}
+
+// A report of one page: no page button leads anywhere.
+void TestPreview::onePageLeavesNoPageButton() {
+    rpt::Report report;
+    rpt::MemoryPipeline pipe;
+    report.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
+    salesdata::fill(pipe, salesdata::rows(1));
+    report.setPipeline(&pipe);
+    salesdata::bind(report);
+    TF_Preview w;
+    bool checked = false;
+    QTimer::singleShot(0, &w, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(report.isGenerated(), 20000);
+        QCOMPARE(w.ppViewer1->pageCount(), 1);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 1);
+        for (forms::SpeedButton *b : {w.SpeedButton3, w.SpeedButton4, w.SpeedButton5, w.SpeedButton6})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        checked = true;
+        w.close();
+    });
+    w.Execute(&report);
+    QVERIFY(checked);
+}
+
+// The page field shows only pages that exist: a page typed that does not exist, or a
+// number that is no page at all, gives way to the page shown, by Enter or by Tab.
+void TestPreview::pageFieldKeepsOnlyExistingPages_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("beyond the last, Enter") << "7" << int(Qt::Key_Return) << 0;
+    QTest::newRow("beyond the last, Tab") << "7" << int(Qt::Key_Tab) << 0;
+    QTest::newRow("zero, Enter") << "0" << int(Qt::Key_Return) << 0;
+    QTest::newRow("negative, Tab") << "-2" << int(Qt::Key_Tab) << 0;
+    QTest::newRow("no 32-bit integer, Enter") << "99999999999" << int(Qt::Key_Return) << 1;
+}
+
+void TestPreview::pageFieldKeepsOnlyExistingPages() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(int, errors);
+    Fixture f;
+    QStringList seen;
+    app::setExceptionHandler([&](QObject *, const QString &message) { seen << message; });
+    runPreview(f, [&](TF_Preview &w) {
+        w.ppViewer1->gotoPage(2);
+        typeInPageField(w, typed);
+        QTest::keyClick(w.NumEdit1, Qt::Key(key));
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 2);
+        QCOMPARE(w.NumEdit1->Value(), 2.0);
+    });
+    app::clearExceptionHandler();
+    QCOMPARE(seen.size(), errors);
+}
+
+// The field around the page is grey, so the white page's edges show; the page is white.
+void TestPreview::fieldAroundThePageIsGrey() {
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        w.AdrockComboBox1->setCurrentIndex(w.AdrockComboBox1->findText(QStringLiteral("Página Inteira")));
+        QWidget *viewport = w.ppViewer1->pageView()->viewport();
+        const QImage shot = viewport->grab().toImage();
+        const QColor grey(160, 160, 160);
+        QCOMPARE(shot.pixelColor(5, 5), grey);
+        QCOMPARE(shot.pixelColor(shot.width() - 5, shot.height() - 5), grey);
+        QCOMPARE(shot.pixelColor(shot.width() / 2, 35), QColor(Qt::white)); // the page's top margin
+    });
+}
+
+// With no printer installed, Ctrl+P offers the PDF file in the user's documents folder named
+// after the report, writes the pages shown there and generates nothing again; a cancelled
+// dialog writes nothing.
+void TestPreview::printWithoutPrinterOffersPdf() {
+    Fixture f;
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("vendas.pdf"));
+    QList<app::SaveFileRequest> requests;
+    QString answer = file;
+    app::setSaveFileResponder([&](const app::SaveFileRequest &r) {
+        requests << r;
+        return answer;
+    });
+    const auto printerBefore = TF_Print_Form5::ExisteImpressora;
+    TF_Print_Form5::ExisteImpressora = [] { return false; };
+    QStringList errors;
+    app::setExceptionHandler([&](QObject *, const QString &message) { errors << message; });
+    runPreview(f, [&](TF_Preview &w) {
+        key(w, Qt::Key_P, Qt::ControlModifier);
+        answer.clear();
+        key(w, Qt::Key_P, Qt::ControlModifier);
+    });
+    TF_Print_Form5::ExisteImpressora = printerBefore;
+    app::clearSaveFileResponder();
+    app::clearExceptionHandler();
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(requests.size(), 2);
+    QVERIFY2(requests[0].fileName.endsWith(QStringLiteral("/Relação de Vendas.pdf")), qPrintable(requests[0].fileName));
+    QCOMPARE(requests[0].caption, QStringLiteral("Salvar o relatório em PDF"));
+    QCOMPARE(requests[0].defaultSuffix, QStringLiteral("pdf"));
+    QCOMPARE(f.generations, 1);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    QVERIFY(info.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+}
+
+// Where no printer is installed, the save dialog speaks the user's language, and a report
+// without a name is proposed under the word for a report in that language; a name with a
+// folder separator stays one file name in the documents folder.
+void TestPreview::pdfProposalInTheUsersLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("documentName");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("portuguese, no name") << 1 << QString() << "Salvar o relatório em PDF"
+                                         << "Documento PDF (*.pdf)" << "Relatório.pdf";
+    QTest::newRow("spanish, no name") << 2 << QString() << "Guardar el informe en PDF"
+                                      << "Documento PDF (*.pdf)" << "Informe.pdf";
+    QTest::newRow("english, no name") << 3 << QString() << "Save the report as PDF"
+                                      << "PDF document (*.pdf)" << "Report.pdf";
+    QTest::newRow("spanish, named") << 2 << QStringLiteral("Contas a Pagar/Receber") << "Guardar el informe en PDF"
+                                    << "Documento PDF (*.pdf)" << "Contas a Pagar-Receber.pdf";
+}
+
+void TestPreview::pdfProposalInTheUsersLanguage() {
+    QFETCH(int, language);
+    QFETCH(QString, documentName);
+    QFETCH(QString, caption);
+    QFETCH(QString, filter);
+    QFETCH(QString, fileName);
+    app::LangDispatcher dispatcher;
+    dispatcher.setActiveLanguage(language);
+    app::setLangDispatcher(&dispatcher);
+    QList<app::SaveFileRequest> requests;
+    app::setSaveFileResponder([&](const app::SaveFileRequest &r) {
+        requests << r;
+        return QString(); // cancelled: nothing is generated or written
+    });
+    const auto printerBefore = TF_Print_Form5::ExisteImpressora;
+    TF_Print_Form5::ExisteImpressora = [] { return false; };
+    rpt::Report report;
+    report.setDocumentName(documentName);
+    const bool printed = TF_Print_Form5::Imprime(report, nullptr);
+    TF_Print_Form5::ExisteImpressora = printerBefore;
+    app::clearSaveFileResponder();
+    app::setLangDispatcher(nullptr);
+    QVERIFY(!printed);
+    QVERIFY(!report.isGenerated());
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].caption, caption);
+    QCOMPARE(requests[0].filter, filter);
+    const QFileInfo proposed(requests[0].fileName);
+    QCOMPARE(proposed.fileName(), fileName);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(proposed.absolutePath(), QFileInfo(documents).isDir() ? documents : QDir::homePath());
 }
 
 QTEST_MAIN(TestPreview)

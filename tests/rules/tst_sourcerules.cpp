@@ -24,7 +24,7 @@ namespace {
 // The library's source folders (tests, benchmarks, the host and its database are not part
 // of the library).
 const char *const kLibraryFolders[] = {"common", "data", "database", "engine", "errors",
-                                       "forms", "lookup", "plugin", "reports"};
+                                       "forms", "lookup", "plugin", "reports", "widgets"};
 
 // Qt virtuals that Qt calls from its event handling, painting, layout, item views and
 // translation.
