@@ -315,22 +315,23 @@ class TestFaultWalk : public QObject {
         return m_janela.get();
     }
 
-    // The demo's two months, every company: the portrait layout broken by three cost
-    // objects (the list checked against the database and written to the list table), or the
-    // landscape one for one financial group (validated through the shared lookup routine).
-    static void filtros(TF_RResumoEmpenhoBancario *w, bool paisagem) {
+    // The demo's two months, every company, the portrait or the landscape layout, for one
+    // financial group (validated through the shared lookup routine) or all of them, broken
+    // by two cost objects (the list checked against the database and written into the
+    // list table) or not.
+    static void filtros(TF_RResumoEmpenhoBancario *w, bool paisagem, int grupo, bool objetos) {
         w->DBLookupComboBox1->setKeyValue(0);
         w->AdrockDateTimeEdit1->setDate(QDate(2026, 10, 1));
         w->AdrockDateTimeEdit2->setDate(QDate(2026, 11, 30));
         w->AdrockDateTimeEdit3->setDate(QDate(2026, 12, 31));
-        w->NumEdit1->setValue(paisagem ? 2 : 0);
+        w->NumEdit1->setValue(grupo);
         w->NumEdit2->setValue(0);
         w->NumEdit3->setValue(0);
         w->Seq_Conta_Corrente->setValue(0);
         w->CheckBox3->setChecked(true);
         w->ckbQuebraCContabil->setChecked(!paisagem);
-        w->ckbxObjetoCusto->setChecked(!paisagem);
-        w->MemoObjetoCusto->setPlainText(paisagem ? QString() : QStringLiteral("1\n2\n3"));
+        w->ckbxObjetoCusto->setChecked(objetos);
+        w->MemoObjetoCusto->setPlainText(objetos ? QStringLiteral("1\n2") : QString());
     }
 
     // The preview button: once the preview has generated (or failed to), what it shows, then
@@ -511,7 +512,7 @@ class TestFaultWalk : public QObject {
             Action a{paisagem ? QStringLiteral("relatório: visualização paisagem") : QStringLiteral("relatório: visualização retrato"),
                      [this, paisagem](Seen &) {
                          TF_RResumoEmpenhoBancario *w = janela();
-                         filtros(w, paisagem);
+                         filtros(w, paisagem, paisagem ? 2 : 0, !paisagem);
                          return visualizar(w);
                      }};
             a.untouched = kNada;
@@ -519,7 +520,7 @@ class TestFaultWalk : public QObject {
         }
         Action impressao{QStringLiteral("relatório: impressão em PDF"), [this](Seen &seen) {
                              TF_RResumoEmpenhoBancario *w = janela();
-                             filtros(w, false);
+                             filtros(w, false, 2, false);
                              const QString arquivo = m_pasta.filePath(QStringLiteral("impresso.pdf"));
                              TF_RResumoEmpenhoBancario::ExisteImpressora = [] { return false; };
                              TF_RResumoEmpenhoBancario::EscolheArquivoPdf = [arquivo](QWidget *, const QString &) { return arquivo; };
@@ -531,7 +532,7 @@ class TestFaultWalk : public QObject {
         list << impressao;
         Action pdf{QStringLiteral("relatório: exportação PDF"), [this](Seen &seen) {
                        TF_RResumoEmpenhoBancario *w = janela();
-                       filtros(w, true);
+                       filtros(w, true, 2, false);
                        const QString arquivo = m_pasta.filePath(QStringLiteral("exportado.pdf"));
                        exportar(w, 1, arquivo);
                        checkLeftovers(seen);
@@ -542,7 +543,7 @@ class TestFaultWalk : public QObject {
         list << pdf;
         Action xlsx{QStringLiteral("relatório: exportação xlsx"), [this](Seen &seen) {
                         TF_RResumoEmpenhoBancario *w = janela();
-                        filtros(w, false);
+                        filtros(w, false, 2, false);
                         const QString arquivo = m_pasta.filePath(QStringLiteral("exportado.xlsx"));
                         exportar(w, 0, arquivo);
                         checkLeftovers(seen);
@@ -553,7 +554,7 @@ class TestFaultWalk : public QObject {
         list << xlsx;
         list << Action{QStringLiteral("relatório: pesquisa do grupo"), [this](Seen &seen) {
                            TF_RResumoEmpenhoBancario *w = janela();
-                           filtros(w, false);
+                           filtros(w, false, 0, false);
                            TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
                            driven(d, [&] {
                                checkGrid(seen, "F_PesquisaGlobal5", d->Query.get(), d->DataSource1);
