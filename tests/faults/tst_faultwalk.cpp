@@ -30,6 +30,7 @@
 #include "lookup/QueryModel.h"
 #include "plugin/Library.h"
 #include "reports/Controles.h"
+#include "reports/RelatorioLote.h"
 #include "reports/U_RResumoEmpenhoBancario.h"
 #include "tests/support/testdb.h"
 #include "tests/support/xlsxread.h"
@@ -45,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -156,8 +158,10 @@ QString conteudoPdf(const QString &path) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     p.waitForFinished(60000);
-    const QByteArray text = p.readAllStandardOutput();
-    return QStringLiteral("PDF de %1 páginas, texto %2").arg(text.count('\f')).arg(resumo(text));
+    // The batch run prints the clock's time of day in its header: times left out.
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.replace(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d(:\\d\\d)?\\b")), QStringLiteral("hh:mm"));
+    return QStringLiteral("PDF de %1 páginas, texto %2").arg(text.count(QLatin1Char('\f'))).arg(resumo(text.toUtf8()));
 }
 
 // A spreadsheet as its sheets and cells, or untouched.
@@ -575,6 +579,28 @@ class TestFaultWalk : public QObject {
                            });
                            return QString::number(w->NumEdit1->Value()) + QLatin1Char('|') + w->Label5->text();
                        }};
+        // The batch run (scheduled reports): the same statement into a CSV and a spreadsheet,
+        // each beside its file and put in place only when both are complete; its one-line
+        // message is what the user is told.
+        Action lote{QStringLiteral("relatório: execução em lote"), [this](Seen &seen) {
+                        const QString csv = m_pasta.filePath(QStringLiteral("lote.csv"));
+                        const QString xlsx = m_pasta.filePath(QStringLiteral("lote.xlsx"));
+                        const reports::ResultadoLote r = reports::executarLote(
+                            QStringLiteral("data_inicial=2026-10-01\ndata_final=2026-11-30\ndata_base=2026-12-31\n"
+                                           "grupo=2\ncsv=%1\nxlsx=%2\n")
+                                .arg(csv, xlsx));
+                        if (r.status != reports::LoteOk)
+                            seen.messages << r.mensagem;
+                        checkLeftovers(seen);
+                        bool existe = false;
+                        const QByteArray bytes = lerArquivo(csv, &existe);
+                        return QStringLiteral("CSV %1; %2").arg(bytes == kAnterior ? kIntocado : resumo(bytes), conteudoXlsx(xlsx));
+                    }, [this] {
+                        for (const char *name : {"lote.csv", "lote.xlsx"})
+                            arquivoAnterior(QString::fromLatin1(name));
+                    }};
+        lote.untouched = QStringLiteral("CSV %1; %1").arg(kIntocado);
+        list << lote;
         return list;
     }
 
@@ -604,10 +630,13 @@ class TestFaultWalk : public QObject {
             readable << kInjected;
         if (atClose)
             readable << clean;
+        // A message on one line (the batch run's) reads as the same text.
+        for (QString &r : readable)
+            r = r.simplified();
         for (const QString &m : told) {
             for (const char *word : kRawWords)
                 QVERIFY2(!m.contains(QLatin1String(word)), qPrintable(all));
-            QVERIFY2(readable.contains(m), qPrintable(all));
+            QVERIFY2(readable.contains(m.simplified()), qPrintable(all));
         }
     }
 
