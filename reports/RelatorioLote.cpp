@@ -128,7 +128,7 @@ void abrirConsulta(db::Query &query, const FiltrosRelatorio &f, bool restringe) 
     query.open();
 }
 
-// The rows as CSV, written to a temporary file and renamed into place when complete.
+// The rows as CSV into destino (the run's temporary file beside o.csv); messages name o.csv.
 void gravarCsv(const OpcoesLote &o, bool restringe, const QString &destino) {
     QFile arquivo(destino);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -143,7 +143,7 @@ void gravarCsv(const OpcoesLote &o, bool restringe, const QString &destino) {
 }
 
 // The rows as the window's spreadsheet export writes them (the same function, names and
-// types), streamed from the query into a temporary file renamed into place when complete.
+// types), streamed from the query into destino (the run's temporary file beside o.xlsx).
 void gravarXlsx(const OpcoesLote &o, bool restringe, const QString &destino) {
     db::Query query(QStringLiteral("Data_Base"));
     abrirConsulta(query, o.filtros, restringe);
@@ -169,7 +169,8 @@ void verificarGravavel(const QString &opcao, const QString &caminho) {
         teste.remove();
 }
 
-// The chosen layout with the header computed by cabecalhoDe, streamed from the query.
+// The chosen layout with the header computed by cabecalhoDe, streamed from the query into
+// destino (the run's temporary file beside o.pdf).
 void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool restringe, const QString &destino) {
     db::Query query(QStringLiteral("Data_Base"));
     abrirConsulta(query, o.filtros, restringe);
@@ -344,8 +345,13 @@ ResultadoLote executarLote(const QString &texto) noexcept {
             gravarPdf(o, cabecalho, restringe, temporario(QStringLiteral("pdf"), o.pdf));
             gravados << o.pdf;
         }
-        for (const std::unique_ptr<rpt::OutputFile> &saida : saidas)
-            saida->commit();
+        for (const std::unique_ptr<rpt::OutputFile> &saida : saidas) {
+            try {
+                saida->commit();
+            } catch (const rpt::FileError &e) {
+                throw OpcaoInvalida(e.message());
+            }
+        }
         r.mensagem = QStringLiteral("relatório gravado em %1").arg(gravados.join(QStringLiteral(" e ")));
     } catch (const OpcaoInvalida &e) {
         r = {LoteOpcaoInvalida, umaLinha(e.mensagem)};
