@@ -99,7 +99,8 @@ public:
                             const forms::XlsxExport &Planilha = forms::XlsxExport());
     // Writes the rows of Q_Registro into the spreadsheet caminho, cells typed by field type,
     // under a cancellable progress dialog, then offers to open it. A failure ends in a
-    // message; nothing propagates but the silent abort.
+    // message; nothing propagates but the silent abort and a database error (db::Error,
+    // for the error dialog's readable text).
     void exportar_excel2(db::Query *Q_Registro, const QString &caminho,
                          const forms::XlsxExport &Planilha = forms::XlsxExport());
     // Prints ppRelatorio to the PDF file caminho (after asking before replacing a file

@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "common/messages.h"
+#include "database/types.h"
 #include "engine/report.h"
 #include "forms/U_RelatorioExportar.h"
 
@@ -62,8 +63,10 @@ void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, rpt::Report *ppRe
 }
 
 // The rows go out typed by field type under a progress dialog; a cancelled export writes
-// nothing and says nothing. A file that cannot be written is named with the reason; any
-// other failure gets the export's general message.
+// nothing and says nothing. A file that cannot be written is named with the reason; a
+// failure of the database while the rows are read goes on to the error dialog, which gives
+// the database's readable text (a lost connection says so); any other failure gets the
+// export's general message.
 void TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &caminho, const forms::XlsxExport &Planilha) {
     QWidget *parent = exportParent();
     if (!Q_Registro)
@@ -84,6 +87,8 @@ void TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &camin
     } catch (const rpt::FileError &e) {
         tellFileError(parent, e);
     } catch (const app::SilentAbort &) {
+        throw;
+    } catch (const db::Error &) {
         throw;
     } catch (...) {
         app::messageBox(parent, app::MsgIcon::Information, u(kErroPlanilha));

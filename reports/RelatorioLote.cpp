@@ -8,6 +8,7 @@
 #include "database/types.h"
 #include "engine/data/querypipeline.h"
 #include "engine/error.h"
+#include "engine/exporters/outputfile.h"
 #include "engine/report.h"
 #include "errors/U_Erro.h"
 #include "forms/queryexport.h"
@@ -18,9 +19,10 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 #include <exception>
 
 namespace reports {
@@ -126,28 +128,29 @@ void abrirConsulta(db::Query &query, const FiltrosRelatorio &f, bool restringe) 
     query.open();
 }
 
-// The rows as CSV, written to a temporary file and renamed into place when complete.
-void gravarCsv(const OpcoesLote &o, bool restringe) {
-    QSaveFile arquivo(o.csv);
-    if (!arquivo.open(QIODevice::WriteOnly))
+// The rows as CSV into destino (the run's temporary file beside o.csv); messages name o.csv.
+void gravarCsv(const OpcoesLote &o, bool restringe, const QString &destino) {
+    QFile arquivo(destino);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw OpcaoInvalida(QStringLiteral("csv: não foi possível gravar %1: %2").arg(o.csv, arquivo.errorString()));
     db::Query query(QStringLiteral("Data_Base"));
     abrirConsulta(query, o.filtros, restringe);
     escreverCsv(query, arquivo);
     query.close();
-    if (!arquivo.commit())
+    if (!arquivo.flush())
         throw OpcaoInvalida(QStringLiteral("csv: não foi possível gravar %1: %2").arg(o.csv, arquivo.errorString()));
+    arquivo.close();
 }
 
 // The rows as the window's spreadsheet export writes them (the same function, names and
-// types), streamed from the query into a temporary file renamed into place when complete.
-void gravarXlsx(const OpcoesLote &o, bool restringe) {
+// types), streamed from the query into destino (the run's temporary file beside o.xlsx).
+void gravarXlsx(const OpcoesLote &o, bool restringe, const QString &destino) {
     db::Query query(QStringLiteral("Data_Base"));
     abrirConsulta(query, o.filtros, restringe);
     try {
-        forms::exportQueryToXlsx(query, o.xlsx, planilhaRelatorio());
+        forms::exportQueryToXlsx(query, destino, planilhaRelatorio());
     } catch (const rpt::FileError &e) {
-        throw OpcaoInvalida(QStringLiteral("xlsx: ") + e.message());
+        throw OpcaoInvalida(QStringLiteral("xlsx: ") + rpt::FileError(o.xlsx, e.reason()).message());
     }
     query.close();
 }
@@ -166,8 +169,9 @@ void verificarGravavel(const QString &opcao, const QString &caminho) {
         teste.remove();
 }
 
-// The chosen layout with the header computed by cabecalhoDe, streamed from the query.
-void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool restringe) {
+// The chosen layout with the header computed by cabecalhoDe, streamed from the query into
+// destino (the run's temporary file beside o.pdf).
+void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool restringe, const QString &destino) {
     db::Query query(QStringLiteral("Data_Base"));
     abrirConsulta(query, o.filtros, restringe);
     rpt::QueryPipeline linhas(query);
@@ -179,8 +183,12 @@ void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool re
     report.onBeforePrint([&] { prepararLayout(report, o.layout, cabecalho, opcoes, [] { return GetLogotipoEmpresa(); }); });
     ligarSaldos(report, o.layout);
     report.setDeviceType(rpt::DeviceType::PdfFile);
-    report.setFileName(o.pdf);
-    report.print();
+    report.setFileName(destino);
+    try {
+        report.print();
+    } catch (const rpt::FileError &e) {
+        throw rpt::FileError(o.pdf, e.reason()); // the user's name, not the temporary one
+    }
     query.close();
 }
 
@@ -312,18 +320,37 @@ ResultadoLote executarLote(const QString &texto) noexcept {
         } catch (const ObjetoCustoNaoCadastrado &e) {
             throw OpcaoInvalida(QStringLiteral("Ojeto de Custo (") + e.linha + QStringLiteral(") não cadastrado!"));
         }
+        // Every file is written beside its target first and the targets are replaced only
+        // once all of them are complete: a run that fails half-way leaves every file asked
+        // for as it was, never a new CSV beside the spreadsheet and PDF of an earlier run.
+        std::vector<std::unique_ptr<rpt::OutputFile>> saidas;
+        auto temporario = [&saidas](const QString &opcao, const QString &caminho) {
+            try {
+                saidas.push_back(std::make_unique<rpt::OutputFile>(caminho));
+            } catch (const rpt::FileError &e) {
+                throw OpcaoInvalida(opcao + QStringLiteral(": ") + e.message());
+            }
+            return saidas.back()->path();
+        };
         QStringList gravados;
         if (!o.csv.isEmpty()) {
-            gravarCsv(o, restringe);
+            gravarCsv(o, restringe, temporario(QStringLiteral("csv"), o.csv));
             gravados << o.csv;
         }
         if (!o.xlsx.isEmpty()) {
-            gravarXlsx(o, restringe);
+            gravarXlsx(o, restringe, temporario(QStringLiteral("xlsx"), o.xlsx));
             gravados << o.xlsx;
         }
         if (!o.pdf.isEmpty()) {
-            gravarPdf(o, cabecalho, restringe);
+            gravarPdf(o, cabecalho, restringe, temporario(QStringLiteral("pdf"), o.pdf));
             gravados << o.pdf;
+        }
+        for (const std::unique_ptr<rpt::OutputFile> &saida : saidas) {
+            try {
+                saida->commit();
+            } catch (const rpt::FileError &e) {
+                throw OpcaoInvalida(e.message());
+            }
         }
         r.mensagem = QStringLiteral("relatório gravado em %1").arg(gravados.join(QStringLiteral(" e ")));
     } catch (const OpcaoInvalida &e) {

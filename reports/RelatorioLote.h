@@ -41,8 +41,9 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &opcoes);
 // Runs the report: validates the codes as the window does (a refused code is a bad
 // option), checks that every file asked for can be written (one that cannot is a bad
 // option, and nothing is written), prepares the cost-object list, writes the CSV, the
-// spreadsheet and the PDF. Never throws: database errors come back readable, with status
-// LoteErroBanco.
+// spreadsheet and the PDF, each beside its file, and puts them in place only once all are
+// complete (a failed run leaves every file as it was). Never throws: database errors come
+// back readable, with status LoteErroBanco.
 ResultadoLote executarLote(const QString &texto) noexcept;
 
 } // namespace reports

@@ -123,7 +123,8 @@ inline void digitar(QWidget *field, const QString &text) {
     QCoreApplication::processEvents();
     if (!field->window()->isActiveWindow()) {
         field->window()->activateWindow();
-        QTest::qWaitForWindowActive(field->window());
+        if (!QTest::qWaitForWindowActive(field->window()))
+            qWarning("digitar: the window did not become active; typing into it anyway");
     }
     field->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
