@@ -333,8 +333,10 @@ void TestEngine::memoStretchesAndOverflowsPages() {
     QVERIFY(firstMemoBottom > 5 + 10 + 2 * 3.5); // the first memo took three lines
     QVERIFY(rowTwoTop >= firstMemoBottom - 0.01);
     // The stretching bar of the first row grew with its band.
+    // The page store hands out a decoded copy of a page: keep it while pointing into it.
+    const rpt::PreparedPage first = r.document().pages[0];
     const rpt::Primitive *bar = nullptr;
-    for (const rpt::Primitive &p : r.document().pages[0].prims)
+    for (const rpt::Primitive &p : first.prims)
         if (p.kind == rpt::PrimKind::Shape && !bar)
             bar = &p;
     QVERIFY(bar);
