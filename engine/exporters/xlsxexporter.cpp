@@ -109,7 +109,7 @@ QByteArray cellText(QString text) {
 }
 
 // A value of a numeric type (the currency type included).
-bool isNumber(const QVariant &v) {
+bool hasNumericType(const QVariant &v) {
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -268,7 +268,7 @@ void writeByColumn(SheetWriter &w, lxw_row_t row, lxw_col_t col, ColumnType type
         lxw_format *format = type == ColumnType::Number ? w.numberFormat() : w.integerFormat();
         if (null) {
             w.number(row, col, 0.0, format);
-        } else if (isNumber(v)) {
+        } else if (hasNumericType(v)) {
             if (type == ColumnType::Integer && !isWholeType(v) && numberOf(v) != std::trunc(numberOf(v)))
                 format = nullptr; // a fraction in a whole-number column keeps its digits
             w.number(row, col, v, format);
@@ -308,7 +308,7 @@ void writeByValue(SheetWriter &w, lxw_row_t row, lxw_col_t col, ColumnType type,
         w.text(row, col, text);
         return;
     }
-    if (isNumber(v)) {
+    if (hasNumericType(v)) {
         w.number(row, col, v, nullptr);
         return;
     }

@@ -42,7 +42,7 @@ constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 // multiples of 1/64 that a float holds), and shaped widths of recent texts.
 class TextMetrics::Face {
 public:
-    explicit Face(const FontSpec &font) : spec(font), m_fm(measuringFont(font)), m_advance(kTableChars, kUnknown) {
+    explicit Face(const FontSpec &font) : font(font), m_fm(measuringFont(font)), m_advance(kTableChars, kUnknown) {
         lineHeightMm = toMm(m_fm.height());
         // Sequences where fonts often form ligatures or contextual forms: a font that
         // shapes any of them otherwise than by pairs is measured by shaping.
@@ -97,7 +97,7 @@ public:
 
     bool composing() const { return m_composed; }
 
-    FontSpec spec;
+    FontSpec font;
     double lineHeightMm = 0;
 
 private:
@@ -187,10 +187,10 @@ TextMetrics::Face &TextMetrics::face(const FontSpec &font) {
         return f.size == font.size && f.bold == font.bold && f.italic == font.italic &&
                f.underline == font.underline && f.family == font.family;
     };
-    if (m_last && same(m_last->spec))
+    if (m_last && same(m_last->font))
         return *m_last;
     for (const auto &f : m_faces)
-        if (same(f->spec))
+        if (same(f->font))
             return *(m_last = f.get());
     m_faces.push_back(std::make_unique<Face>(font));
     m_last = m_faces.back().get();

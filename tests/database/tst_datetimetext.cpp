@@ -47,7 +47,7 @@ void TestDateTimeText::reads_data() {
     QTest::newRow("empty") << "" << false << QDateTime();
 }
 
-// Valid texts give the local date-time of that instant, with its time spec; invalid ones
+// Valid texts give the local date-time of that instant, with its zone kept as Qt gives it; invalid ones
 // leave the output alone and say so.
 void TestDateTimeText::reads() {
     QFETCH(QString, text);
