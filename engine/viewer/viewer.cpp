@@ -16,6 +16,8 @@
 #include <QProgressDialog>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace rpt {
 
 namespace {
@@ -341,8 +343,16 @@ void Viewer::print() {
     m_report->printPreparedPages(window());
 }
 
-// Generation under a window-modal progress dialog that appears after half a
-// second and whose Cancel button stops the generation.
+namespace {
+int progressDelayMs = 500;
+}
+
+int setProgressDelay(int ms) {
+    return std::exchange(progressDelayMs, ms);
+}
+
+// Generation under a window-modal progress dialog that appears after the progress delay
+// and whose Cancel button stops the generation.
 bool generateWithProgress(Report &report, QWidget *parent) {
     // The progress window takes the keyboard while it shows; the control that had it gets
     // it back, with its window activated again, once the window is gone, however the
@@ -374,7 +384,7 @@ bool generateWithProgress(Report &report, QWidget *parent) {
     QElapsedTimer clock;
     clock.start();
     return report.generate([&](const Progress &p) {
-        if (clock.elapsed() < 500)
+        if (clock.elapsed() < progressDelayMs)
             return true;
         focus.taken = true; // the dialog shows from here on (setValue shows it too)
         if (p.totalRecords > 0 && p.totalRecords < INT_MAX) {

@@ -116,7 +116,12 @@ private:
 };
 
 // Generates a report under a cancellable progress dialog (shown once generation takes more
-// than half a second). Returns false when the user cancelled.
+// than the progress delay, half a second unless changed). Returns false when the user
+// cancelled.
 bool generateWithProgress(Report &report, QWidget *parent);
+
+// Sets how long a generation runs before its progress dialog shows and returns the delay
+// it replaces. Tests shorten it so that the dialog shows however fast the machine is.
+int setProgressDelay(int ms);
 
 } // namespace rpt

@@ -3,6 +3,7 @@
 // what they offer, the print-option interlocks, the cost-object list and the run.
 #include "tests/reports/tst_reportwindow_support.h"
 
+#include "engine/viewer/viewer.h"
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
 #include "reports/Controles.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace wintest;
@@ -553,6 +555,10 @@ private slots:
         auto t = TestDb::create(engine, true);
         hostdb::generateVolume(t->connection(), 30000, 7);
         amb.adotar(*t);
+        // The progress window shows at once, so the test does not depend on how fast the
+        // machine generates the pages.
+        const int delay = rpt::setProgressDelay(0);
+        const auto restore = qScopeGuard([delay] { rpt::setProgressDelay(delay); });
         Window w = abrirJanela();
         bool sawProgress = false;
         int pagesAfterCancel = -1;
