@@ -18,7 +18,7 @@
 #include "data/Statements.h"
 #include "database/database.h"
 #include "database/query.h"
-#include "engine/data/querypipeline.h"
+#include "forms/querypipeline.h"
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
 #include "reports/ConsultaRelatorio.h"
@@ -124,7 +124,7 @@ void run(const Options &o) {
         query.setUnidirectional(true);
         query.open();
         const double opened = timer.elapsed() / 1000.0;
-        rpt::QueryPipeline rows(query);
+        forms::QueryPipeline rows(query);
         rpt::Report report;
         report.loadLayout(reports::recursoLayout(o.layout));
         report.setPrintDateTime(QDateTime(QDate(2026, 12, 15), QTime(8, 0))); // the same pages run after run

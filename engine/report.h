@@ -4,7 +4,7 @@
 //
 //   rpt::Report report;
 //   report.loadLayout(":/layouts/sales.json");
-//   rpt::QueryPipeline rows(query);
+//   forms::QueryPipeline rows(query);
 //   report.setPipeline(&rows);
 //   report.onBeforePrint([&] { report.item("lbCompany")->setText(company); });
 //   report.onBandBeforePrint("groupFooter1", [&] {
