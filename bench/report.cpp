@@ -13,7 +13,7 @@
 #include "bench/benchutil.h"
 #include "database/database.h"
 #include "database/query.h"
-#include "engine/data/querypipeline.h"
+#include "forms/querypipeline.h"
 #include "engine/report.h"
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
@@ -100,7 +100,7 @@ void run(const Options &o) {
             QStringLiteral("  FROM korva_fin.movimento_bancario m"),
             QStringLiteral(" ORDER BY m.sequencial_conta_corrente, m.data, m.sequencial_movimento_bancario"),
         });
-        rpt::QueryPipeline pipeline(movements);
+        forms::QueryPipeline pipeline(movements);
 
         rpt::Report report;
         report.loadLayout(QStringLiteral(":/bench/movements.json"));

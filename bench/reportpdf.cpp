@@ -20,9 +20,9 @@
 #include "data/Statements.h"
 #include "database/database.h"
 #include "database/query.h"
-#include "engine/data/querypipeline.h"
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
+#include "forms/querypipeline.h"
 #include "reports/ConsultaRelatorio.h"
 #include "reports/LayoutsRelatorio.h"
 
@@ -141,7 +141,7 @@ void run(const Options &o) {
             database.detach();
             return;
         }
-        rpt::QueryPipeline rows(query);
+        forms::QueryPipeline rows(query);
         rpt::Report report;
         report.loadLayout(reports::recursoLayout(o.layout));
         report.setPrintDateTime(QDateTime(QDate(2026, 12, 15), QTime(8, 0))); // the same pages run after run

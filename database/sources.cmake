@@ -1,4 +1,4 @@
-target_sources(mbcore PRIVATE
+target_sources(mbdatabase PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parameters.cpp

@@ -1,5 +1,7 @@
 #include "engine/report.h"
 
+#include "engine/report_p.h"
+
 #include "engine/devices/devices.h"
 #include "engine/generation/generator.h"
 #include "engine/generation/textmetrics.h"
@@ -10,9 +12,48 @@
 
 namespace rpt {
 
-Report::Report(QObject *parent) : QObject(parent) {}
+ReportPrivate::ReportPrivate() = default;
+
+ReportPrivate::~ReportPrivate() = default;
+
+// The handler bound to a band, if any.
+std::function<void()> ReportPrivate::bandHandler(const Band &band) const {
+    return bandHandlers.value(band.name().toLower());
+}
+
+// Made on first use.
+TextMetrics &ReportPrivate::metrics() {
+    if (!textMetrics)
+        textMetrics = std::make_unique<TextMetrics>();
+    return *textMetrics;
+}
+
+Report::Report(QObject *parent) : QObject(parent), d(std::make_unique<ReportPrivate>()) {}
 
 Report::~Report() = default;
+
+QString Report::layoutName() const { return d->layoutName; }
+QString Report::documentName() const { return d->documentName; }
+void Report::setDocumentName(const QString &name) { d->documentName = name; }
+const PageSetup &Report::pageSetup() const { return d->page; }
+void Report::setPipeline(DataPipeline *pipeline) { d->pipeline = pipeline; }
+DataPipeline *Report::pipeline() const { return d->pipeline; }
+void Report::onBeforePrint(std::function<void()> handler) { d->beforePrint = std::move(handler); }
+DeviceType Report::deviceType() const { return d->device; }
+void Report::setDeviceType(DeviceType device) { d->device = device; }
+QString Report::fileName() const { return d->fileName; }
+void Report::setFileName(const QString &fileName) { d->fileName = fileName; }
+bool Report::showPrintDialog() const { return d->showPrintDialog; }
+void Report::setShowPrintDialog(bool on) { d->showPrintDialog = on; }
+void Report::setPrintDateTime(const QDateTime &when) { d->fixedPrintTime = when; }
+QDateTime Report::printDateTime() const { return d->printTime; }
+bool Report::isGenerating() const { return d->generating; }
+bool Report::isGenerated() const { return d->generated; }
+void Report::setPageMemoryLimit(qint64 bytes) { d->doc.pages.setMemoryLimit(bytes); }
+int Report::pageCount() const { return d->doc.pageCount(); }
+QSizeF Report::pageSizeMm() const { return QSizeF(d->doc.setup.width, d->doc.setup.height); }
+void Report::paintPage(int index, QPainter &painter) const { d->doc.paintPage(index, painter); }
+const Document &Report::document() const { return d->doc; }
 
 // Reads a layout from a resource or file and loads it.
 void Report::loadLayout(const QString &path) {
@@ -24,15 +65,15 @@ void Report::loadLayout(const QString &path) {
 
 // Replaces the layout with the one in json; prepared pages are dropped.
 void Report::loadLayoutData(const QByteArray &json, const QString &origin) {
-    if (m_generating)
+    if (d->generating)
         throw Error(QStringLiteral("O relatório está sendo gerado."));
-    LayoutLoader::load(*this, json, origin);
+    LayoutLoader::load(*d, json, origin);
     clearPages();
 }
 
 // The band of that name (any case), or null.
 Band *Report::findBand(const QString &name) const {
-    for (const auto &b : m_bands)
+    for (const auto &b : d->bands)
         if (b->name().compare(name, Qt::CaseInsensitive) == 0)
             return b.get();
     return nullptr;
@@ -40,7 +81,7 @@ Band *Report::findBand(const QString &name) const {
 
 // The item of that name (any case) in any band, or null.
 Item *Report::findItem(const QString &name) const {
-    for (const auto &b : m_bands)
+    for (const auto &b : d->bands)
         if (Item *i = b->findItem(name))
             return i;
     return nullptr;
@@ -50,28 +91,28 @@ Item *Report::findItem(const QString &name) const {
 Band *Report::band(const QString &name) const {
     if (Band *b = findBand(name))
         return b;
-    throw Error(QStringLiteral("O relatório %1 não tem a banda %2.").arg(m_layoutName, name));
+    throw Error(QStringLiteral("O relatório %1 não tem a banda %2.").arg(d->layoutName, name));
 }
 
 // The item of that name; a name the layout lacks is an error.
 Item *Report::item(const QString &name) const {
     if (Item *i = findItem(name))
         return i;
-    throw Error(QStringLiteral("O relatório %1 não tem o item %2.").arg(m_layoutName, name));
+    throw Error(QStringLiteral("O relatório %1 não tem o item %2.").arg(d->layoutName, name));
 }
 
 // The group of that name; a name the layout lacks is an error.
 Group *Report::group(const QString &name) const {
-    for (const auto &g : m_groups)
+    for (const auto &g : d->groups)
         if (g->name().compare(name, Qt::CaseInsensitive) == 0)
             return g.get();
-    throw Error(QStringLiteral("O relatório %1 não tem o grupo %2.").arg(m_layoutName, name));
+    throw Error(QStringLiteral("O relatório %1 não tem o grupo %2.").arg(d->layoutName, name));
 }
 
 // Every band, in layout order.
 QList<Band *> Report::bands() const {
     QList<Band *> out;
-    for (const auto &b : m_bands)
+    for (const auto &b : d->bands)
         out << b.get();
     return out;
 }
@@ -79,102 +120,90 @@ QList<Band *> Report::bands() const {
 // Every group, outermost first.
 QList<Group *> Report::groups() const {
     QList<Group *> out;
-    for (const auto &g : m_groups)
+    for (const auto &g : d->groups)
         out << g.get();
     return out;
 }
 
 // A field of the row being printed, for handlers; only during generation.
 QVariant Report::fieldValue(const QString &field) const {
-    if (!m_active)
+    if (!d->active)
         throw Error(QStringLiteral("O campo %1 só pode ser lido durante a geração do relatório.").arg(field));
-    return m_active->currentValue(field);
+    return d->active->currentValue(field);
 }
 
 // Binds (or with a null handler unbinds) the before-print handler of a band.
 void Report::onBandBeforePrint(const QString &band, std::function<void()> handler) {
-    m_bandHandlers.insert(band.toLower(), std::move(handler));
-}
-
-// The handler bound to a band, if any.
-std::function<void()> Report::bandHandler(const Band &band) const {
-    return m_bandHandlers.value(band.name().toLower());
-}
-
-// Made on first use.
-TextMetrics &Report::metrics() {
-    if (!m_metrics)
-        m_metrics = std::make_unique<TextMetrics>();
-    return *m_metrics;
+    d->bandHandlers.insert(band.toLower(), std::move(handler));
 }
 
 // The printer of the Printer device, made on first use.
 QPrinter *Report::printer() {
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return m_printer.get();
+    if (!d->printer)
+        d->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return d->printer.get();
 }
 
 // Drops the prepared pages.
 void Report::clearPages() {
-    m_doc.clear();
-    m_doc.setup = m_page;
-    m_generated = false;
+    d->doc.clear();
+    d->doc.setup = d->page;
+    d->generated = false;
     emit pagesChanged();
 }
 
 // Runs the print preparation and the generation into prepared pages.
 // Errors drop the pages and propagate; a cancelled generation keeps none.
 bool Report::generate(const ProgressFn &progress) {
-    if (m_generating)
+    if (d->generating)
         throw Error(QStringLiteral("O relatório já está sendo gerado."));
-    for (auto it = m_bandHandlers.constBegin(); it != m_bandHandlers.constEnd(); ++it)
+    for (auto it = d->bandHandlers.constBegin(); it != d->bandHandlers.constEnd(); ++it)
         if (it.value() && !findBand(it.key()))
-            throw Error(QStringLiteral("O relatório %1 não tem a banda %2.").arg(m_layoutName, it.key()));
+            throw Error(QStringLiteral("O relatório %1 não tem a banda %2.").arg(d->layoutName, it.key()));
     struct Flag {
         bool &f;
         explicit Flag(bool &x) : f(x) { f = true; }
         ~Flag() { f = false; }
-    } running(m_generating);
-    m_generated = false;
-    m_printTime = m_fixedPrintTime.isValid() ? m_fixedPrintTime : QDateTime::currentDateTime();
+    } running(d->generating);
+    d->generated = false;
+    d->printTime = d->fixedPrintTime.isValid() ? d->fixedPrintTime : QDateTime::currentDateTime();
     emit generationStarted();
     bool done = false;
     try {
-        if (m_beforePrint)
-            m_beforePrint();
-        Generator gen(*this, m_doc, progress);
-        m_active = &gen;
+        if (d->beforePrint)
+            d->beforePrint();
+        Generator gen(*this, *d, progress);
+        d->active = &gen;
         done = gen.run();
-        m_active = nullptr;
+        d->active = nullptr;
     } catch (...) {
-        m_active = nullptr;
-        m_generating = false;
-        m_doc.clear();
-        m_doc.setup = m_page;
+        d->active = nullptr;
+        d->generating = false;
+        d->doc.clear();
+        d->doc.setup = d->page;
         emit pagesChanged();
         throw;
     }
-    m_generated = done;
-    m_generating = false; // the viewers that hear pagesChanged see a finished report
+    d->generated = done;
+    d->generating = false; // the viewers that hear pagesChanged see a finished report
     emit pagesChanged();
     return done;
 }
 
 // Sends the report to its device (see report.h).
 bool Report::print(const ProgressFn &progress) {
-    switch (m_device) {
+    switch (d->device) {
     case DeviceType::Screen:
         return generate(progress);
     case DeviceType::PdfFile:
-        if (m_fileName.isEmpty())
+        if (d->fileName.isEmpty())
             throw Error(QStringLiteral("Informe o nome do arquivo PDF."));
         if (!generate(progress))
             return false;
-        exportPreparedPagesToPdf(m_fileName);
+        exportPreparedPagesToPdf(d->fileName);
         return true;
     case DeviceType::Printer:
-        if (m_showPrintDialog && !askPrinter(*this, *printer(), nullptr))
+        if (d->showPrintDialog && !askPrinter(*this, *printer(), nullptr))
             return false;
         if (!generate(progress))
             return false;
@@ -186,7 +215,7 @@ bool Report::print(const ProgressFn &progress) {
 
 // Prints the pages already prepared, after the print dialog when asked for.
 bool Report::printPreparedPages(QWidget *dialogParent) {
-    if (m_showPrintDialog && !askPrinter(*this, *printer(), dialogParent))
+    if (d->showPrintDialog && !askPrinter(*this, *printer(), dialogParent))
         return false;
     paintToPrinter(*this, *printer());
     return true;

@@ -4,7 +4,7 @@
 //
 //   rpt::Report report;
 //   report.loadLayout(":/layouts/sales.json");
-//   rpt::QueryPipeline rows(query);
+//   forms::QueryPipeline rows(query);
 //   report.setPipeline(&rows);
 //   report.onBeforePrint([&] { report.item("lbCompany")->setText(company); });
 //   report.onBandBeforePrint("groupFooter1", [&] {
@@ -38,8 +38,7 @@ class QWidget;
 
 namespace rpt {
 
-class Generator;
-class TextMetrics;
+struct ReportPrivate;
 
 enum class DeviceType { Screen, Printer, PdfFile };
 
@@ -62,10 +61,10 @@ public:
     // layout and drops prepared pages; handlers stay bound by band name. Throws rpt::Error.
     void loadLayout(const QString &path); // a resource (":/...") or a file
     void loadLayoutData(const QByteArray &json, const QString &origin = QString());
-    QString layoutName() const { return m_layoutName; }
-    QString documentName() const { return m_documentName; }
-    void setDocumentName(const QString &name) { m_documentName = name; }
-    const PageSetup &pageSetup() const { return m_page; }
+    QString layoutName() const;
+    QString documentName() const;
+    void setDocumentName(const QString &name);
+    const PageSetup &pageSetup() const;
 
     // --- bands, groups and items by name (without regard to case)
     Band *band(const QString &name) const;    // throws rpt::Error when absent
@@ -77,8 +76,8 @@ public:
     QList<Group *> groups() const; // outermost first
 
     // --- data: the pipeline is not owned and must outlive generation
-    void setPipeline(DataPipeline *pipeline) { m_pipeline = pipeline; }
-    DataPipeline *pipeline() const { return m_pipeline; }
+    void setPipeline(DataPipeline *pipeline);
+    DataPipeline *pipeline() const;
 
     // The value of a field in the row the band being printed shows (for a group footer, the
     // last row of its group). For handlers; throws rpt::Error outside generation or for a
@@ -87,24 +86,24 @@ public:
 
     // --- handlers (one per event; binding again replaces)
     // Runs once per generation, before the pipeline opens and before any band.
-    void onBeforePrint(std::function<void()> handler) { m_beforePrint = std::move(handler); }
+    void onBeforePrint(std::function<void()> handler);
     // Runs just before each print of the band, with the band's calculations current; it
     // may set values, texts and visibility (hiding the band skips this print of it).
     void onBandBeforePrint(const QString &band, std::function<void()> handler);
 
     // --- devices
-    DeviceType deviceType() const { return m_device; }
-    void setDeviceType(DeviceType device) { m_device = device; }
-    QString fileName() const { return m_fileName; } // the PDF device's output file
-    void setFileName(const QString &fileName) { m_fileName = fileName; }
-    bool showPrintDialog() const { return m_showPrintDialog; }
-    void setShowPrintDialog(bool on) { m_showPrintDialog = on; }
+    DeviceType deviceType() const;
+    void setDeviceType(DeviceType device);
+    QString fileName() const; // the PDF device's output file
+    void setFileName(const QString &fileName);
+    bool showPrintDialog() const;
+    void setShowPrintDialog(bool on);
     // The printer of the Printer device, created on first use (callers may set it up).
     QPrinter *printer();
     // The print date-time of system variables; invalid (the default) means the clock's
     // time when generation starts.
-    void setPrintDateTime(const QDateTime &when) { m_fixedPrintTime = when; }
-    QDateTime printDateTime() const { return m_printTime; }
+    void setPrintDateTime(const QDateTime &when);
+    QDateTime printDateTime() const;
 
     // --- running
     // Prepares the pages (replacing earlier ones). Returns false when the progress callback
@@ -118,19 +117,19 @@ public:
     // returns false when it is cancelled) or to a PDF file. Throw rpt::Error on failure.
     bool printPreparedPages(QWidget *dialogParent = nullptr);
     void exportPreparedPagesToPdf(const QString &fileName);
-    bool isGenerating() const { return m_generating; }
-    bool isGenerated() const { return m_generated; }
+    bool isGenerating() const;
+    bool isGenerated() const;
     void clearPages();
 
     // --- prepared pages
     // Prepared pages are kept encoded; beyond this many bytes (8 MiB by default) they go to
     // a temporary file and are read back a page at a time when painted.
-    void setPageMemoryLimit(qint64 bytes) { m_doc.pages.setMemoryLimit(bytes); }
-    int pageCount() const { return m_doc.pageCount(); }
-    QSizeF pageSizeMm() const { return QSizeF(m_doc.setup.width, m_doc.setup.height); }
+    void setPageMemoryLimit(qint64 bytes);
+    int pageCount() const;
+    QSizeF pageSizeMm() const;
     // Paints page index (0-based); see Document::paintPage for the coordinates.
-    void paintPage(int index, QPainter &painter) const { m_doc.paintPage(index, painter); }
-    const Document &document() const { return m_doc; }
+    void paintPage(int index, QPainter &painter) const;
+    const Document &document() const;
 
 signals:
     void generationStarted();
@@ -139,35 +138,9 @@ signals:
     void pagesChanged();
 
 private:
-    friend class Generator;
-    friend class LayoutLoader;
-
-    std::function<void()> bandHandler(const Band &band) const;
-    // The measuring of texts, kept from one generation to the next (its tables fill once).
-    TextMetrics &metrics();
-
-    QString m_layoutName;
-    QString m_documentName;
-    PageSetup m_page;
-    std::vector<std::unique_ptr<Band>> m_bands;
-    std::vector<std::unique_ptr<Group>> m_groups;
-
-    std::function<void()> m_beforePrint;
-    QHash<QString, std::function<void()>> m_bandHandlers; // by lower-case band name
-
-    DataPipeline *m_pipeline = nullptr;
-    DeviceType m_device = DeviceType::Screen;
-    QString m_fileName;
-    bool m_showPrintDialog = false;
-    std::unique_ptr<QPrinter> m_printer;
-    QDateTime m_fixedPrintTime;
-    QDateTime m_printTime;
-
-    Document m_doc;
-    std::unique_ptr<TextMetrics> m_metrics;
-    Generator *m_active = nullptr;
-    bool m_generating = false;
-    bool m_generated = false;
+    // Everything the report holds; the layout loader and the generator work on it
+    // (engine/report_p.h).
+    std::unique_ptr<ReportPrivate> d;
 };
 
 } // namespace rpt

@@ -6,7 +6,7 @@
 #include "data/Statements.h"
 #include "database/query.h"
 #include "database/types.h"
-#include "engine/data/querypipeline.h"
+#include "forms/querypipeline.h"
 #include "engine/error.h"
 #include "engine/exporters/outputfile.h"
 #include "engine/report.h"
@@ -174,7 +174,7 @@ void verificarGravavel(const QString &opcao, const QString &caminho) {
 void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool restringe, const QString &destino) {
     db::Query query(QStringLiteral("Data_Base"));
     abrirConsulta(query, o.filtros, restringe);
-    rpt::QueryPipeline linhas(query);
+    forms::QueryPipeline linhas(query);
     rpt::Report report;
     report.loadLayout(recursoLayout(o.layout));
     report.setPipeline(&linhas);

@@ -9,7 +9,7 @@
 #include "data/Statements.h"
 #include "database/database.h"
 #include "database/query.h"
-#include "engine/data/querypipeline.h"
+#include "forms/querypipeline.h"
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
 #include "forms/Translation.h"
@@ -106,7 +106,7 @@ TF_RResumoEmpenhoBancario::TF_RResumoEmpenhoBancario(QWidget *parent) : TCF_RRes
     Q_Empresa = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
     Q_Relatorio = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
     Q_Relatorio->beforeOpen = [this](db::Query &q) { Q_RelatorioBeforeOpen(&q); };
-    ppRelatorio = std::make_unique<rpt::QueryPipeline>(*Q_Relatorio);
+    ppRelatorio = std::make_unique<forms::QueryPipeline>(*Q_Relatorio);
     ppReport2 = std::make_unique<rpt::Report>();
     ppReport2->loadLayout(reports::recursoLayout(reports::Layout::Retrato));
     ppReport2->setPipeline(ppRelatorio.get());

@@ -19,9 +19,11 @@ namespace db {
 class Query;
 }
 namespace rpt {
-class QueryPipeline;
 class Report;
-} // namespace rpt
+}
+namespace forms {
+class QueryPipeline;
+}
 namespace reports {
 struct FiltrosRelatorio;
 }
@@ -43,7 +45,7 @@ public:
     QCheckBox *ckbQuebraCContabil; // break by ledger account (portrait layout)
     std::unique_ptr<db::Query> Q_Empresa;
     std::unique_ptr<db::Query> Q_Relatorio;
-    std::unique_ptr<rpt::QueryPipeline> ppRelatorio;
+    std::unique_ptr<forms::QueryPipeline> ppRelatorio;
     std::unique_ptr<rpt::Report> ppReport2;            // portrait
     std::unique_ptr<rpt::Report> ppRelQuebraCContabil; // landscape
 

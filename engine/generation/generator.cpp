@@ -62,14 +62,14 @@ bool looksLikeFigure(const QString &text) {
 }
 } // namespace
 
-Generator::Generator(Report &report, Document &doc, const ProgressFn &progress)
-    : m_r(report), m_doc(doc), m_progress(progress), m_tm(report.metrics()) {}
+Generator::Generator(Report &report, ReportPrivate &d, const ProgressFn &progress)
+    : m_r(report), m_d(d), m_doc(d.doc), m_progress(progress), m_tm(d.metrics()) {}
 
 // The generation: one forward pass over the pipeline (see engine/README.md).
 bool Generator::run() {
     m_doc.clear();
-    m_doc.setup = m_r.m_page;
-    for (const auto &b : m_r.m_bands) {
+    m_doc.setup = m_d.page;
+    for (const auto &b : m_d.bands) {
         switch (b->kind()) {
         case BandKind::Title: m_title = b.get(); break;
         case BandKind::Header: m_header = b.get(); break;
@@ -84,11 +84,11 @@ bool Generator::run() {
                 m_calcs.push_back(i.get());
             }
     }
-    for (const auto &g : m_r.m_groups)
+    for (const auto &g : m_d.groups)
         m_groups.push_back(g.get());
 
     try {
-        DataPipeline *pipe = m_r.m_pipeline;
+        DataPipeline *pipe = m_d.pipeline;
         if (pipe) {
             pipe->open();
             const QStringList names = pipe->fieldNames();
@@ -141,13 +141,13 @@ bool Generator::run() {
             pipe->close();
         tick(true);
     } catch (const Cancelled &) {
-        if (m_r.m_pipeline)
-            m_r.m_pipeline->close();
+        if (m_d.pipeline)
+            m_d.pipeline->close();
         m_doc.clear();
         return false;
     } catch (...) {
-        if (m_r.m_pipeline)
-            m_r.m_pipeline->close();
+        if (m_d.pipeline)
+            m_d.pipeline->close();
         m_doc.clear();
         throw;
     }
@@ -258,7 +258,7 @@ QVariant Generator::currentValue(const QString &field) const {
 QVariant Generator::fieldValue(const Item &item, const QString &field) {
     const int c = column(field);
     if (c < 0) {
-        if (!m_r.m_pipeline)
+        if (!m_d.pipeline)
             return app::nullVariant();
         throw Error(QStringLiteral("O campo \"%1\" do item %2 não existe nos dados do relatório.")
                         .arg(field, item.name()));
@@ -309,10 +309,10 @@ QString Generator::itemText(const Item &item, LateText *late, bool *figure) {
         *figure = true; // dates and page numbers
         switch (item.sysVar) {
         case SystemVar::PrintDateTime:
-            return m_r.m_printTime.toString(item.format.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
+            return m_d.printTime.toString(item.format.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
                                                                   : item.format);
         case SystemVar::PrintDate:
-            return m_r.m_printTime.toString(item.format.isEmpty() ? QStringLiteral("dd/MM/yyyy")
+            return m_d.printTime.toString(item.format.isEmpty() ? QStringLiteral("dd/MM/yyyy")
                                                                   : item.format);
         case SystemVar::PageNumber:
             *late = LateText::PageNumber;
@@ -485,7 +485,7 @@ Generator::BandImage Generator::layOut(Band &band) {
 void Generator::printBand(Band *band, bool body) {
     if (!band || !band->isVisible())
         return;
-    if (auto handler = m_r.bandHandler(*band))
+    if (auto handler = m_d.bandHandler(*band))
         handler();
     if (!band->isVisible())
         return;
@@ -576,7 +576,7 @@ void Generator::startPage() {
     if (m_footer && m_footer->isVisible())
         m_bodyBottom -= m_footer->height;
     if (m_header && m_header->isVisible()) {
-        if (auto handler = m_r.bandHandler(*m_header))
+        if (auto handler = m_d.bandHandler(*m_header))
             handler();
         if (m_header->isVisible()) {
             const BandImage img = layOut(*m_header);
@@ -605,7 +605,7 @@ void Generator::finishPage() {
         return;
     m_pageOpen = false;
     if (m_footer && m_footer->isVisible()) {
-        if (auto handler = m_r.bandHandler(*m_footer))
+        if (auto handler = m_d.bandHandler(*m_footer))
             handler();
         if (m_footer->isVisible()) {
             const BandImage img = layOut(*m_footer);

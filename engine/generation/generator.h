@@ -3,7 +3,7 @@
 #include "engine/format/displayformat.h"
 #include "engine/generation/document.h"
 #include "engine/generation/textmetrics.h"
-#include "engine/report.h"
+#include "engine/report_p.h"
 
 #include <QHash>
 #include <QLocale>
@@ -13,7 +13,8 @@ namespace rpt {
 
 class Generator {
 public:
-    Generator(Report &report, Document &doc, const ProgressFn &progress);
+    // Generates into the report's prepared pages (d.doc); report hears the progress signal.
+    Generator(Report &report, ReportPrivate &d, const ProgressFn &progress);
     // Fills the document. Returns false when the progress callback cancelled.
     bool run();
     // A field of the row being printed (Report::fieldValue).
@@ -50,6 +51,7 @@ private:
     void tick(bool force);
 
     Report &m_r;
+    ReportPrivate &m_d;
     Document &m_doc;
     ProgressFn m_progress;
     TextMetrics &m_tm;

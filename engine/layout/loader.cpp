@@ -1,6 +1,6 @@
 #include "engine/layout/loader.h"
 
-#include "engine/report.h"
+#include "engine/report_p.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -115,7 +115,7 @@ const QStringList kBandTypes = {QStringLiteral("title"),       QStringLiteral("h
 
 // Parses and checks the whole layout first, then replaces the report's; a fault
 // leaves the report as it was.
-void LayoutLoader::load(Report &report, const QByteArray &json, const QString &origin) {
+void LayoutLoader::load(ReportPrivate &layout, const QByteArray &json, const QString &origin) {
     const QString where0 = origin.isEmpty() ? QStringLiteral("layout") : origin;
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
@@ -311,11 +311,11 @@ void LayoutLoader::load(Report &report, const QByteArray &json, const QString &o
         bands.push_back(std::move(band));
     }
 
-    report.m_layoutName = text(root, QStringLiteral("name"), QString(), where0);
-    report.m_documentName = text(root, QStringLiteral("documentName"), report.m_layoutName, where0);
-    report.m_page = page;
-    report.m_groups = std::move(groups);
-    report.m_bands = std::move(bands);
+    layout.layoutName = text(root, QStringLiteral("name"), QString(), where0);
+    layout.documentName = text(root, QStringLiteral("documentName"), layout.layoutName, where0);
+    layout.page = page;
+    layout.groups = std::move(groups);
+    layout.bands = std::move(bands);
 }
 
 } // namespace rpt

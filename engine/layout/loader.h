@@ -5,12 +5,13 @@
 
 namespace rpt {
 
-class Report;
+struct ReportPrivate;
 
 class LayoutLoader {
 public:
-    // Replaces the report's layout. Throws rpt::Error naming origin and the fault.
-    static void load(Report &report, const QByteArray &json, const QString &origin);
+    // Replaces the layout held in a report's data (name, page, bands, groups); on a fault
+    // it is left as it was. Throws rpt::Error naming origin and the fault.
+    static void load(ReportPrivate &layout, const QByteArray &json, const QString &origin);
 };
 
 } // namespace rpt

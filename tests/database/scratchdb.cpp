@@ -1,6 +1,5 @@
 #include "tests/database/scratchdb.h"
 
-#include <QCoreApplication>
 #include <QTest>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -8,34 +7,9 @@
 
 namespace dbtest {
 
-namespace {
-
-QByteArray adminConninfo() { return qgetenv("MB_TEST_PG"); }
-
-PGconn *connectPg(const QByteArray &conninfo) {
-    PGconn *c = PQconnectdb(conninfo.constData());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const std::string message = PQerrorMessage(c);
-        PQfinish(c);
-        throw std::runtime_error("cannot connect to the test server: " + message);
-    }
-    PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
-    return c;
-}
-
-void pgRun(PGconn *c, const QByteArray &sql) {
-    PGresult *r = PQexec(c, sql.constData());
-    const ExecStatusType s = PQresultStatus(r);
-    const std::string message = PQresultErrorMessage(r);
-    PQclear(r);
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-        throw std::runtime_error(message + " in: " + sql.toStdString());
-}
-
-} // namespace
-
-bool pgAvailable() { return !adminConninfo().isEmpty(); }
-bool pgRequired() { return qgetenv("MB_TEST_REQUIRE_PG") == "1"; }
+bool pgAvailable() { return testsupport::postgresConfigured(); }
+// Asked only when PostgreSQL is not configured: then it is skipped unless it is required.
+bool pgRequired() { return !testsupport::postgresSkipped(); }
 
 void addEngineColumn() {
     QTest::addColumn<db::Engine>("engine");
@@ -49,32 +23,7 @@ db::Engine engineOfCurrentRow() {
 }
 
 std::unique_ptr<ScratchDb> ScratchDb::create(db::Engine engine) {
-    std::unique_ptr<ScratchDb> d(new ScratchDb);
-    d->m_engine = engine;
-    if (engine == db::Engine::SQLite) {
-        // main.db and one schema file (korva.db, attached as KORVA by a direct connect).
-        sqlite3 *schema = nullptr;
-        sqlite3_open(d->m_dir.filePath(QStringLiteral("korva.db")).toUtf8().constData(), &schema);
-        sqlite3_exec(schema, "CREATE TABLE marca (nome TEXT); INSERT INTO marca VALUES ('esquema korva')", nullptr,
-                     nullptr, nullptr);
-        sqlite3_close(schema);
-        if (sqlite3_open(d->m_dir.filePath(QStringLiteral("main.db")).toUtf8().constData(), &d->m_lite) != SQLITE_OK)
-            throw std::runtime_error("cannot create the scratch SQLite database");
-        return d;
-    }
-    static int counter = 0;
-    d->m_pgName = QStringLiteral("mbdb_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    PGconn *admin = connectPg(adminConninfo());
-    try {
-        pgRun(admin, "DROP DATABASE IF EXISTS " + d->m_pgName.toLatin1());
-        pgRun(admin, "CREATE DATABASE " + d->m_pgName.toLatin1() + " TEMPLATE template0 ENCODING 'UTF8'");
-    } catch (...) {
-        PQfinish(admin);
-        throw;
-    }
-    PQfinish(admin);
-    d->m_pg = connectPg(adminConninfo() + " dbname=" + d->m_pgName.toLatin1());
-    return d;
+    return std::unique_ptr<ScratchDb>(new ScratchDb(testsupport::TestDb::createEmpty(engine)));
 }
 
 namespace {
@@ -84,6 +33,7 @@ std::unique_ptr<ScratchDb> &sharedSlot(db::Engine engine) {
 }
 } // namespace
 
+// Made on first use for the engine, kept until dropShared().
 ScratchDb &ScratchDb::shared(db::Engine engine) {
     std::unique_ptr<ScratchDb> &slot = sharedSlot(engine);
     if (!slot)
@@ -96,40 +46,12 @@ void ScratchDb::dropShared() {
     sharedSlot(db::Engine::PostgreSQL).reset();
 }
 
-ScratchDb::~ScratchDb() {
-    if (m_lite)
-        sqlite3_close(m_lite);
-    if (m_pg) {
-        PQfinish(m_pg);
-        try {
-            PGconn *admin = connectPg(adminConninfo());
-            pgRun(admin, "DROP DATABASE IF EXISTS " + m_pgName.toLatin1() + " WITH (FORCE)");
-            PQfinish(admin);
-        } catch (...) {
-        }
-    }
-}
-
-void *ScratchDb::handle() const {
-    return m_engine == db::Engine::SQLite ? static_cast<void *>(m_lite) : static_cast<void *>(m_pg);
-}
-
-void ScratchDb::exec(const QString &sql) {
-    if (m_engine == db::Engine::PostgreSQL) {
-        pgRun(m_pg, sql.toUtf8());
-        return;
-    }
-    char *error = nullptr;
-    if (sqlite3_exec(m_lite, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "error";
-        sqlite3_free(error);
-        throw std::runtime_error(message + " in: " + sql.toStdString());
-    }
-}
-
+// Reads the value as the engine gives it as text, so that the tests see exactly what the
+// database holds (not a conversion of the host's own).
 QString ScratchDb::scalar(const QString &sql) {
-    if (m_engine == db::Engine::PostgreSQL) {
-        PGresult *r = PQexec(m_pg, sql.toUtf8().constData());
+    if (engine() == db::Engine::PostgreSQL) {
+        auto *pg = static_cast<PGconn *>(handle());
+        PGresult *r = PQexec(pg, sql.toUtf8().constData());
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             const std::string message = PQresultErrorMessage(r);
             PQclear(r);
@@ -141,27 +63,27 @@ QString ScratchDb::scalar(const QString &sql) {
         PQclear(r);
         return v;
     }
+    auto *lite = static_cast<sqlite3 *>(handle());
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(m_lite, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(m_lite));
+    if (sqlite3_prepare_v2(lite, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(lite));
     QString v;
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
         v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    const std::string message = sqlite3_errmsg(m_lite);
+    const std::string message = sqlite3_errmsg(lite);
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw std::runtime_error(message);
     return v;
 }
 
+// The test database's settings, with no session user on SQLite (a scratch database has no
+// host session).
 db::DeploymentSettings ScratchDb::settings() const {
-    db::DeploymentSettings s;
-    s.engine = m_engine;
-    if (m_engine == db::Engine::SQLite)
-        s.file = m_dir.filePath(QStringLiteral("main.db"));
-    else
-        s.conninfo = QString::fromUtf8(adminConninfo()) + QStringLiteral(" dbname=") + m_pgName;
+    db::DeploymentSettings s = m_db->settings();
+    if (engine() == db::Engine::SQLite)
+        s.user.clear();
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/celltips.h"
 #include "hostdb/connection.h"
 #include "tests/support/errordialog.h"
+#include "tests/support/modal.h"
 #include "tests/support/testdb.h"
 #include "data/Rotinas.h"
 #include "database/faults.h"
@@ -62,26 +63,11 @@ class TestErro : public QObject {
         return m_db->scalar("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao").toInt();
     }
 
-    // Runs `inspect` on the next modal window once it is shown; it must close the window.
-    // A watch that saw no window ends with its test.
-    int m_watch = 0;
-    void whenModal(std::function<void(QWidget *)> inspect) {
-        QTimer::singleShot(20, this, [this, inspect, watch = m_watch] {
-            if (watch != m_watch)
-                return;
-            if (QWidget *w = QApplication::activeModalWidget())
-                inspect(w);
-            else
-                whenModal(inspect);
-        });
-    }
-
 private slots:
     void init() {
         m_recorder.emplace();
     }
     void cleanup() {
-        ++m_watch;
         db::faults::disarm();
         F_Erro = nullptr;
         m_erro.reset();
@@ -99,7 +85,7 @@ private slots:
         const QString raw = QStringLiteral("ERROR:  ERRO-TESTE-77 no lançamento 15\nCONTEXT: trigger");
         QStringList shownLines;
         bool closedByEnter = false;
-        whenModal([&](QWidget *w) {
+        testsupport::WhenModal watch([&](QWidget *w) {
             if (w == m_erro.get()) {
                 shownLines = m_erro->Memo1->toPlainText().split('\n');
                 m_erro->Copiarinformaestcnicas1->trigger();
@@ -129,7 +115,7 @@ private slots:
         open(false);
         // The marker in lower case is no accounting error: the ordinary branch runs.
         bool shown = false;
-        whenModal([&](QWidget *w) {
+        testsupport::WhenModal watch([&](QWidget *w) {
             shown = w == m_erro.get();
             QTest::mouseClick(m_erro->SpeedButton1, Qt::LeftButton);
             if (w->isVisible())
@@ -152,7 +138,7 @@ private slots:
         addPending(4711, longText);
         QString footer, gridDescription, caption;
         bool closedByEsc = false;
-        whenModal([&](QWidget *w) {
+        testsupport::WhenModal watch([&](QWidget *w) {
             if (auto *list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w)) {
                 caption = list->windowTitle();
                 footer = list->cxGrid1Footer->text();
@@ -179,7 +165,7 @@ private slots:
     void accountingErrorWithNothingRecordedShowsNothing() {
         open(false);
         bool shown = false;
-        whenModal([&](QWidget *w) {
+        testsupport::WhenModal watch([&](QWidget *w) {
             shown = true;
             w->close();
         });
@@ -189,8 +175,9 @@ private slots:
         QVERIFY(m_recorder->boxes.isEmpty());
         QCOMPARE(recordedRows(), 0);
         QVERIFY(F_ProcessarContabilizacaoInconsistencia == nullptr);
-        // The pending timer must not close a later window.
+        // Nor a moment later.
         QTest::qWait(60);
+        QVERIFY(!shown);
     }
 
     // A connection that breaks is told once, in readable Portuguese, in the error dialog:

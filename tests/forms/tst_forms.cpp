@@ -14,6 +14,7 @@
 #include "engine/report.h"
 #include "forms/U_Preview.h"
 #include "lookup/NumEdit.h"
+#include "tests/support/modal.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>
@@ -371,12 +372,12 @@ private slots:
         QPointer<TF_Preview> seen;
         bool modal = false;
         w->during = [&] {
-            QTimer::singleShot(50, [&] {
+            testsupport::WhenReady close([] { return F_Preview && F_Preview->isVisible(); }, [&] {
                 seen = F_Preview;
                 modal = seen && seen->isVisible() && QApplication::activeModalWidget() == seen;
                 if (seen)
                     seen->B_Sair->Click();
-            });
+            }, 10000);
             w->Preview(w->B_Visualiza, &report);
         };
         QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);

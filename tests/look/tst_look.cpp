@@ -64,9 +64,10 @@ QStringList commandTexts(const QMenu *menu) {
     return out;
 }
 
-// Runs inspect on the modal window that shows next (polling), then closes it.
-void whenModal(QObject *context, const std::function<void(QWidget *)> &inspect) {
-    quando(context, [] { return QApplication::activeModalWidget() != nullptr; }, [inspect] {
+// Runs inspect on the modal window that shows next (polling), then closes it; polls as long
+// as the returned object lives.
+std::unique_ptr<testsupport::WhenReady> whenModal(QObject *context, const std::function<void(QWidget *)> &inspect) {
+    return quando(context, [] { return QApplication::activeModalWidget() != nullptr; }, [inspect] {
         QWidget *w = QApplication::activeModalWidget();
         if (!w)
             return;
@@ -134,7 +135,7 @@ class TstLook : public QObject {
             report.setPipeline(&rows);
             salesdata::bind(report);
             TF_Preview preview;
-            quando(&preview, [&] { return preview.isVisible() && report.isGenerated(); }, [&] {
+            const auto poll = quando(&preview, [&] { return preview.isVisible() && report.isGenerated(); }, [&] {
                 inspect(&preview);
                 preview.close();
             });
@@ -181,13 +182,13 @@ class TstLook : public QObject {
             d->Open();
         } else if (kind == QLatin1String("message box")) {
             app::clearMessageResponder();
-            whenModal(this, inspect);
+            const auto poll = whenModal(this, inspect);
             app::messageBox(nullptr, app::MsgIcon::Warning, QStringLiteral("Informe a data inicial."));
             amb.iniciar(); // the recorder again
         } else if (kind == QLatin1String("save dialog")) {
             auto owner = forms::CreateForm<TF_Print_Form5>();
             owner->show();
-            whenModal(this, inspect);
+            const auto poll = whenModal(this, inspect);
             app::SaveFileRequest request;
             request.caption = QStringLiteral("Salvar o relatório em PDF");
             request.fileName = QDir::home().filePath(QStringLiteral("Relatório.pdf"));
@@ -195,7 +196,7 @@ class TstLook : public QObject {
         } else if (kind == QLatin1String("print dialog")) {
             auto owner = forms::CreateForm<TF_Print_Form5>();
             owner->show();
-            whenModal(this, inspect);
+            const auto poll = whenModal(this, inspect);
             owner->B_ConfiguraClick(owner.get());
         } else {
             QFAIL(qPrintable(QStringLiteral("no such window: ") + kind));

@@ -157,11 +157,12 @@ private slots:
 
         int rowsAtEnd = -1;
         bool moreAtEnd = true;
-        auto c = connect(d, &lookup::TLookupForm::shownModal, d, [&] {
+        QObject during; // what is queued below goes with this test: the dialog outlives it
+        auto c = connect(d, &lookup::TLookupForm::shownModal, &during, [&] {
             if (hostCommits)
                 host.exec(QStringLiteral("COMMIT"));
             queueKeys(d->DBGrid1, Qt::Key_End, Qt::ControlModifier, 12);
-            QTimer::singleShot(0, d, [&] {
+            QTimer::singleShot(0, &during, [&] {
                 rowsAtEnd = d->DataSource1->fetchedRows();
                 moreAtEnd = d->DataSource1->canFetchMore(QModelIndex());
                 d->reject();
@@ -185,9 +186,9 @@ private slots:
         QCOMPARE(m_errors.size() + boxes.boxes.size(), 1);
 
         // The same dialog runs the next lookup, and OK returns the current row.
-        connect(d, &lookup::TLookupForm::shownModal, d, [d] {
+        connect(d, &lookup::TLookupForm::shownModal, &during, [d, &during] {
             QCoreApplication::postEvent(d->DBGrid1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-            QTimer::singleShot(0, d, [d] { d->B_OKClick(); });
+            QTimer::singleShot(0, &during, [d] { d->B_OKClick(); });
         }, Qt::SingleShotConnection);
         QVariant next;
         try {

@@ -1,5 +1,6 @@
 // The shared library as a host sees it: undecorated C exports, no exception crossing them,
 // and the reference host's whole cycle against the real library.
+#include "tests/support/modal.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>
@@ -7,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <dlfcn.h>
 
@@ -16,23 +16,16 @@ using testsupport::TestDb;
 class TestExports : public QObject {
     Q_OBJECT
 
-    // Closes the next modal window (an error box) once it shows; records its text.
-    QString m_closedText;
-    void closeNextModal() {
-        QTimer::singleShot(50, this, [this] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                m_closedText = w->windowTitle();
-                const auto labels = w->findChildren<QLabel *>();
-                for (QLabel *l : labels)
-                    m_closedText += QLatin1Char('|') + l->text();
-                const auto memos = w->findChildren<QPlainTextEdit *>();
-                for (QPlainTextEdit *m : memos)
-                    m_closedText += QLatin1Char('|') + m->toPlainText();
-                w->close();
-            } else {
-                closeNextModal();
-            }
-        });
+    // The title and texts of a modal window (an error box), joined by "|".
+    static QString textOf(QWidget *w) {
+        QString text = w->windowTitle();
+        const auto labels = w->findChildren<QLabel *>();
+        for (QLabel *l : labels)
+            text += QLatin1Char('|') + l->text();
+        const auto memos = w->findChildren<QPlainTextEdit *>();
+        for (QPlainTextEdit *m : memos)
+            text += QLatin1Char('|') + m->toPlainText();
+        return text;
     }
 
 private slots:
@@ -56,10 +49,16 @@ private slots:
         QVERIFY(!dlsym(lib, "_ZN6plugin6DBSyncEPv"));
 
         // A bad handle: the error dialog says so once and the call returns normally.
-        closeNextModal();
-        dbsync(nullptr, nullptr, nullptr);
-        QVERIFY2(m_closedText.contains(QStringLiteral("A conexão com o banco de dados não foi recebida do sistema.")),
-                 qPrintable(m_closedText));
+        QString closedText;
+        {
+            testsupport::WhenModal closeBox([&](QWidget *w) {
+                closedText = textOf(w);
+                w->close();
+            });
+            dbsync(nullptr, nullptr, nullptr);
+        }
+        QVERIFY2(closedText.contains(QStringLiteral("A conexão com o banco de dados não foi recebida do sistema.")),
+                 qPrintable(closedText));
 
         dbsync(nullptr, host->handle(), nullptr);
         QCOMPARE(host->scalar("SELECT COUNT(*) FROM korva.korva_session").toInt(), 0);

@@ -17,7 +17,7 @@ namespace {
 QPointer<TF_RResumoEmpenhoBancario> lancarModal(const std::function<void()> &launch, bool *shown) {
     QPointer<TF_RResumoEmpenhoBancario> seen;
     *shown = false;
-    const QPointer<QTimer> t = quando(
+    const auto t = quando(
         qApp,
         [] { return qobject_cast<TF_RResumoEmpenhoBancario *>(QApplication::activeModalWidget()) != nullptr; },
         [&] {
@@ -132,15 +132,16 @@ private slots:
         const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
         QGuiApplication::setQuitOnLastWindowClosed(true);
         bool loopWentOn = false;
-        QTimer::singleShot(50, qApp, [w] {
+        QObject during; // the timers below go with it, whenever the loop ends
+        QTimer::singleShot(50, &during, [w] {
             if (w)
                 w->close();
         });
-        QTimer::singleShot(600, qApp, [&] {
+        QTimer::singleShot(600, &during, [&] {
             loopWentOn = true;
             QCoreApplication::quit();
         });
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::quit(); }); // never hang
+        QTimer::singleShot(5000, &during, [] { QCoreApplication::quit(); }); // never hang
         QApplication::exec();
         QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
         QVERIFY2(loopWentOn, "closing the report window ended the host's event loop");
@@ -196,17 +197,9 @@ private slots:
         };
         // Closes every modal window that shows during a call; records their names.
         auto calling = [&](unsigned char modal) {
-            QStringList seen;
-            QTimer timer;
-            QObject::connect(&timer, &QTimer::timeout, [&] {
-                if (QWidget *m = QApplication::activeModalWidget()) {
-                    seen << m->objectName();
-                    m->close();
-                }
-            });
-            timer.start(50);
+            testsupport::ModalCloser closer;
             report(nullptr, modal);
-            return seen;
+            return closer.closed;
         };
 
         if (t.engine() == db::Engine::SQLite)

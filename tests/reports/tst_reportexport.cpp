@@ -41,7 +41,7 @@ struct Exportacao {
 // dialog.
 Exportacao exportar(TF_RResumoEmpenhoBancario *w, const QList<std::pair<int, QString>> &salvar) {
     Exportacao e;
-    const QPointer<QTimer> timer = quando(
+    const auto timer = quando(
         w, [] { return F_RelatorioExportar && F_RelatorioExportar->isVisible(); },
         [&] {
             TF_RelatorioExportar *d = F_RelatorioExportar;
@@ -397,7 +397,7 @@ private slots:
             antes.write("anterior");
         }
         bool cancelou = false;
-        const QPointer<QTimer> cancela = quando(
+        const auto cancela = quando(
             w.get(),
             [] {
                 for (QWidget *top : QApplication::topLevelWidgets())

@@ -562,7 +562,7 @@ private slots:
         Window w = abrirJanela();
         bool sawProgress = false;
         int pagesAfterCancel = -1;
-        const QPointer<QTimer> cancel = quando(
+        const auto cancel = quando(
             w.get(),
             [] {
                 if (!F_Preview)
@@ -576,7 +576,7 @@ private slots:
                 if (p)
                     p->cancel();
             });
-        const QPointer<QTimer> close = quando(
+        const auto close = quando(
             w.get(), [&] { return sawProgress && F_Preview && !F_Preview->ppViewer1->report()->isGenerating(); },
             [&] {
                 pagesAfterCancel = F_Preview->ppViewer1->report()->pageCount();

@@ -16,6 +16,7 @@
 #include "lookup/QueryModel.h"
 #include "reports/Controles.h"
 #include "reports/U_RResumoEmpenhoBancario.h"
+#include "tests/support/modal.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>
@@ -179,36 +180,21 @@ inline bool escolher(TF_PesquisaGlobal5 *d, const QString &column, const QString
     return true;
 }
 
-// Polls until ready() holds inside whatever modal loop runs, then runs act once. The
-// caller stops the returned timer when act may no longer run.
-inline QPointer<QTimer> quando(QObject *context, std::function<bool()> ready, std::function<void()> act,
-                               int timeoutMs = 60000) {
-    auto *timer = new QTimer(context);
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, context, [=] {
-        if (!ready() && elapsed->elapsed() < timeoutMs)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act();
-    });
-    timer->start(20);
-    return timer;
+// Polls until ready() holds inside whatever modal loop runs, then runs act once (or after
+// timeoutMs, see testsupport::WhenReady). Polling stops when the returned object is
+// destroyed, when context is, or on parar().
+[[nodiscard]] inline std::unique_ptr<testsupport::WhenReady> quando(QObject *context, std::function<bool()> ready,
+                                                      std::function<void()> act, int timeoutMs = 60000) {
+    return std::make_unique<testsupport::WhenReady>(std::move(ready), std::move(act), timeoutMs, context);
 }
 
-inline void parar(const QPointer<QTimer> &timer) {
-    if (timer) {
-        timer->stop();
-        timer->deleteLater();
-    }
-}
+inline void parar(const std::unique_ptr<testsupport::WhenReady> &poll) { poll->stop(); }
 
 // Clicks the preview button and, once the preview has generated its pages, runs inspect on
 // its report and closes the preview. Returns false when no preview showed.
 inline bool visualizar(TF_RResumoEmpenhoBancario *w, const std::function<void(rpt::Report &)> &inspect = {}) {
     bool seen = false;
-    const QPointer<QTimer> timer = quando(
+    const auto timer = quando(
         w, [] { return F_Preview && F_Preview->isVisible() && F_Preview->ppViewer1->report() &&
                        F_Preview->ppViewer1->report()->isGenerated(); },
         [&] {

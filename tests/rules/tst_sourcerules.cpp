@@ -386,6 +386,37 @@ private slots:
         QVERIFY2(offenders.isEmpty(), qPrintable(QStringLiteral("\nnot guarded:\n") + offenders.join(QLatin1Char('\n'))));
     }
 
+    // Includes keep to the layers: no path climbs out of its folder ("../"), which would reach
+    // a layer past the include path of its own, and the report engine's private data header
+    // is included only inside the engine.
+    void includesKeepToTheLayers() {
+        const QDir root(QStringLiteral(MB_SOURCE_DIR));
+        const QRegularExpression climbing(QStringLiteral("^\\s*#\\s*include\\s*[\"<][^\">]*\\.\\./"),
+                                          QRegularExpression::MultilineOption);
+        const QRegularExpression enginePrivate(QStringLiteral("^\\s*#\\s*include\\s*\"engine/[^\"]*_p\\.h\""),
+                                               QRegularExpression::MultilineOption);
+        QStringList out;
+        int files = 0;
+        for (const char *folder : kLibraryFolders) {
+            QDirIterator it(root.filePath(QString::fromLatin1(folder)), {"*.h", "*.cpp"}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                const QString text = QString::fromUtf8(f.readAll());
+                const QString rel = root.relativeFilePath(path);
+                ++files;
+                if (climbing.match(text).hasMatch())
+                    out << rel + QStringLiteral(": includes through \"../\"");
+                if (!rel.startsWith(QLatin1String("engine/")) && enginePrivate.match(text).hasMatch())
+                    out << rel + QStringLiteral(": includes a private header of the engine");
+            }
+        }
+        QVERIFY(files > 50);
+        QVERIFY2(out.isEmpty(), qPrintable(QStringLiteral("\n") + out.join(QLatin1Char('\n'))));
+    }
+
     // Nothing of the library goes into a process-wide registry that outlives it.
     void nothingRegisteredProcessWide() {
         const QStringList broken = brokenRules(librarySources());

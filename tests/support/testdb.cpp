@@ -73,6 +73,14 @@ auto withServer(const QString &server, F &&work) {
 
 } // namespace
 
+namespace {
+// The name of a new test database on the server: mbtest_<process id>_<number>.
+QString newDatabaseName() {
+    static QAtomicInt counter;
+    return QStringLiteral("mbtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+}
+} // namespace
+
 struct TestDb::Private {
     db::Engine engine = db::Engine::SQLite;
     Session session = Session::Standard;
@@ -144,9 +152,8 @@ std::unique_ptr<TestDb> TestDb::create(db::Engine engine, bool demoData, Session
         throw std::runtime_error("MB_TEST_PG is not set: no PostgreSQL server for the test");
     }
     dropAbandonedDatabases(server);
-    static QAtomicInt counter;
     t->d->server = server;
-    t->d->name = QStringLiteral("mbtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+    t->d->name = newDatabaseName();
     t->d->conninfo = withServer(server, [&](hostdb::Connection &c) {
         try {
             return hostdb::createPostgresFromTemplate(c, server, t->d->name, demoData);
@@ -160,6 +167,38 @@ std::unique_ptr<TestDb> TestDb::create(db::Engine engine, bool demoData, Session
     t->d->connection = hostdb::Connection::openPostgres(t->d->conninfo, session);
     if (t->d->session == Session::Unusual)
         makeUnusual(*t->d->connection);
+    return t;
+}
+
+std::unique_ptr<TestDb> TestDb::createEmpty(db::Engine engine) {
+    std::unique_ptr<TestDb> t(new TestDb);
+    t->d = std::make_unique<Private>();
+    t->d->engine = engine;
+    if (engine == db::Engine::SQLite) {
+        t->d->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mbtest-XXXXXX"));
+        if (!t->d->folder->isValid())
+            throw std::runtime_error("cannot create a temporary folder");
+        t->d->connection = hostdb::Connection::openSqliteRaw(t->d->folder->path());
+        t->d->connection->execScript(QStringLiteral("CREATE TABLE korva.marca (nome TEXT);\n"
+                                                    "INSERT INTO korva.marca VALUES ('esquema korva');"));
+        return t;
+    }
+    const QString server = serverConninfo();
+    if (server.isEmpty()) {
+        qCritical("MB_TEST_PG is not set: no PostgreSQL server for the test");
+        throw std::runtime_error("MB_TEST_PG is not set: no PostgreSQL server for the test");
+    }
+    dropAbandonedDatabases(server);
+    t->d->server = server;
+    t->d->name = newDatabaseName();
+    withServer(server, [&](hostdb::Connection &c) {
+        // the name is ours: letters, digits and underscores
+        c.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(t->d->name));
+        c.execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(t->d->name));
+        return 0;
+    });
+    t->d->conninfo = hostdb::conninfoWithDatabase(server, t->d->name);
+    t->d->connection = hostdb::Connection::openPostgresRaw(t->d->conninfo);
     return t;
 }
 

@@ -62,6 +62,11 @@ public:
     // Throws std::runtime_error when the engine is not available.
     static std::unique_ptr<TestDb> create(db::Engine engine, bool demoData = true,
                                           Session session = Session::Standard);
+    // A fresh database with no host objects, for the database layer's own tests (they make
+    // their own tables): on SQLite main.db with the schema files beside it attached and the
+    // table KORVA.marca (one row, 'esquema korva'); on PostgreSQL an empty database. The
+    // connection runs no session set-up. Throws std::runtime_error like create().
+    static std::unique_ptr<TestDb> createEmpty(db::Engine engine);
     ~TestDb(); // closes the host connection, removes the database
     TestDb(const TestDb &) = delete;
     TestDb &operator=(const TestDb &) = delete;

@@ -4,7 +4,7 @@
 // from a text column.
 #include "database/database.h"
 #include "database/query.h"
-#include "engine/data/querypipeline.h"
+#include "forms/querypipeline.h"
 #include "engine/format/displayformat.h"
 #include "engine/report.h"
 #include "tests/support/testdb.h"
@@ -61,7 +61,7 @@ void TestQueryPipeline::reportOverQuery() {
     q.open(); // the caller opened it and moved on: the report still starts at the first row
     q.next();
     q.next();
-    rpt::QueryPipeline rows(q);
+    forms::QueryPipeline rows(q);
     report.setPipeline(&rows);
 
     // Expected, in ten-thousandths, per group and in all.

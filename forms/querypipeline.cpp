@@ -1,8 +1,8 @@
-#include "engine/data/querypipeline.h"
+#include "forms/querypipeline.h"
 
 #include "database/query.h"
 
-namespace rpt {
+namespace forms {
 
 // Positions the query on its first row, read unidirectionally (see the header).
 void QueryPipeline::open() {
@@ -22,4 +22,4 @@ QStringList QueryPipeline::fieldNames() const { return m_query.fieldNames(); }
 
 QVariant QueryPipeline::value(int field) const { return m_query.field(field).value(); }
 
-} // namespace rpt
+} // namespace forms

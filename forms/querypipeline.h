@@ -1,5 +1,6 @@
 #pragma once
-// A pipeline over a database query, streaming its rows.
+// A report pipeline over a database query, streaming its rows: the one place where the
+// database layer and the report engine meet for a report's rows.
 //
 // The query is read unidirectionally, so only its current row is held: a query that is
 // closed is made unidirectional and opened; one already open in the other mode, or moved
@@ -10,9 +11,9 @@ namespace db {
 class Query;
 }
 
-namespace rpt {
+namespace forms {
 
-class QueryPipeline : public DataPipeline {
+class QueryPipeline : public rpt::DataPipeline {
 public:
     explicit QueryPipeline(db::Query &query) : m_query(query) {}
 
@@ -29,4 +30,4 @@ private:
     db::Query &m_query;
 };
 
-} // namespace rpt
+} // namespace forms
