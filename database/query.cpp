@@ -255,6 +255,19 @@ QList<Param> Query::boundValues() const {
     return values;
 }
 
+// Positions the query on its first row to be read once to its end, holding only the current
+// row (a report or an export streaming the rows). A query already open that way and still on
+// its first row is kept, so that a caller who opened it to check it is not empty does not run
+// it twice; any other open query is closed and run again.
+void Query::openForReading() {
+    if (m_open && m_unidirectional && m_current == 0)
+        return;
+    if (m_open)
+        close();
+    m_unidirectional = true;
+    open();
+}
+
 void Query::open() {
     if (m_open)
         return;

@@ -107,6 +107,7 @@ public:
 
     // --- running
     void open();       // runs beforeOpen, executes, positions on the first row, runs afterOpen
+    void openForReading(); // open() unidirectionally, kept when already so and on its first row
     void execSql();    // runs a statement that returns no rows
     void close();
     bool isOpen() const { return m_open; }

@@ -29,14 +29,7 @@ QueryRowSource::QueryRowSource(db::Query &query, const XlsxExport &how) : m_quer
 
 // Runs the query forward only from its first row; a query the caller has just opened that
 // way is read as it is (see the header).
-void QueryRowSource::open() {
-    if (m_query.isOpen() && m_query.unidirectional() && m_query.recNo() == 0)
-        return;
-    if (m_query.isOpen())
-        m_query.close();
-    m_query.setUnidirectional(true);
-    m_query.open();
-}
+void QueryRowSource::open() { m_query.openForReading(); }
 
 // Past the last row, or not open at all.
 bool QueryRowSource::atEnd() const { return !m_query.isOpen() || m_query.eof(); }

@@ -5,14 +5,7 @@
 namespace forms {
 
 // Positions the query on its first row, read unidirectionally (see the header).
-void QueryPipeline::open() {
-    if (m_query.isOpen() && m_query.unidirectional() && m_query.recNo() == 0)
-        return;
-    if (m_query.isOpen())
-        m_query.close();
-    m_query.setUnidirectional(true);
-    m_query.open();
-}
+void QueryPipeline::open() { m_query.openForReading(); }
 
 bool QueryPipeline::eof() const { return !m_query.isOpen() || m_query.eof(); }
 

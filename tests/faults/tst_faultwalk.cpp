@@ -219,7 +219,7 @@ class TestFaultWalk : public QObject {
         // it produced (compared with a run without faults).
         std::function<QString(Seen &)> run;
         // Prepares the host's data before each run (optional).
-        std::function<void()> prepare;
+        std::function<void()> prepare = {};
         int messages = 0;          // messages of a run without faults
         bool quietOnFailure = false; // a failure is no error (the logo)
         // The error's own text, shown as it stands when the database cannot translate it.
