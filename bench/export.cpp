@@ -38,11 +38,13 @@
 
 namespace {
 
+// clang-format off
 const char *const kNames[19] = {
     "CODIGO_GRUPO_EMPENHO", "DESCRICAO_GRUPO", "CODIGO_EMPENHO", "DESCRICAO_EMPENHO", "ORIGEM",
     "SEQUENCIAL_MOVIMENTO_BANCARIO", "CODIGO_EMPRESA", "DOCUMENTO", "CODIGO_ESPECIE_MOVIMENTO",
     "NUMERO_CONTA", "NOME_CONTA", "DESCRICAO", "DATA", "TIPO", "VALOR_DEBITO", "VALOR_CREDITO",
     "VALOR", "CODIGO_OBJETO_CUSTO", "DESCRICAO_OBJETO_CUSTO"};
+// clang-format on
 enum Kind { Int, Txt, Num, Dat };
 const Kind kKinds[19] = {Int, Txt, Int, Txt, Txt, Int, Int, Txt, Int, Int, Txt, Txt, Dat, Txt, Num, Num, Num, Int, Txt};
 const char *const kOrigins[5] = {"BANCO", "TRANSFERENCIA", "PAGAR", "RECEBER", "ESTORNO"};
@@ -90,7 +92,10 @@ struct Row {
 class GeneratedRows : public rpt::RowSource {
 public:
     explicit GeneratedRows(qint64 rows) : m_rows(rows) {}
-    void open() override { m_i = 0; m_row.make(0); }
+    void open() override {
+        m_i = 0;
+        m_row.make(0);
+    }
     bool atEnd() const override { return m_i >= m_rows; }
     void next() override {
         if (++m_i < m_rows)
@@ -157,7 +162,9 @@ void bareGenerated(qint64 rows, const QString &out) {
         const lxw_row_t row = lxw_row_t(i + 1);
         for (int c = 0; c < 19; ++c) {
             switch (kKinds[c]) {
-            case Int: worksheet_write_number(ws, row, lxw_col_t(c), r.nulls[c] ? 0 : double(r.ints[c]), f.integer); break;
+            case Int:
+                worksheet_write_number(ws, row, lxw_col_t(c), r.nulls[c] ? 0 : double(r.ints[c]), f.integer);
+                break;
             case Num: worksheet_write_number(ws, row, lxw_col_t(c), r.nums[c], f.number); break;
             case Dat: {
                 lxw_datetime d{r.year, r.month, r.day, 0, 0, 0};
@@ -194,11 +201,12 @@ void makeDatabase(const QString &file, qint64 rows) {
             throw std::runtime_error(msg);
         }
     };
-    exec("CREATE TABLE movimentos (codigo_grupo_empenho INTEGER, descricao_grupo VARCHAR(60), codigo_empenho INTEGER, "
-         "descricao_empenho VARCHAR(60), origem VARCHAR(20), sequencial_movimento_bancario INTEGER, codigo_empresa INTEGER, "
-         "documento VARCHAR(20), codigo_especie_movimento INTEGER, numero_conta INTEGER, nome_conta VARCHAR(60), "
-         "descricao VARCHAR(200), data DATE, tipo CHAR(1), valor_debito NUMERIC(15,2), valor_credito NUMERIC(15,2), "
-         "valor NUMERIC(15,2), codigo_objeto_custo INTEGER, descricao_objeto_custo VARCHAR(60))");
+    exec(
+        "CREATE TABLE movimentos (codigo_grupo_empenho INTEGER, descricao_grupo VARCHAR(60), codigo_empenho INTEGER, "
+        "descricao_empenho VARCHAR(60), origem VARCHAR(20), sequencial_movimento_bancario INTEGER, codigo_empresa INTEGER, "
+        "documento VARCHAR(20), codigo_especie_movimento INTEGER, numero_conta INTEGER, nome_conta VARCHAR(60), "
+        "descricao VARCHAR(200), data DATE, tipo CHAR(1), valor_debito NUMERIC(15,2), valor_credito NUMERIC(15,2), "
+        "valor NUMERIC(15,2), codigo_objeto_custo INTEGER, descricao_objeto_custo VARCHAR(60))");
     exec("BEGIN");
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO movimentos VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
@@ -246,8 +254,13 @@ void bareSqlite(const QString &file, const QString &out) {
         for (int c = 0; c < 19; ++c) {
             const bool null = sqlite3_column_type(st, c) == SQLITE_NULL;
             switch (kKinds[c]) {
-            case Int: worksheet_write_number(ws, row, lxw_col_t(c), null ? 0 : double(sqlite3_column_int64(st, c)), f.integer); break;
-            case Num: worksheet_write_number(ws, row, lxw_col_t(c), null ? 0 : sqlite3_column_double(st, c), f.number); break;
+            case Int:
+                worksheet_write_number(ws, row, lxw_col_t(c), null ? 0 : double(sqlite3_column_int64(st, c)),
+                                       f.integer);
+                break;
+            case Num:
+                worksheet_write_number(ws, row, lxw_col_t(c), null ? 0 : sqlite3_column_double(st, c), f.number);
+                break;
             case Dat:
                 if (!null) {
                     int y = 0, m = 0, d = 0;
@@ -258,7 +271,8 @@ void bareSqlite(const QString &file, const QString &out) {
                 break;
             case Txt:
                 if (!null)
-                    worksheet_write_string(ws, row, lxw_col_t(c), reinterpret_cast<const char *>(sqlite3_column_text(st, c)), nullptr);
+                    worksheet_write_string(ws, row, lxw_col_t(c),
+                                           reinterpret_cast<const char *>(sqlite3_column_text(st, c)), nullptr);
                 break;
             }
         }
@@ -341,8 +355,10 @@ int main(int argc, char **argv) {
     parser.addOptions({
         {QStringLiteral("rows"), QStringLiteral("Rows."), QStringLiteral("n"), QStringLiteral("100000")},
         {QStringLiteral("runs"), QStringLiteral("Runs of each side."), QStringLiteral("n"), QStringLiteral("5")},
-        {QStringLiteral("source"), QStringLiteral("generated or sqlite."), QStringLiteral("source"), QStringLiteral("generated")},
-        {QStringLiteral("dir"), QStringLiteral("Folder for the files."), QStringLiteral("folder"), QStringLiteral("/tmp/mbbench_export")},
+        {QStringLiteral("source"), QStringLiteral("generated or sqlite."), QStringLiteral("source"),
+         QStringLiteral("generated")},
+        {QStringLiteral("dir"), QStringLiteral("Folder for the files."), QStringLiteral("folder"),
+         QStringLiteral("/tmp/mbbench_export")},
         {QStringLiteral("child"), QStringLiteral("(internal) run one side: ours or bare."), QStringLiteral("side")},
         {QStringLiteral("db"), QStringLiteral("(internal) the SQLite file."), QStringLiteral("file")},
         {QStringLiteral("out"), QStringLiteral("(internal) the workbook to write."), QStringLiteral("file")},
@@ -367,7 +383,8 @@ int main(int argc, char **argv) {
             QElapsedTimer t;
             t.start();
             makeDatabase(db, rows);
-            std::printf("made %s (%lld rows) in %.1f s\n", qPrintable(db), static_cast<long long>(rows), t.elapsed() / 1000.0);
+            std::printf("made %s (%lld rows) in %.1f s\n", qPrintable(db), static_cast<long long>(rows),
+                        t.elapsed() / 1000.0);
         }
         std::vector<double> time[2], cpu[2], peak[2], base[2];
         const QString sides[2] = {QStringLiteral("ours"), QStringLiteral("bare")};
@@ -377,8 +394,9 @@ int main(int argc, char **argv) {
                 const QString out = dir.filePath(QStringLiteral("%1.xlsx").arg(sides[s]));
                 QProcess p;
                 p.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--child"), sides[s], QStringLiteral("--source"), source, QStringLiteral("--rows"),
-                         QString::number(rows), QStringLiteral("--db"), db, QStringLiteral("--out"), out});
+                        {QStringLiteral("--child"), sides[s], QStringLiteral("--source"), source,
+                         QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--db"), db,
+                         QStringLiteral("--out"), out});
                 if (!p.waitForFinished(-1) || p.exitCode() != 0)
                     throw std::runtime_error(("child failed: " + p.readAllStandardError()).toStdString());
                 const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '));
@@ -387,8 +405,9 @@ int main(int argc, char **argv) {
                 peak[s].push_back(f.value(2).toDouble());
                 base[s].push_back(f.value(3).toDouble());
                 std::printf("run %d %-4s %.3f s (processor %.3f s), peak RSS %.1f MiB (%.1f MiB before the export), "
-                            "%.1f MiB file\n", run + 1, qPrintable(sides[s]), time[s].back(), cpu[s].back(),
-                            peak[s].back(), base[s].back(), QFileInfo(out).size() / 1048576.0);
+                            "%.1f MiB file\n",
+                            run + 1, qPrintable(sides[s]), time[s].back(), cpu[s].back(), peak[s].back(),
+                            base[s].back(), QFileInfo(out).size() / 1048576.0);
                 std::fflush(stdout);
             }
         }
@@ -398,7 +417,8 @@ int main(int argc, char **argv) {
                     qPrintable(source), runs);
         std::printf("ours %.3f s (processor %.3f s), peak RSS %.1f MiB\n", t0, c0, median(peak[0]));
         std::printf("bare %.3f s (processor %.3f s), peak RSS %.1f MiB\n", t1, c1, median(peak[1]));
-        std::printf("ratio ours / bare: %.2f elapsed, %.2f processor\n", t1 > 0 ? t0 / t1 : 0.0, c1 > 0 ? c0 / c1 : 0.0);
+        std::printf("ratio ours / bare: %.2f elapsed, %.2f processor\n", t1 > 0 ? t0 / t1 : 0.0,
+                    c1 > 0 ? c0 / c1 : 0.0);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "mbbench_export: %s\n", e.what());
         return 1;

@@ -100,9 +100,7 @@ qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes) {
             case SQLITE_INTEGER: bytes += sqlite3_column_int64(st, c) & 1; break;
             case SQLITE_FLOAT: bytes += sqlite3_column_double(st, c) > 0; break;
             case SQLITE_NULL: break;
-            default:
-                sqlite3_column_text(st, c);
-                bytes += sqlite3_column_bytes(st, c);
+            default: sqlite3_column_text(st, c); bytes += sqlite3_column_bytes(st, c);
             }
         }
     }
@@ -120,7 +118,8 @@ qint64 queryPostgres(PGconn *conn, const Statement &s, qint64 &bytes) {
         texts.push_back(paramText(p));
         pointers.push_back(p.isNull() ? nullptr : texts.back().constData());
     }
-    if (!PQsendQueryParams(conn, s.sql.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0))
+    if (!PQsendQueryParams(conn, s.sql.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr,
+                           0))
         throw std::runtime_error(PQerrorMessage(conn));
     PQsetSingleRowMode(conn);
     qint64 rows = 0;
@@ -152,10 +151,9 @@ qint64 drawItems(const QString &itemsFile, const QString &out, int *pages) {
     const bool landscape = mm.width() > mm.height();
     QPdfWriter writer(out);
     writer.setResolution(1200);
-    writer.setPageLayout(QPageLayout(QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(),
-                                               QPageSize::FuzzyMatch),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(QPageLayout(
+        QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer))
         throw std::runtime_error(("cannot write " + out).toStdString());
@@ -185,13 +183,18 @@ int main(int argc, char **argv) {
     bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Floor of the report: its query through the C API, its text through a bare QPdfWriter."));
+    parser.setApplicationDescription(
+        QStringLiteral("Floor of the report: its query through the C API, its text through a bare QPdfWriter."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"), QStringLiteral("sqlite")},
-        {QStringLiteral("rows"), QStringLiteral("Generated movements of the volume database."), QStringLiteral("n"), QStringLiteral("100000")},
-        {QStringLiteral("items"), QStringLiteral("Text items recorded by mbbench_reportpdf --items."), QStringLiteral("file")},
-        {QStringLiteral("out"), QStringLiteral("PDF file to write."), QStringLiteral("file"), QStringLiteral("/tmp/mbbench_floor.pdf")},
+        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"),
+         QStringLiteral("sqlite")},
+        {QStringLiteral("rows"), QStringLiteral("Generated movements of the volume database."), QStringLiteral("n"),
+         QStringLiteral("100000")},
+        {QStringLiteral("items"), QStringLiteral("Text items recorded by mbbench_reportpdf --items."),
+         QStringLiteral("file")},
+        {QStringLiteral("out"), QStringLiteral("PDF file to write."), QStringLiteral("file"),
+         QStringLiteral("/tmp/mbbench_floor.pdf")},
         {QStringLiteral("no-query"), QStringLiteral("Skip the query.")},
         {QStringLiteral("no-pdf"), QStringLiteral("Skip the PDF.")},
     });
@@ -221,7 +224,8 @@ int main(int argc, char **argv) {
                 throw std::runtime_error("--items FILE is needed for the PDF (or --no-pdf)");
             timer.start();
             int pages = 0;
-            const qint64 items = drawItems(parser.value(QStringLiteral("items")), parser.value(QStringLiteral("out")), &pages);
+            const qint64 items =
+                drawItems(parser.value(QStringLiteral("items")), parser.value(QStringLiteral("out")), &pages);
             std::printf("pdf: %lld text items on %d pages in %.2f s\n", static_cast<long long>(items), pages,
                         timer.elapsed() / 1000.0);
         }

@@ -109,9 +109,11 @@ int main(int argc, char **argv) {
     parser.setApplicationDescription(QStringLiteral("Time to the first rows of a large query against recordCount()."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("engine"), QStringLiteral("sqlite, postgresql or both."), QStringLiteral("engine"), QStringLiteral("both")},
+        {QStringLiteral("engine"), QStringLiteral("sqlite, postgresql or both."), QStringLiteral("engine"),
+         QStringLiteral("both")},
         {QStringLiteral("rows"), QStringLiteral("Generated rows."), QStringLiteral("n"), QStringLiteral("1000000")},
-        {QStringLiteral("first"), QStringLiteral("Rows read for the first screen."), QStringLiteral("k"), QStringLiteral("100")},
+        {QStringLiteral("first"), QStringLiteral("Rows read for the first screen."), QStringLiteral("k"),
+         QStringLiteral("100")},
     });
     parser.process(app);
 

@@ -10,11 +10,11 @@
 // the movements are read by a unidirectional query and the report is generated, then
 // written. Prints rows, pages, times and the peak resident memory at each step: rows are
 // streamed, so memory follows the pages prepared, not the rows read.
+#include "engine/report.h"
 #include "bench/benchutil.h"
 #include "database/database.h"
 #include "database/query.h"
 #include "forms/querypipeline.h"
-#include "engine/report.h"
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
 
@@ -34,8 +34,8 @@ struct Options {
     int rows = 50000;
     QString out;
     bool reuse = false;
-    QString folder;  // SQLite host database folder
-    QString pgName;  // PostgreSQL database name
+    QString folder; // SQLite host database folder
+    QString pgName; // PostgreSQL database name
 };
 
 // Whether the PostgreSQL database `name` exists on the server.
@@ -58,8 +58,8 @@ std::unique_ptr<hostdb::Connection> prepareHostDatabase(const Options &o) {
         } else {
             hostdb::dropPostgres(server, o.pgName);
             hostdb::createPostgres(server, o.pgName, create);
-            std::printf("created database %s with %d generated movements in %.2f s\n", qPrintable(o.pgName),
-                        o.rows, timer.elapsed() / 1000.0);
+            std::printf("created database %s with %d generated movements in %.2f s\n", qPrintable(o.pgName), o.rows,
+                        timer.elapsed() / 1000.0);
         }
         return hostdb::Connection::openPostgres(hostdb::conninfoWithDatabase(server, o.pgName));
     }
@@ -138,12 +138,16 @@ int main(int argc, char **argv) {
     parser.setApplicationDescription(QStringLiteral("Report over generated bank movements: times and memory."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"), QStringLiteral("sqlite")},
+        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"),
+         QStringLiteral("sqlite")},
         {QStringLiteral("rows"), QStringLiteral("Generated movements."), QStringLiteral("n"), QStringLiteral("50000")},
-        {QStringLiteral("out"), QStringLiteral("PDF file to write."), QStringLiteral("file"), QStringLiteral("/tmp/mbbench_report.pdf")},
+        {QStringLiteral("out"), QStringLiteral("PDF file to write."), QStringLiteral("file"),
+         QStringLiteral("/tmp/mbbench_report.pdf")},
         {QStringLiteral("reuse"), QStringLiteral("Use the host database when it exists already.")},
-        {QStringLiteral("db"), QStringLiteral("SQLite: host database folder (default /tmp/mbbench_sqlite_<rows>)."), QStringLiteral("folder")},
-        {QStringLiteral("pg-name"), QStringLiteral("PostgreSQL: database name (default mbbench_<rows>)."), QStringLiteral("name")},
+        {QStringLiteral("db"), QStringLiteral("SQLite: host database folder (default /tmp/mbbench_sqlite_<rows>)."),
+         QStringLiteral("folder")},
+        {QStringLiteral("pg-name"), QStringLiteral("PostgreSQL: database name (default mbbench_<rows>)."),
+         QStringLiteral("name")},
     });
     parser.process(app);
 
@@ -163,9 +167,9 @@ int main(int argc, char **argv) {
     o.out = parser.value(QStringLiteral("out"));
     o.reuse = parser.isSet(QStringLiteral("reuse"));
     o.folder = parser.isSet(QStringLiteral("db")) ? parser.value(QStringLiteral("db"))
-                                                   : QStringLiteral("/tmp/mbbench_sqlite_%1").arg(o.rows);
+                                                  : QStringLiteral("/tmp/mbbench_sqlite_%1").arg(o.rows);
     o.pgName = parser.isSet(QStringLiteral("pg-name")) ? parser.value(QStringLiteral("pg-name"))
-                                                        : QStringLiteral("mbbench_%1").arg(o.rows);
+                                                       : QStringLiteral("mbbench_%1").arg(o.rows);
     try {
         run(o);
     } catch (const std::exception &e) {

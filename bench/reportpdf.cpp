@@ -134,9 +134,10 @@ void run(const Options &o) {
             for (; !query.eof(); query.next(), ++rows)
                 for (int f = 0; f < fields; ++f)
                     touched += query.field(f).isNull() ? 0 : 1;
-            std::printf("query: %lld rows (%lld values) to the last row in %.2f s (opened in %.2f s), peak RSS %.1f MiB\n",
-                        static_cast<long long>(rows), static_cast<long long>(touched), timer.elapsed() / 1000.0, opened,
-                        bench::peakRssMiB());
+            std::printf(
+                "query: %lld rows (%lld values) to the last row in %.2f s (opened in %.2f s), peak RSS %.1f MiB\n",
+                static_cast<long long>(rows), static_cast<long long>(touched), timer.elapsed() / 1000.0, opened,
+                bench::peakRssMiB());
             query.close();
             database.detach();
             return;
@@ -149,7 +150,8 @@ void run(const Options &o) {
         const reports::CabecalhoRelatorio cabecalho = header();
         const reports::OpcoesImpressao opcoes;
         const QImage logo = QImage::fromData(hostdb::demoLogo(1));
-        report.onBeforePrint([&] { reports::prepararLayout(report, o.layout, cabecalho, opcoes, [&] { return logo; }); });
+        report.onBeforePrint(
+            [&] { reports::prepararLayout(report, o.layout, cabecalho, opcoes, [&] { return logo; }); });
         reports::ligarSaldos(report, o.layout);
         if (!report.generate())
             throw std::runtime_error("generation was cancelled");
@@ -186,12 +188,17 @@ int main(int argc, char **argv) {
     parser.setApplicationDescription(QStringLiteral("The bank movement report from a generated host database to PDF."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"), QStringLiteral("sqlite")},
-        {QStringLiteral("rows"), QStringLiteral("Generated movements of the volume database."), QStringLiteral("n"), QStringLiteral("100000")},
-        {QStringLiteral("layout"), QStringLiteral("portrait or landscape."), QStringLiteral("layout"), QStringLiteral("portrait")},
-        {QStringLiteral("out"), QStringLiteral("PDF file to write."), QStringLiteral("file"), QStringLiteral("/tmp/mbbench_reportpdf.pdf")},
+        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"),
+         QStringLiteral("sqlite")},
+        {QStringLiteral("rows"), QStringLiteral("Generated movements of the volume database."), QStringLiteral("n"),
+         QStringLiteral("100000")},
+        {QStringLiteral("layout"), QStringLiteral("portrait or landscape."), QStringLiteral("layout"),
+         QStringLiteral("portrait")},
+        {QStringLiteral("out"), QStringLiteral("PDF file to write."), QStringLiteral("file"),
+         QStringLiteral("/tmp/mbbench_reportpdf.pdf")},
         {QStringLiteral("no-pdf"), QStringLiteral("Generate only.")},
-        {QStringLiteral("items"), QStringLiteral("Record the pages' text items for mbbench_floor."), QStringLiteral("file")},
+        {QStringLiteral("items"), QStringLiteral("Record the pages' text items for mbbench_floor."),
+         QStringLiteral("file")},
         {QStringLiteral("preview"), QStringLiteral("Jump to the last page in the viewer and check it.")},
         {QStringLiteral("query-only"), QStringLiteral("Read the report statement to its last row, and stop.")},
     });
@@ -200,7 +207,7 @@ int main(int argc, char **argv) {
     o.postgres = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
     o.rows = parser.value(QStringLiteral("rows")).toInt();
     o.layout = parser.value(QStringLiteral("layout")) == QLatin1String("landscape") ? reports::Layout::Paisagem
-                                                                                     : reports::Layout::Retrato;
+                                                                                    : reports::Layout::Retrato;
     o.out = parser.value(QStringLiteral("out"));
     o.pdf = !parser.isSet(QStringLiteral("no-pdf"));
     o.items = parser.value(QStringLiteral("items"));

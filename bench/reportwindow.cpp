@@ -72,8 +72,8 @@ std::unique_ptr<hostdb::Connection> prepare(const Options &o) {
 }
 
 struct Run {
-    double toProgress = -1; // seconds from the click to the progress dialog
-    double toEnd = -1;      // seconds from the click to the end of the generation
+    double toProgress = -1;  // seconds from the click to the progress dialog
+    double toEnd = -1;       // seconds from the click to the end of the generation
     double afterCancel = -1; // seconds from the cancel to the end of the generation
     int pages = 0;
     bool generated = false;
@@ -125,10 +125,11 @@ int main(int argc, char **argv) {
     parser.setApplicationDescription(QStringLiteral("The report window's preview over generated movements."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"), QStringLiteral("sqlite")},
+        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"),
+         QStringLiteral("sqlite")},
         {QStringLiteral("rows"), QStringLiteral("Generated movements."), QStringLiteral("n"), QStringLiteral("100000")},
-        {QStringLiteral("cancel-after"), QStringLiteral("Cancel the second run after this many ms."), QStringLiteral("ms"),
-         QStringLiteral("1500")},
+        {QStringLiteral("cancel-after"), QStringLiteral("Cancel the second run after this many ms."),
+         QStringLiteral("ms"), QStringLiteral("1500")},
         {QStringLiteral("reuse"), QStringLiteral("Use the host database when it exists already.")},
     });
     parser.process(app);

@@ -44,8 +44,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOptions({{QStringLiteral("db"), QStringLiteral("Folder of the SQLite host database."), QStringLiteral("folder"),
-                        QStringLiteral("/tmp/mbbench_start_db")}});
+    parser.addOptions({{QStringLiteral("db"), QStringLiteral("Folder of the SQLite host database."),
+                        QStringLiteral("folder"), QStringLiteral("/tmp/mbbench_start_db")}});
     parser.process(app);
 
     const QString folder = parser.value(QStringLiteral("db"));
@@ -55,8 +55,8 @@ int main(int argc, char **argv) {
     session.company = 1;
     session.user = QStringLiteral("BENCH");
     std::unique_ptr<hostdb::Connection> db = hostdb::Connection::openSqlite(folder, session);
-    db->writeSessionParameters({{QStringLiteral("LANGUAGE"), QStringLiteral("1")},
-                                {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
+    db->writeSessionParameters(
+        {{QStringLiteral("LANGUAGE"), QStringLiteral("1")}, {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
     const QList<QWidget *> before = QApplication::topLevelWidgets();
 
     QElapsedTimer clock;

@@ -40,7 +40,8 @@ public:
     void drawTextItem(const QPointF &p, const QTextItem &ti) override {
         // QFont::toString() leaves out the hinting and kerning, which change the advances.
         const QFont &f = ti.font();
-        const QString key = f.toString() + QStringLiteral("|%1|%2").arg(int(f.hintingPreference())).arg(int(f.kerning()));
+        const QString key =
+            f.toString() + QStringLiteral("|%1|%2").arg(int(f.hintingPreference())).arg(int(f.kerning()));
         auto it = fontIndex.constFind(key);
         if (it == fontIndex.constEnd()) {
             it = fontIndex.insert(key, quint16(fonts.size()));

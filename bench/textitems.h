@@ -26,7 +26,7 @@ namespace bench {
 
 struct TextItem {
     quint16 font = 0;
-    QPointF at;   // start of the baseline, 1200 dpi device units
+    QPointF at; // start of the baseline, 1200 dpi device units
     QString text;
 };
 

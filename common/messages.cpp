@@ -58,14 +58,13 @@ QString buttonText(MsgButton button) {
     return QString();
 }
 
-int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons,
-               const QString &caption) {
+int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons, const QString &caption) {
     MessageRecord record{icon, caption.isEmpty() ? standardCaption(icon) : caption, text, buttons};
     if (responderSlot())
         return responderSlot()(record);
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        const QByteArray line = (record.caption.isEmpty() ? text : record.caption + QStringLiteral(": ") + text)
-                                    .toLocal8Bit() + '\n';
+        const QByteArray line =
+            (record.caption.isEmpty() ? text : record.caption + QStringLiteral(": ") + text).toLocal8Bit() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         std::fflush(stderr);
         return cancellingButton(buttons);
@@ -82,9 +81,14 @@ int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons,
     case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
     case MsgIcon::None: break;
     }
-    struct Pair { MsgButton ours; QMessageBox::ButtonRole role; };
-    const Pair order[] = {{BtnYes, QMessageBox::YesRole}, {BtnNo, QMessageBox::NoRole},
-                          {BtnOk, QMessageBox::AcceptRole}, {BtnCancel, QMessageBox::RejectRole}};
+    struct Pair {
+        MsgButton ours;
+        QMessageBox::ButtonRole role;
+    };
+    const Pair order[] = {{BtnYes, QMessageBox::YesRole},
+                          {BtnNo, QMessageBox::NoRole},
+                          {BtnOk, QMessageBox::AcceptRole},
+                          {BtnCancel, QMessageBox::RejectRole}};
     QList<QPair<QAbstractButton *, MsgButton>> made;
     for (const Pair &p : order) {
         if (buttons & p.ours)

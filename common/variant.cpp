@@ -20,8 +20,8 @@ bool currencyMantissa(const QVariant &v, qint64 *mantissa) {
     if (!tagged.isTag() || tagged.tag() != QCborTag(QCborKnownTags::Decimal))
         return false;
     const QCborArray parts = tagged.taggedValue().toArray();
-    if (parts.size() != 2 || !parts.at(0).isInteger() || parts.at(0).toInteger() != kCurrencyExponent
-        || !parts.at(1).isInteger())
+    if (parts.size() != 2 || !parts.at(0).isInteger() || parts.at(0).toInteger() != kCurrencyExponent ||
+        !parts.at(1).isInteger())
         return false;
     if (mantissa)
         *mantissa = parts.at(1).toInteger();
@@ -82,21 +82,15 @@ QString toText(const QVariant &v) {
             return dt.toString(QString::fromLatin1(shortDateFormat()));
         return dt.toString(QString::fromLatin1(shortDateFormat()) + QStringLiteral(" hh:mm:ss"));
     }
-    case QMetaType::QDate:
-        return v.toDate().toString(QString::fromLatin1(shortDateFormat()));
+    case QMetaType::QDate: return v.toDate().toString(QString::fromLatin1(shortDateFormat()));
     case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(v.toDouble());
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(v.toByteArray());
+    case QMetaType::Float: return numberText(v.toDouble());
+    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray());
     case QMetaType::UChar:
     case QMetaType::SChar:
-    case QMetaType::Char:
-        return QString::number(v.toInt()); // small integers, not characters
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return v.toString();
+    case QMetaType::Char: return QString::number(v.toInt()); // small integers, not characters
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
     }
 }
 

@@ -44,4 +44,3 @@ QString toText(const QVariant &v);
 inline const char *shortDateFormat() { return "dd/MM/yyyy"; }
 
 } // namespace app
-

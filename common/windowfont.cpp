@@ -18,8 +18,8 @@ QFont windowFont(bool bold) { return windowFont(bold, 11); }
 // process-wide font cache keeps family names after the library is unloaded.
 QFont windowFont(bool bold, int pixelSize) {
     QFont font;
-    font.setFamilies({QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Liberation Sans"),
-                      QString::fromLatin1("Arial")});
+    font.setFamilies(
+        {QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Liberation Sans"), QString::fromLatin1("Arial")});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     font.setStyleHint(QFont::SansSerif);

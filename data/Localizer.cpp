@@ -18,9 +18,10 @@ public:
     // is and is reported once, later.
     QString translate(const char *context, const char *sourceText, const char *, int) const override {
         QString text;
-        app::guardLater(const_cast<Translator *>(this), [&] {
-            text = m_owner.translate(QString::fromLatin1(context), QString::fromUtf8(sourceText));
-        }, &m_reported);
+        app::guardLater(
+            const_cast<Translator *>(this),
+            [&] { text = m_owner.translate(QString::fromLatin1(context), QString::fromUtf8(sourceText)); },
+            &m_reported);
         return text;
     }
 
@@ -42,8 +43,8 @@ Localizer::~Localizer() {
 void Localizer::loadFromFile(const QString &fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw app::Error(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\": %2")
-                             .arg(fileName, file.errorString()));
+        throw app::Error(
+            QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\": %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
@@ -98,9 +99,7 @@ void Localizer::setActive(bool active) {
     m_active = active;
 }
 
-QString Localizer::selectedLanguage() const {
-    return m_selected >= 0 ? m_languages.value(m_selected) : QString();
-}
+QString Localizer::selectedLanguage() const { return m_selected >= 0 ? m_languages.value(m_selected) : QString(); }
 
 QString Localizer::translate(const QString &context, const QString &source) const {
     auto it = m_texts.constFind(context + QStringLiteral("::") + source);

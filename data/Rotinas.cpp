@@ -23,12 +23,9 @@ QString upperAsciiOnly(QString s) {
 QString databaseText(const QVariant &v) {
     switch (v.metaType().id()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     default:
         if (app::isCurrency(v))
             return QString::number(app::currencyOf(v).toDouble(), 'g', 15);
@@ -48,16 +45,12 @@ ListColumn listColumnOf(const QVariant &v) {
     case QMetaType::Int:
     case QMetaType::Float:
     case QMetaType::Double:
-    case QMetaType::UChar:
-        return ListColumn::Numero;
+    case QMetaType::UChar: return ListColumn::Numero;
     case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return ListColumn::Data;
+    case QMetaType::QDate: return ListColumn::Data;
     case QMetaType::QString:
-    case QMetaType::QByteArray:
-        return ListColumn::Caracter;
-    default:
-        return ListColumn::Invalid; // Boolean, unsigned and 64-bit integers, objects, ...
+    case QMetaType::QByteArray: return ListColumn::Caracter;
+    default: return ListColumn::Invalid; // Boolean, unsigned and 64-bit integers, objects, ...
     }
 }
 } // namespace
@@ -97,8 +90,8 @@ QString GetUsuario() {
     return q.fieldByName(QStringLiteral("USER")).asString();
 }
 
-QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn,
-                    const QString &condition, const QVariant &key) {
+QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn, const QString &condition,
+                    const QVariant &key) {
     db::Query q(kDataBase);
     const db::Dialect &dialect = q.database().dialect();
     const QString comparison = db::Dialect::isRowId(keyColumn)

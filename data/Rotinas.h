@@ -19,8 +19,8 @@ QString GetUsuario();
 // The value of `column` in the first row of `table` whose `keyColumn` equals the key, sent
 // as its text; null when no row matches or the value is null. table, column, keyColumn and
 // condition are identifiers and SQL written by the calling code, never user input.
-QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn,
-                    const QString &condition, const QVariant &key);
+QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn, const QString &condition,
+                    const QVariant &key);
 
 // The session's current company (an int in the variant).
 QVariant GetEmpresa();

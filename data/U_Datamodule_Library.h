@@ -12,7 +12,7 @@ class TDataModule_Library : public QObject {
     Q_OBJECT
 public:
     explicit TDataModule_Library(QObject *parent = nullptr); // runs DataModuleCreate
-    ~TDataModule_Library() override; // closes every dataset, gives an adopted handle back
+    ~TDataModule_Library() override;                         // closes every dataset, gives an adopted handle back
 
     db::Database *Database1() const { return m_database.get(); }
     app::LangDispatcher *siLangDispatcher_Main() const { return m_dispatcher; }

@@ -15,8 +15,7 @@ QList<Database *> &registry() {
 
 } // namespace
 
-Database::Database(const QString &databaseName)
-    : m_name(databaseName), m_settings(DeploymentSettings::load()) {
+Database::Database(const QString &databaseName) : m_name(databaseName), m_settings(DeploymentSettings::load()) {
     registry().append(this);
 }
 
@@ -39,8 +38,9 @@ Database::~Database() {
 
 void Database::setParams(const QStringList &lines) {
     if (connected())
-        throw Error(QStringLiteral("Os parâmetros do banco de dados \"%1\" não podem ser alterados com a conexão aberta.")
-                        .arg(m_name));
+        throw Error(
+            QStringLiteral("Os parâmetros do banco de dados \"%1\" não podem ser alterados com a conexão aberta.")
+                .arg(m_name));
     m_params = lines;
 }
 

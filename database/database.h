@@ -74,9 +74,9 @@ public:
     // Runs after a direct connect (not after an adoption).
     std::function<void(Database &)> afterConnect;
 
-    Engine engine() const;            // of the current connection (settings' when not connected)
-    const Dialect &dialect() const;   // of engine()
-    bool inTransaction() const;       // the host's transaction is open on the connection
+    Engine engine() const;          // of the current connection (settings' when not connected)
+    const Dialect &dialect() const; // of engine()
+    bool inTransaction() const;     // the host's transaction is open on the connection
 
     // Closes every query that is open on this database.
     void closeDatasets();

@@ -63,8 +63,8 @@ void scanParameters(const QString &sql, const std::function<void(int, int, const
         } else if (c == QLatin1Char('$') && (i == 0 || !isNameChar(sql.at(i - 1)))) {
             // A dollar-quoted string: $$...$$ or $tag$...$tag$.
             int j = i + 1;
-            while (j < n && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_') ||
-                             (j > i + 1 && sql.at(j).isDigit())))
+            while (j < n &&
+                   (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_') || (j > i + 1 && sql.at(j).isDigit())))
                 ++j;
             if (at(j) == QLatin1Char('$')) {
                 const QString tag = sql.mid(i, j - i + 1);

@@ -53,8 +53,18 @@ const char *const kRollbackTo = "ROLLBACK TO SAVEPOINT mb_statement";
 
 // Type OIDs of the built-in types we map.
 enum : Oid {
-    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, OidOid = 26,
-    Float4Oid = 700, Float8Oid = 701, DateOid = 1082, TimestampOid = 1114, TimestampTzOid = 1184,
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    TextOid = 25,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    DateOid = 1082,
+    TimestampOid = 1114,
+    TimestampTzOid = 1184,
     NumericOid = 1700
 };
 
@@ -64,20 +74,15 @@ FieldType fieldType(Oid type) {
     case Int2Oid:
     case Int4Oid:
     case Int8Oid:
-    case OidOid:
-        return FieldType::Integer;
+    case OidOid: return FieldType::Integer;
     case Float4Oid:
     case Float8Oid:
-    case NumericOid:
-        return FieldType::Float;
+    case NumericOid: return FieldType::Float;
     case DateOid:
     case TimestampOid:
-    case TimestampTzOid:
-        return FieldType::DateTime;
-    case ByteaOid:
-        return FieldType::Blob;
-    default:
-        return FieldType::String;
+    case TimestampTzOid: return FieldType::DateTime;
+    case ByteaOid: return FieldType::Blob;
+    default: return FieldType::String;
     }
 }
 
@@ -169,9 +174,9 @@ bool parseSessionDateTime(const QString &text, const DateStyle &ds, QDateTime &o
     static const QRegularExpression numeric(QStringLiteral(
         "^\\s*(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4,})(?:\\s+(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
         "(?:\\s+(\\S+))?\\s*$"));
-    static const QRegularExpression words(QStringLiteral(
-        "^\\s*[A-Za-z]{3}\\s+(?:([A-Za-z]{3})\\s+(\\d{1,2})|(\\d{1,2})\\s+([A-Za-z]{3}))\\s+"
-        "(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?\\s+(\\d{4,})(?:\\s+(\\S+))?\\s*$"));
+    static const QRegularExpression words(
+        QStringLiteral("^\\s*[A-Za-z]{3}\\s+(?:([A-Za-z]{3})\\s+(\\d{1,2})|(\\d{1,2})\\s+([A-Za-z]{3}))\\s+"
+                       "(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?\\s+(\\d{4,})(?:\\s+(\\S+))?\\s*$"));
     static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, msec = 0;
@@ -272,8 +277,7 @@ QVariant cellValue(const PGresult *r, int row, int col, FieldType type, const Co
         PQfreemem(bytes);
         return QVariant(b);
     }
-    default:
-        return QVariant(codec.decode(p, n));
+    default: return QVariant(codec.decode(p, n));
     }
 }
 
@@ -414,17 +418,14 @@ public:
         if (!usable())
             throw Error::connectionLost();
         switch (faults::next(kind)) {
-        case faults::Action::None:
-            break;
+        case faults::Action::None: break;
         case faults::Action::Fail:
             if (kind != faults::Call::Statement)
                 throw Error(faults::failureText());
             sql = "DO $mb$BEGIN RAISE EXCEPTION '" + faults::failureText().toLatin1() + "'; END$mb$";
             values.clear();
             break;
-        case faults::Action::Drop:
-            ::shutdown(PQsocket(m_conn), SHUT_RDWR);
-            break;
+        case faults::Action::Drop: ::shutdown(PQsocket(m_conn), SHUT_RDWR); break;
         }
         const Codec c = codec();
         std::vector<QByteArray> texts(values.size());
@@ -443,8 +444,8 @@ public:
             case FieldType::Blob: {
                 size_t len = 0;
                 const QByteArray raw = p.value().toByteArray();
-                unsigned char *escaped = PQescapeByteaConn(m_conn, reinterpret_cast<const unsigned char *>(raw.constData()),
-                                                           size_t(raw.size()), &len);
+                unsigned char *escaped = PQescapeByteaConn(
+                    m_conn, reinterpret_cast<const unsigned char *>(raw.constData()), size_t(raw.size()), &len);
                 if (!escaped)
                     throw resultError(m_conn, nullptr);
                 texts[i] = QByteArray(reinterpret_cast<const char *>(escaped));
@@ -620,7 +621,8 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
         }
     }
     return run([&](bool typed) -> std::unique_ptr<Cursor> {
-        return guarded([&] { return std::make_unique<ResultCursor>(call(text, values, typed, faults::Call::Statement), c); });
+        return guarded(
+            [&] { return std::make_unique<ResultCursor>(call(text, values, typed, faults::Call::Statement), c); });
     });
 }
 

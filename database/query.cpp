@@ -78,17 +78,14 @@ qint64 Field::asInteger() const {
         return 0;
     switch (m_value.metaType().id()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return qRound64(m_value.toDouble());
+    case QMetaType::Float: return qRound64(m_value.toDouble());
     case QMetaType::QString: {
         bool ok = false;
         const qint64 i = m_value.toString().trimmed().toLongLong(&ok);
         return ok ? i : qRound64(asFloat());
     }
-    case QMetaType::QDateTime:
-        return 0;
-    default:
-        return m_value.toLongLong();
+    case QMetaType::QDateTime: return 0;
+    default: return m_value.toLongLong();
     }
 }
 
@@ -96,10 +93,8 @@ QDateTime Field::asDateTime() const {
     if (isNull())
         return QDateTime();
     switch (m_value.metaType().id()) {
-    case QMetaType::QDateTime:
-        return m_value.toDateTime();
-    case QMetaType::QDate:
-        return m_value.toDate().startOfDay();
+    case QMetaType::QDateTime: return m_value.toDateTime();
+    case QMetaType::QDate: return m_value.toDate().startOfDay();
     case QMetaType::QString: {
         QDateTime dt;
         const QString s = m_value.toString();
@@ -107,8 +102,7 @@ QDateTime Field::asDateTime() const {
             return dt;
         return QDateTime::fromString(s.trimmed(), QString::fromLatin1(app::shortDateFormat()));
     }
-    default:
-        return QDateTime();
+    default: return QDateTime();
     }
 }
 
@@ -175,17 +169,14 @@ void Query::parseParams() {
     QList<Param> params;
     params.reserve(names.size());
     for (const QString &name : names) {
-        auto old = std::find_if(m_params.cbegin(), m_params.cend(), [&](const Param &p) {
-            return p.name().compare(name, Qt::CaseInsensitive) == 0;
-        });
+        auto old = std::find_if(m_params.cbegin(), m_params.cend(),
+                                [&](const Param &p) { return p.name().compare(name, Qt::CaseInsensitive) == 0; });
         params.append(old != m_params.cend() ? *old : Param(name));
     }
     m_params = params;
 }
 
-static QString bareName(const QString &name) {
-    return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
-}
+static QString bareName(const QString &name) { return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name; }
 
 bool Query::hasParam(const QString &name) const {
     const QString n = bareName(name);
@@ -242,12 +233,11 @@ QList<Param> Query::boundValues() const {
     QList<Param> values;
     values.reserve(m_preparedNames.size());
     for (const QString &key : m_preparedNames) {
-        auto p = std::find_if(m_params.cbegin(), m_params.cend(), [&](const Param &x) {
-            return x.name().compare(key, Qt::CaseInsensitive) == 0;
-        });
+        auto p = std::find_if(m_params.cbegin(), m_params.cend(),
+                              [&](const Param &x) { return x.name().compare(key, Qt::CaseInsensitive) == 0; });
         if (p == m_params.cend() || !p->isBound())
-            throw Error(QStringLiteral("Nenhum valor para o parâmetro '%1'.")
-                            .arg(p == m_params.cend() ? key : p->name()));
+            throw Error(
+                QStringLiteral("Nenhum valor para o parâmetro '%1'.").arg(p == m_params.cend() ? key : p->name()));
         if (p->type() == FieldType::String && !p->isNull() && holdsNul(p->value().toString()))
             throw Error::invalidText();
         values.append(*p);

@@ -68,12 +68,12 @@ public:
     FieldType type() const { return m_info.type; }
     QVariant value() const { return m_value; } // app::nullVariant() for NULL
     bool isNull() const;
-    QString asString() const;       // "" for NULL
-    double asFloat() const;         // 0 for NULL
-    qint64 asInteger() const;       // 0 for NULL
-    QDateTime asDateTime() const;   // invalid for NULL
+    QString asString() const;     // "" for NULL
+    double asFloat() const;       // 0 for NULL
+    qint64 asInteger() const;     // 0 for NULL
+    QDateTime asDateTime() const; // invalid for NULL
     QByteArray asBlob() const;
-    QString displayText() const;    // the value as a grid shows it (dates dd/mm/yyyy)
+    QString displayText() const; // the value as a grid shows it (dates dd/mm/yyyy)
 
 private:
     FieldInfo m_info;
@@ -90,25 +90,25 @@ public:
     // --- statement text (any change closes the query and re-reads the parameters)
     const QStringList &sql() const { return m_lines; }
     void setSql(const QStringList &lines);
-    void setText(const QString &text);       // the text becomes one line
+    void setText(const QString &text); // the text becomes one line
     void addLine(const QString &line);
     void insertLine(int index, const QString &line);
     void removeLine(int index);
     void clearSql();
-    QString text() const;                    // lines joined by "\n"
+    QString text() const; // lines joined by "\n"
 
     // --- parameters (names without the colon, any case)
     int paramCount() const { return m_params.size(); }
-    Param &param(const QString &name);       // throws db::Error when the statement has none of that name
+    Param &param(const QString &name); // throws db::Error when the statement has none of that name
     Param &param(int index);
     bool hasParam(const QString &name) const;
     QList<Param> params() const { return m_params; }
     void setParams(const QList<Param> &params); // takes the values of same-named parameters
 
     // --- running
-    void open();       // runs beforeOpen, executes, positions on the first row, runs afterOpen
+    void open();           // runs beforeOpen, executes, positions on the first row, runs afterOpen
     void openForReading(); // open() unidirectionally, kept when already so and on its first row
-    void execSql();    // runs a statement that returns no rows
+    void execSql();        // runs a statement that returns no rows
     void close();
     bool isOpen() const { return m_open; }
     std::function<void(Query &)> beforeOpen;
@@ -119,28 +119,28 @@ public:
     // --- navigation
     bool eof() const;
     bool bof() const;
-    bool isEmpty();                // no row at all
-    void first();                  // throws on a unidirectional query past its first row
+    bool isEmpty(); // no row at all
+    void first();   // throws on a unidirectional query past its first row
     void next();
     void prior();
     void last();
-    int recNo() const { return m_current; }     // 0-based current row
-    void moveTo(int row);                       // 0-based; fetches as needed
-    int recordCount();                          // fetches every row; -1 when unidirectional
+    int recNo() const { return m_current; } // 0-based current row
+    void moveTo(int row);                   // 0-based; fetches as needed
+    int recordCount();                      // fetches every row; -1 when unidirectional
 
     // --- fields
     int fieldCount() const { return m_fields.size(); }
     const QVector<FieldInfo> &fieldInfos() const { return m_fields; }
     QStringList fieldNames() const;
-    int fieldIndex(const QString &name) const;  // -1 when absent (any case)
-    Field field(int index) const;               // of the current row
+    int fieldIndex(const QString &name) const;    // -1 when absent (any case)
+    Field field(int index) const;                 // of the current row
     Field fieldByName(const QString &name) const; // throws db::Error when absent
 
     // --- on-demand access for models
     int fetchedCount() const;
     bool canFetchMore() const;
-    int fetchMore(int rows);                    // returns how many were read
-    QVariant valueAt(int row, int column) const;  // row < fetchedCount()
+    int fetchMore(int rows);                                    // returns how many were read
+    QVariant valueAt(int row, int column) const;                // row < fetchedCount()
     void setLocalValue(int row, int column, const QVariant &v); // cache only
 
     Database &database() const;
@@ -150,10 +150,10 @@ private:
     void ensureFetched(int row);
     void detachFromDatabase(); // the database is going away
     void parseParams();
-    int pull(int rows);                         // reads up to rows from the cursor
+    int pull(int rows); // reads up to rows from the cursor
     void requireOpen() const;
-    void prepareFor(Engine engine);             // rewrites the markers once per text and engine
-    QList<Param> boundValues() const;           // values in the order of m_preparedNames
+    void prepareFor(Engine engine);   // rewrites the markers once per text and engine
+    QList<Param> boundValues() const; // values in the order of m_preparedNames
 
     QString m_databaseName;
     QStringList m_lines;
@@ -166,10 +166,10 @@ private:
     bool m_unidirectional = false;
     bool m_exhausted = false;
     std::unique_ptr<Cursor> m_cursor;
-    Database *m_database = nullptr;    // the database this query is open on
+    Database *m_database = nullptr; // the database this query is open on
     bool m_eof = true;
     bool m_bof = true;
-    QString m_preparedFrom;            // engine and text the positional form was made from
+    QString m_preparedFrom; // engine and text the positional form was made from
     QString m_preparedSql;
     QStringList m_preparedNames;
 };

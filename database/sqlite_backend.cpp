@@ -166,10 +166,8 @@ QVariant columnValue(sqlite3_stmt *st, int col, FieldType type) {
         const void *p = sqlite3_column_blob(st, col);
         return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, col)));
     }
-    case FieldType::String:
-        return QVariant(columnText(st, col));
-    default:
-        break;
+    case FieldType::String: return QVariant(columnText(st, col));
+    default: break;
     }
     switch (storage) {
     case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, col)));
@@ -200,9 +198,9 @@ void bindValues(sqlite3 *db, sqlite3_stmt *st, const QList<Param> &values) {
                 break;
             }
             default: {
-                const QByteArray t = (p.type() == FieldType::DateTime ? dateTimeText(p.value().toDateTime())
-                                                                      : p.value().toString())
-                                         .toUtf8();
+                const QByteArray t =
+                    (p.type() == FieldType::DateTime ? dateTimeText(p.value().toDateTime()) : p.value().toString())
+                        .toUtf8();
                 rc = sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
                 break;
             }
@@ -264,15 +262,12 @@ public:
             if (*m_lost)
                 throw Error::connectionLost();
             switch (faults::next()) {
-            case faults::Action::None:
-                break;
+            case faults::Action::None: break;
             case faults::Action::Fail:
                 finish();
                 m_rc = SQLITE_DONE;
                 throw Error(faults::failureText());
-            case faults::Action::Drop:
-                *m_lost = true;
-                throw Error::connectionLost();
+            case faults::Action::Drop: *m_lost = true; throw Error::connectionLost();
             }
         }
         int got = 0;
@@ -397,13 +392,9 @@ private:
     // The fault armed for this call into the engine, if any (tests only).
     void injectFault(faults::Call call = faults::Call::Statement) {
         switch (faults::next(call)) {
-        case faults::Action::None:
-            return;
-        case faults::Action::Fail:
-            throw Error(faults::failureText());
-        case faults::Action::Drop:
-            *m_lost = true;
-            throw Error::connectionLost();
+        case faults::Action::None: return;
+        case faults::Action::Fail: throw Error(faults::failureText());
+        case faults::Action::Drop: *m_lost = true; throw Error::connectionLost();
         }
     }
 

@@ -12,9 +12,7 @@ QString engineName(Engine e) {
     return e == Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
 }
 
-QString noConnectionText() {
-    return QStringLiteral("A conexão com o banco de dados não foi recebida do sistema.");
-}
+QString noConnectionText() { return QStringLiteral("A conexão com o banco de dados não foi recebida do sistema."); }
 
 QString connectionLostText() {
     return QStringLiteral("A conexão com o banco de dados foi perdida.\nFeche o programa e entre novamente.");
@@ -106,9 +104,9 @@ bool parsePlainDateTime(const QString &text, QDateTime &out) {
 bool parseDateTimeText(const QString &text, QDateTime &out) {
     if (parsePlainDateTime(text, out))
         return true;
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
-        "\\s*(Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
+                       "\\s*(Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return false;

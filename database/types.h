@@ -25,8 +25,7 @@ enum class ErrorKind {
 // the other kinds carry their readable Portuguese text already.
 class Error : public app::Error {
 public:
-    explicit Error(const QString &message, const QString &sqlState = QString(),
-                   ErrorKind kind = ErrorKind::Statement)
+    explicit Error(const QString &message, const QString &sqlState = QString(), ErrorKind kind = ErrorKind::Statement)
         : app::Error(message), m_sqlState(sqlState), m_kind(kind) {}
     const QString &sqlState() const noexcept { return m_sqlState; }
     ErrorKind kind() const noexcept { return m_kind; }

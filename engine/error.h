@@ -14,8 +14,8 @@ public:
 class FileError : public Error {
 public:
     FileError(const QString &path, const QString &reason)
-        : Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path, reason)),
-          m_path(path), m_reason(reason) {}
+        : Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path, reason)), m_path(path),
+          m_reason(reason) {}
     const QString &path() const noexcept { return m_path; }
     const QString &reason() const noexcept { return m_reason; }
 

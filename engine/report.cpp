@@ -193,8 +193,7 @@ bool Report::generate(const ProgressFn &progress) {
 // Sends the report to its device (see report.h).
 bool Report::print(const ProgressFn &progress) {
     switch (d->device) {
-    case DeviceType::Screen:
-        return generate(progress);
+    case DeviceType::Screen: return generate(progress);
     case DeviceType::PdfFile:
         if (d->fileName.isEmpty())
             throw Error(QStringLiteral("Informe o nome do arquivo PDF."));

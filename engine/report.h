@@ -67,9 +67,9 @@ public:
     const PageSetup &pageSetup() const;
 
     // --- bands, groups and items by name (without regard to case)
-    Band *band(const QString &name) const;    // throws rpt::Error when absent
-    Item *item(const QString &name) const;    // throws rpt::Error when absent
-    Group *group(const QString &name) const;  // throws rpt::Error when absent
+    Band *band(const QString &name) const;     // throws rpt::Error when absent
+    Item *item(const QString &name) const;     // throws rpt::Error when absent
+    Group *group(const QString &name) const;   // throws rpt::Error when absent
     Band *findBand(const QString &name) const; // null when absent
     Item *findItem(const QString &name) const; // null when absent
     QList<Band *> bands() const;

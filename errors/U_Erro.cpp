@@ -54,9 +54,9 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     SpeedButton1->setGeometry(270, 169, 100, 25);
     SpeedButton1->setFlat(true);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
-    SpeedButton1->setStyleSheet(QStringLiteral(
-        "QPushButton { color: navy; font-weight: bold; border: 1px solid #9aa8c8; background: #f4f6fb; }"
-        "QPushButton:hover { background: #e2e8f6; }"));
+    SpeedButton1->setStyleSheet(
+        QStringLiteral("QPushButton { color: navy; font-weight: bold; border: 1px solid #9aa8c8; background: #f4f6fb; }"
+                       "QPushButton:hover { background: #e2e8f6; }"));
     connect(SpeedButton1, &QPushButton::clicked, this, app::guarded(this, [this] { SpeedButton1Click(); }));
 
     Image2 = new QLabel(this);

@@ -25,8 +25,12 @@ struct GridColumn {
     int width;
 };
 const GridColumn kColumns[] = {
-    {"Empresa", "CODIGO_EMPRESA", 76}, {"Data", "DATA", 74},           {"Chave", "CHAVE", 69},
-    {"Espécie", "ESPECIE", 126},       {"Documento", "DOCUMENTO", 146}, {"Descrição", "DESCRICAO", 0},
+    {"Empresa", "CODIGO_EMPRESA", 76},
+    {"Data", "DATA", 74},
+    {"Chave", "CHAVE", 69},
+    {"Espécie", "ESPECIE", 126},
+    {"Documento", "DOCUMENTO", 146},
+    {"Descrição", "DESCRICAO", 0},
 };
 } // namespace
 
@@ -62,10 +66,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->verticalHeader()->setDefaultSectionSize(20);
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    cxGrid1->setStyleSheet(QStringLiteral(
-        "QTableView { gridline-color: #c8d0e0; alternate-background-color: #f3f6fc; }"
-        "QHeaderView::section { background: #dfe6f3; border: 0; border-right: 1px solid #b8c2d8;"
-        " border-bottom: 1px solid #b8c2d8; padding: 3px; }"));
+    cxGrid1->setStyleSheet(
+        QStringLiteral("QTableView { gridline-color: #c8d0e0; alternate-background-color: #f3f6fc; }"
+                       "QHeaderView::section { background: #dfe6f3; border: 0; border-right: 1px solid #b8c2d8;"
+                       " border-bottom: 1px solid #b8c2d8; padding: 3px; }"));
     forms::markGridSite(cxGrid1);
     widgets::showCutCellToolTips(cxGrid1); // a cut date or description shows whole under the mouse
     cxGrid1Footer = new QLabel(client);

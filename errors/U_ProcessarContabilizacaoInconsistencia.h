@@ -18,7 +18,7 @@ class QueryModel;
 namespace rpt {
 class Report;
 class MemoryPipeline;
-}
+} // namespace rpt
 
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     Q_OBJECT

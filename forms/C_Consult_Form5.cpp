@@ -1,7 +1,7 @@
 #include "forms/C_Consult_Form5.h"
 
-#include "common/windowfont.h"
 #include "common/focusexit.h"
+#include "common/windowfont.h"
 #include "database/query.h"
 
 #include <QApplication>
@@ -41,8 +41,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *parent) : TF_Single_Form5(parent) {
     ToolButton1 = new forms::ToolDivider(QStringLiteral("ToolButton1"), ToolBar1);
     ToolBar1->insert(ToolButton1, 66);
     b_detalhe = forms::makeToolButton(QStringLiteral("b_detalhe"), QStringLiteral("&Detalhes"),
-                                      QStringLiteral("Exibir detalhes do item selecionado"),
-                                      ToolBar1, 139);
+                                      QStringLiteral("Exibir detalhes do item selecionado"), ToolBar1, 139);
     b_grafico = forms::makeToolButton(QStringLiteral("b_grafico"), QStringLiteral("&Gráfico"),
                                       QStringLiteral("Exibir o gráfico da consulta"), ToolBar1, 269);
     b_grafico->hide();

@@ -1,7 +1,7 @@
 #include "forms/C_Form5.h"
 
-#include "common/windowfont.h"
 #include "common/guard.h"
+#include "common/windowfont.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -9,16 +9,15 @@
 
 TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent) {
     setObjectName(QStringLiteral("F_Single_Form5"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setBorderStyle(forms::BorderStyle::Sizeable);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
 
-    B_Sair = forms::makeToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                                   QStringLiteral("Fechar a tela"), ToolBar1, 1);
+    B_Sair = forms::makeToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"),
+                                   ToolBar1, 1);
     B_Sair->OnClick = handler(&TF_Single_Form5::B_SairClick);
 
     PopupMenu3 = new QMenu(this);
@@ -30,8 +29,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent) {
     Sair1->setShortcutContext(Qt::WindowShortcut);
     PopupMenu3->addAction(Sair1);
     addAction(Sair1); // the shortcut works while the menu is closed
-    connect(Sair1, &QAction::triggered, this,
-            app::guarded(this, [this] { Sair1Click(Sair1); }));
+    connect(Sair1, &QAction::triggered, this, app::guarded(this, [this] { Sair1Click(Sair1); }));
     PopupMenu = PopupMenu3;
 
     KeyPreview = true;

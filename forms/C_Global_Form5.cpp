@@ -16,9 +16,7 @@
 namespace forms {
 
 void markGridSite(QWidget *grid) { grid->setProperty("mbGridSite", true); }
-bool isGridSite(const QWidget *widget) {
-    return widget && widget->property("mbGridSite").toBool();
-}
+bool isGridSite(const QWidget *widget) { return widget && widget->property("mbGridSite").toBool(); }
 
 // ---------------------------------------------------------------------------------------
 // Form
@@ -194,7 +192,7 @@ void Form::showEvent(QShowEvent *event) {
         QDialog::showEvent(event);
         if (event->spontaneous())
             return;
-        DoCreate(); // a window made without CreateForm still gets its OnCreate
+        DoCreate();                          // a window made without CreateForm still gets its OnCreate
         app::useWindowFontInEditMenus(this); // the edit menus of its fields, in the window font
         if (!m_fixedApplied) {
             m_fixedApplied = true;
@@ -226,8 +224,8 @@ ToolBarStrip setUpStripWindow(Form *form, const QString &name, const QString &ca
                               const QColor &text) {
     form->setObjectName(name);
     form->setWindowTitle(caption);
-    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint);
     form->setBorderStyle(BorderStyle::Single);
     form->resize(client);
     QPalette pal = form->palette();

@@ -57,9 +57,9 @@ public:
     ~Form() override;
 
     // Form events, bound by the layout (the constructors).
-    NotifyEvent OnCreate;   // once, after construction (CreateForm)
-    NotifyEvent OnShow;     // each time the window is shown
-    NotifyEvent OnDestroy;  // once, before destruction (Free, Release, FormPtr)
+    NotifyEvent OnCreate;     // once, after construction (CreateForm)
+    NotifyEvent OnShow;       // each time the window is shown
+    NotifyEvent OnDestroy;    // once, before destruction (Free, Release, FormPtr)
     KeyPressEvent OnKeyPress; // with KeyPreview: every character key before the control
     bool KeyPreview = false;
 

@@ -1,14 +1,14 @@
 #include "forms/C_Print_Form5.h"
 
-#include "common/windowfont.h"
 #include "common/errors.h"
 #include "common/focusexit.h"
+#include "common/windowfont.h"
 #include "forms/Translation.h"
 #include "forms/U_Preview.h"
 
 #include <QCoreApplication>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
 
@@ -16,12 +16,11 @@ namespace {
 // The translation table of the window: its toolbar, and the captions and buttons of the
 // standard message dialogs. B_Exportar has no translation.
 void declareTranslations(forms::Translation *t) {
-    t->add(QString(), "windowTitle", QStringLiteral("Relatorio"), QStringLiteral("Reporte"),
-           QStringLiteral("Report"));
-    t->add(QStringLiteral("B_Visualiza"), "text", QStringLiteral("&Visualiza"),
-           QStringLiteral("&Ver"), QStringLiteral("&View"));
-    t->add(QStringLiteral("B_Imprime"), "text", QStringLiteral("&Imprime"),
-           QStringLiteral("&Imprime"), QStringLiteral("&Print"));
+    t->add(QString(), "windowTitle", QStringLiteral("Relatorio"), QStringLiteral("Reporte"), QStringLiteral("Report"));
+    t->add(QStringLiteral("B_Visualiza"), "text", QStringLiteral("&Visualiza"), QStringLiteral("&Ver"),
+           QStringLiteral("&View"));
+    t->add(QStringLiteral("B_Imprime"), "text", QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
+           QStringLiteral("&Print"));
     t->add(QStringLiteral("B_Envia"), "text", QStringLiteral("&Envia"), QStringLiteral("&Envia"),
            QStringLiteral("&Send"));
     t->add(QStringLiteral("B_Sair"), "text", QStringLiteral("&Sair"), QStringLiteral("&Salir"),
@@ -30,12 +29,14 @@ void declareTranslations(forms::Translation *t) {
            QStringLiteral("Vea el informe en video"), QStringLiteral("View the report on video"));
     t->add(QStringLiteral("B_Imprime"), "toolTip", QStringLiteral("Imprimir o relatório"),
            QStringLiteral("Imprimir el informe"), QStringLiteral("Print the report"));
-    t->add(QStringLiteral("B_Envia"), "toolTip", QStringLiteral("Enviar E-mail"),
-           QStringLiteral("Enviar correo"), QStringLiteral("Send E-mail"));
-    t->add(QStringLiteral("B_Sair"), "toolTip", QStringLiteral("Fechar a janela"),
-           QStringLiteral("Cierre la ventana"), QStringLiteral("Close the window"));
+    t->add(QStringLiteral("B_Envia"), "toolTip", QStringLiteral("Enviar E-mail"), QStringLiteral("Enviar correo"),
+           QStringLiteral("Send E-mail"));
+    t->add(QStringLiteral("B_Sair"), "toolTip", QStringLiteral("Fechar a janela"), QStringLiteral("Cierre la ventana"),
+           QStringLiteral("Close the window"));
 
-    struct Dialog { const char *id, *pt, *es, *en; };
+    struct Dialog {
+        const char *id, *pt, *es, *en;
+    };
     static const Dialog dialogs[] = {
         {"Warning", "Warning", "Advertencia", "Warning"},
         {"Error", "Error", "Error", "Error"},
@@ -60,15 +61,15 @@ void declareTranslations(forms::Translation *t) {
 } // namespace
 
 TF_Print_Form5::TF_Print_Form5(QWidget *parent) : forms::Form(parent) {
-    const forms::ToolBarStrip strip = forms::setUpStripWindow(
-        this, QStringLiteral("F_Print_Form5"), QStringLiteral("Relatorio"), QSize(481, 199), Qt::black);
+    const forms::ToolBarStrip strip = forms::setUpStripWindow(this, QStringLiteral("F_Print_Form5"),
+                                                              QStringLiteral("Relatorio"), QSize(481, 199), Qt::black);
     Panel_ToolBar = strip.Panel_ToolBar;
     Panel_TopToolBar = strip.Panel_TopToolBar;
     ToolBar1 = strip.ToolBar1;
     Bevel_Panel = strip.Bevel_Panel;
 
-    B_Sair = forms::makeToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                                   QStringLiteral("Fechar a janela"), ToolBar1, 260);
+    B_Sair = forms::makeToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                                   ToolBar1, 260);
     B_Sair->OnClick = handler(&TF_Print_Form5::B_SairClick);
     B_Imprime = forms::makeToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                                       QStringLiteral("Imprimir o relatório"), ToolBar1, 65);
@@ -132,9 +133,7 @@ void TF_Print_Form5::ToolButton6Click(QObject *) { close(); }
 
 void TF_Print_Form5::B_ConfiguraClick(QObject *) { PrintDialog1()->exec(); }
 
-void TF_Print_Form5::ExecutaEventoVisualiza(QObject *Sender) {
-    runGuarded(EventoVisualizaFilho, Sender);
-}
+void TF_Print_Form5::ExecutaEventoVisualiza(QObject *Sender) { runGuarded(EventoVisualizaFilho, Sender); }
 
 void TF_Print_Form5::ExecutaEventoImprime(QObject *Sender) { runGuarded(EventoImprimeFilho, Sender); }
 

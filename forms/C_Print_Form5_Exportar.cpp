@@ -127,8 +127,8 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
     QWidget *parent = exportParent();
     if (!Q_Registro)
         throw app::Error(QStringLiteral("Não há dados para exportar."));
-    const QString path = caminho.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? caminho
-                                                                                         : caminho + QStringLiteral(".xlsx");
+    const QString path =
+        caminho.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? caminho : caminho + QStringLiteral(".xlsx");
     if (!mayReplace(parent, path))
         return;
     forms::XlsxExport how;

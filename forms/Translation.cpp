@@ -9,8 +9,7 @@
 namespace forms {
 
 Translation::Translation(const QString &name, QWidget *window, app::LangDispatcher *dispatcher)
-    : QObject(window), m_window(window),
-      m_dispatcher(dispatcher ? dispatcher : app::langDispatcher()) {
+    : QObject(window), m_window(window), m_dispatcher(dispatcher ? dispatcher : app::langDispatcher()) {
     setObjectName(name);
     if (m_dispatcher) {
         connect(m_dispatcher, &app::LangDispatcher::languageChanged, this,
@@ -27,9 +26,7 @@ Translation::Translation(const QString &name, QWidget *window, app::LangDispatch
         connect(form, &Form::created, this, applyInitial);
 }
 
-int Translation::index(int language) {
-    return (language >= 1 && language <= 3) ? language - 1 : -1;
-}
+int Translation::index(int language) { return (language >= 1 && language <= 3) ? language - 1 : -1; }
 
 void Translation::add(const QString &item, const QByteArray &property, const QString &portuguese,
                       const QString &spanish, const QString &english) {

@@ -36,11 +36,10 @@ public:
     Translation(const QString &name, QWidget *window, app::LangDispatcher *dispatcher = nullptr);
 
     // Adds or replaces the texts of one property of one component.
-    void add(const QString &item, const QByteArray &property, const QString &portuguese,
-             const QString &spanish, const QString &english);
+    void add(const QString &item, const QByteArray &property, const QString &portuguese, const QString &spanish,
+             const QString &english);
     // Adds or replaces a named string (messages the window builds in code).
-    void addString(const QString &id, const QString &portuguese, const QString &spanish,
-                   const QString &english);
+    void addString(const QString &id, const QString &portuguese, const QString &spanish, const QString &english);
 
     // The text of an entry or a string in a language (1 to 3; 0 = the language shown now).
     QString text(const QString &item, const QByteArray &property, int language = 0) const;

@@ -1,8 +1,8 @@
 #include "forms/U_Preview.h"
 
-#include "common/windowfont.h"
 #include "common/errors.h"
 #include "common/guard.h"
+#include "common/windowfont.h"
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
 #include "forms/C_Print_Form5.h"
@@ -72,8 +72,8 @@ protected:
     }
 };
 
-const char *const kZoomItems[] = {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%",
-                                  "50%", "75%", "100%", "150%"};
+const char *const kZoomItems[] = {
+    "Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%", "100%", "150%"};
 
 } // namespace
 
@@ -210,15 +210,13 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     NumEdit1->OnKeyDown = [this](TNumEdit &e, int &key, Qt::KeyboardModifiers shift) {
         NumEdit1KeyDown(&e, key, shift);
     };
-    connect(ppViewer1, &rpt::Viewer::pageChanged, this,
-            app::guarded(this, [this] { ppViewer1PageChange(ppViewer1); }));
+    connect(ppViewer1, &rpt::Viewer::pageChanged, this, app::guarded(this, [this] { ppViewer1PageChange(ppViewer1); }));
     connect(ppViewer1, &rpt::Viewer::statusChanged, this,
             app::guarded(this, [this] { ppViewer1StatusChange(ppViewer1); }));
     connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
             app::guarded(this, [this] { AdrockComboBox1Change(AdrockComboBox1); }));
     connect(Imprime1, &QAction::triggered, this, app::guarded(this, [this] { Imprime1Click(Imprime1); }));
-    connect(Irparapgina1, &QAction::triggered, this,
-            app::guarded(this, [this] { Irparapgina1Click(Irparapgina1); }));
+    connect(Irparapgina1, &QAction::triggered, this, app::guarded(this, [this] { Irparapgina1Click(Irparapgina1); }));
     connect(Zoom1, &QAction::triggered, this, app::guarded(this, [this] { Zoom1Click(Zoom1); }));
     connect(Sair1, &QAction::triggered, this, app::guarded(this, [this] { Sair1Click(Sair1); }));
 
@@ -342,21 +340,11 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
     const bool onlyCtrl = (Shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
     switch (Key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        NumEdit1Exit(Sender);
-        break;
-    case Qt::Key_Down:
-        vertical->setValue(vertical->value() + vertical->singleStep());
-        break;
-    case Qt::Key_Up:
-        vertical->setValue(vertical->value() - vertical->singleStep());
-        break;
-    case Qt::Key_Right:
-        horizontal->setValue(horizontal->value() + horizontal->singleStep());
-        break;
-    case Qt::Key_Left:
-        horizontal->setValue(horizontal->value() - horizontal->singleStep());
-        break;
+    case Qt::Key_Enter: NumEdit1Exit(Sender); break;
+    case Qt::Key_Down: vertical->setValue(vertical->value() + vertical->singleStep()); break;
+    case Qt::Key_Up: vertical->setValue(vertical->value() - vertical->singleStep()); break;
+    case Qt::Key_Right: horizontal->setValue(horizontal->value() + horizontal->singleStep()); break;
+    case Qt::Key_Left: horizontal->setValue(horizontal->value() - horizontal->singleStep()); break;
     case Qt::Key_PageDown:
         if (vertical->value() >= bottom) {
             ppViewer1->nextPage();
@@ -385,8 +373,7 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
         else
             vertical->setValue(bottom);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -419,8 +406,14 @@ void TF_Preview::AdrockComboBox1Change(QObject *) {
     static const struct {
         const char *text;
         int percent; // 0: page width, -1: whole page
-    } zooms[] = {{"Largura da Página", 0}, {"Página Inteira", -1}, {"Tamanho Normal", 100}, {"10%", 10},
-                 {"25%", 25},           {"50%", 50},          {"75%", 75},             {"100%", 100},
+    } zooms[] = {{"Largura da Página", 0},
+                 {"Página Inteira", -1},
+                 {"Tamanho Normal", 100},
+                 {"10%", 10},
+                 {"25%", 25},
+                 {"50%", 50},
+                 {"75%", 75},
+                 {"100%", 100},
                  {"150%", 150}};
     for (const auto &z : zooms) {
         if (chosen != QString::fromUtf8(z.text))

@@ -15,7 +15,7 @@ class TNumEdit;
 namespace rpt {
 class Report;
 class Viewer;
-}
+} // namespace rpt
 
 class TF_Preview : public forms::Form {
     Q_OBJECT

@@ -124,7 +124,8 @@ void TF_RelatorioExportar::FormDestroy(QObject *Sender) {
 
 // The save dialog, proposing the path typed and the chosen format's suffix.
 void TF_RelatorioExportar::b_arquivoClick(QObject *) {
-    SaveDialog1.defaultSuffix = cxComboFormaExportar->currentIndex() == 1 ? QStringLiteral("pdf") : QStringLiteral("xlsx");
+    SaveDialog1.defaultSuffix =
+        cxComboFormaExportar->currentIndex() == 1 ? QStringLiteral("pdf") : QStringLiteral("xlsx");
     SaveDialog1.fileName = caminho->text();
     const QString chosen = app::askSaveFileName(this, SaveDialog1);
     if (!chosen.isEmpty())

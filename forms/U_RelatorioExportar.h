@@ -33,10 +33,10 @@ public:
     QLabel *Label1;
 
     // --- set by exportar_relatorio before the dialog is shown
-    db::Query *Q_Registro = nullptr;     // the rows for a spreadsheet
-    rpt::Report *ppRelatorio = nullptr;  // the report for a PDF
-    int NumeroTotalColunas = 0;          // handed over; the spreadsheet takes every field
-    forms::XlsxExport Planilha;          // names and types of the query's columns
+    db::Query *Q_Registro = nullptr;    // the rows for a spreadsheet
+    rpt::Report *ppRelatorio = nullptr; // the report for a PDF
+    int NumeroTotalColunas = 0;         // handed over; the spreadsheet takes every field
+    forms::XlsxExport Planilha;         // names and types of the query's columns
 
     // --- handlers
     // The inherited creation, then the hidden print window the exports run on.

@@ -127,8 +127,8 @@ rpt::ExportProgressFn ExportProgressDialog::callback() {
         if (p.total > 0 && p.total < INT_MAX) {
             s->dialog->setMaximum(int(p.total));
             s->dialog->setValue(int(qMin(p.done, p.total)));
-            s->dialog->setLabelText(QStringLiteral("Exportando %1 de %2...")
-                                        .arg(QLocale().toString(p.done), QLocale().toString(p.total)));
+            s->dialog->setLabelText(
+                QStringLiteral("Exportando %1 de %2...").arg(QLocale().toString(p.done), QLocale().toString(p.total)));
         } else {
             s->dialog->setLabelText(QStringLiteral("Exportando %1...").arg(QLocale().toString(p.done)));
         }
@@ -157,8 +157,8 @@ bool platformDesktopOpen(const QString &path) {
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (!xdgMime.isEmpty()) {
         QProcess query;
-        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
-                              QMimeDatabase().mimeTypeForFile(file).name()});
+        query.start(xdgMime,
+                    {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(file).name()});
         if (!query.waitForFinished(3000)) {
             query.kill();
             query.waitForFinished(1000);

@@ -31,9 +31,9 @@ struct XlsxExport {
     // export dialog's spreadsheet). ByValue: each value typed by itself, text fields kept as
     // text, columns widened to their contents.
     rpt::XlsxExporter::Typing typing = rpt::XlsxExporter::Typing::ByColumn;
-    int columns = 0;                        // the first n fields; 0 every field
-    QHash<QString, QString> labels;         // header by field name (any case); else the name
-    QHash<QString, rpt::ColumnType> types;  // type by field name (any case); else the field's
+    int columns = 0;                       // the first n fields; 0 every field
+    QHash<QString, QString> labels;        // header by field name (any case); else the name
+    QHash<QString, rpt::ColumnType> types; // type by field name (any case); else the field's
 };
 
 // The fields of a query as columns of rows to export, read forward only: the query is run
@@ -56,8 +56,8 @@ public:
 
 private:
     db::Query &m_query;
-    QHash<QString, QString> m_labels;         // by upper-case field name
-    QHash<QString, rpt::ColumnType> m_types;  // by upper-case field name
+    QHash<QString, QString> m_labels;        // by upper-case field name
+    QHash<QString, rpt::ColumnType> m_types; // by upper-case field name
 };
 
 // Writes the rows of the query into an xlsx file at path: one worksheet (how.sheetName), a

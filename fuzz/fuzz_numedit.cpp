@@ -18,18 +18,18 @@ struct Key {
     const char *text;
 };
 const Key kKeys[] = {
-    {Qt::Key_0, Qt::NoModifier, "0"},        {Qt::Key_1, Qt::NoModifier, "1"},
-    {Qt::Key_5, Qt::NoModifier, "5"},        {Qt::Key_9, Qt::NoModifier, "9"},
-    {Qt::Key_Comma, Qt::NoModifier, ","},    {Qt::Key_Period, Qt::NoModifier, "."},
-    {Qt::Key_Minus, Qt::NoModifier, "-"},    {Qt::Key_A, Qt::NoModifier, "a"},
-    {Qt::Key_Space, Qt::NoModifier, " "},    {Qt::Key_Plus, Qt::NoModifier, "+"},
+    {Qt::Key_0, Qt::NoModifier, "0"},          {Qt::Key_1, Qt::NoModifier, "1"},
+    {Qt::Key_5, Qt::NoModifier, "5"},          {Qt::Key_9, Qt::NoModifier, "9"},
+    {Qt::Key_Comma, Qt::NoModifier, ","},      {Qt::Key_Period, Qt::NoModifier, "."},
+    {Qt::Key_Minus, Qt::NoModifier, "-"},      {Qt::Key_A, Qt::NoModifier, "a"},
+    {Qt::Key_Space, Qt::NoModifier, " "},      {Qt::Key_Plus, Qt::NoModifier, "+"},
     {Qt::Key_Backspace, Qt::NoModifier, "\b"}, {Qt::Key_Delete, Qt::NoModifier, ""},
-    {Qt::Key_Left, Qt::NoModifier, ""},      {Qt::Key_Right, Qt::NoModifier, ""},
-    {Qt::Key_Home, Qt::NoModifier, ""},      {Qt::Key_End, Qt::NoModifier, ""},
-    {Qt::Key_Left, Qt::ShiftModifier, ""},   {Qt::Key_Right, Qt::ShiftModifier, ""},
-    {Qt::Key_Home, Qt::ShiftModifier, ""},   {Qt::Key_End, Qt::ShiftModifier, ""},
-    {Qt::Key_A, Qt::ControlModifier, "\x01"}, {Qt::Key_Backspace, Qt::ControlModifier, ""},
-    {Qt::Key_Z, Qt::ControlModifier, "\x1a"}, {Qt::Key_X, Qt::ControlModifier, "\x18"},
+    {Qt::Key_Left, Qt::NoModifier, ""},        {Qt::Key_Right, Qt::NoModifier, ""},
+    {Qt::Key_Home, Qt::NoModifier, ""},        {Qt::Key_End, Qt::NoModifier, ""},
+    {Qt::Key_Left, Qt::ShiftModifier, ""},     {Qt::Key_Right, Qt::ShiftModifier, ""},
+    {Qt::Key_Home, Qt::ShiftModifier, ""},     {Qt::Key_End, Qt::ShiftModifier, ""},
+    {Qt::Key_A, Qt::ControlModifier, "\x01"},  {Qt::Key_Backspace, Qt::ControlModifier, ""},
+    {Qt::Key_Z, Qt::ControlModifier, "\x1a"},  {Qt::Key_X, Qt::ControlModifier, "\x18"},
 };
 
 // What the key rules keep: digits, at most one decimal separator (none without decimals)

@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (int i = 0; i < names.size(); ++i)
             FUZZ_CHECK(parsed.names[i] == names[i].toUpper(), "%s", fuzz::show(sql));
         // Every marker was rewritten: nothing in the engine's text reads as a named one.
-        FUZZ_CHECK(db::parameterNames(parsed.sql).isEmpty(), "%s\n->\n%s", fuzz::show(sql),
-                   fuzz::show(parsed.sql));
+        FUZZ_CHECK(db::parameterNames(parsed.sql).isEmpty(), "%s\n->\n%s", fuzz::show(sql), fuzz::show(parsed.sql));
         // Nothing but the markers changed (and blanks that keep them apart): putting the
         // names back gives the text again.
         QString back = parsed.sql;

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             FUZZ_CHECK(w >= 0 && lines.value(w + 1) == c.line, "%s", fuzz::show(lines.join('\n')));
         } else {
             replaceOrder(lines, columnName(fdp));
-            FUZZ_CHECK(lines.value(lines.size() - 2) == kOrderMarker && lines.last().startsWith(QLatin1String("ORDER BY ")),
+            FUZZ_CHECK(lines.value(lines.size() - 2) == kOrderMarker &&
+                           lines.last().startsWith(QLatin1String("ORDER BY ")),
                        "%s", fuzz::show(lines.join('\n')));
         }
         // The caller's statement is untouched; one marker of each, WHERE before ORDER BY;

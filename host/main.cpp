@@ -135,8 +135,8 @@ std::unique_ptr<hostdb::Connection> openDatabase(Options &options) {
         return hostdb::Connection::openPostgres(options.db, session);
     }
     QFileInfo info(options.db);
-    const QString folder = info.suffix() == QLatin1String("db") && !info.isDir() ? info.absolutePath()
-                                                                                 : info.absoluteFilePath();
+    const QString folder =
+        info.suffix() == QLatin1String("db") && !info.isDir() ? info.absolutePath() : info.absoluteFilePath();
     if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("korva.db")))) {
         std::fprintf(stderr, "mbhost: creating the demo database in %s\n", qPrintable(folder));
         hostdb::createSqlite(folder);
@@ -181,7 +181,8 @@ int run(Options &options) {
     if (connection->engine() == db::Engine::SQLite)
         qputenv("MB_DB_FILE", connection->mainFile().toUtf8());
     else
-        qputenv("MB_DB_CONNINFO", hostdb::conninfoWithDatabase(options.db, QString::fromUtf8(PQdb(connection->pg())), false).toUtf8());
+        qputenv("MB_DB_CONNINFO",
+                hostdb::conninfoWithDatabase(options.db, QString::fromUtf8(PQdb(connection->pg())), false).toUtf8());
 
     void *library = dlopen(options.lib.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -273,13 +274,17 @@ int main(int argc, char **argv) {
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("engine"), QStringLiteral("Database engine: sqlite or postgresql."), QStringLiteral("engine")},
-        {QStringLiteral("db"), QStringLiteral("SQLite: database folder (or its main.db); PostgreSQL: connection string."),
+        {QStringLiteral("db"),
+         QStringLiteral("SQLite: database folder (or its main.db); PostgreSQL: connection string."),
          QStringLiteral("database")},
         {QStringLiteral("lib"), QStringLiteral("Path of the library (default: libmovbancario.so beside the program)."),
          QStringLiteral("path")},
-        {QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"), QStringLiteral("1")},
-        {QStringLiteral("company"), QStringLiteral("Current company of the session."), QStringLiteral("code"), QStringLiteral("1")},
-        {QStringLiteral("user"), QStringLiteral("SQLite: user name of the session (default: the login name)."), QStringLiteral("name")},
+        {QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"),
+         QStringLiteral("1")},
+        {QStringLiteral("company"), QStringLiteral("Current company of the session."), QStringLiteral("code"),
+         QStringLiteral("1")},
+        {QStringLiteral("user"), QStringLiteral("SQLite: user name of the session (default: the login name)."),
+         QStringLiteral("name")},
         {QStringLiteral("modeless"), QStringLiteral("Open the report without waiting for it.")},
         {QStringLiteral("check"), QStringLiteral("Headless: DBSync and LibExit only; verify and print the result.")},
         {QStringLiteral("report-csv"), QStringLiteral("Batch run: write the report's rows to this CSV file."),
@@ -289,7 +294,8 @@ int main(int argc, char **argv) {
          QStringLiteral("file")},
         {QStringLiteral("report-pdf"), QStringLiteral("Batch run: write the report to this PDF file."),
          QStringLiteral("file")},
-        {QStringLiteral("layout"), QStringLiteral("Batch run: portrait (default) or landscape."), QStringLiteral("layout")},
+        {QStringLiteral("layout"), QStringLiteral("Batch run: portrait (default) or landscape."),
+         QStringLiteral("layout")},
         {QStringLiteral("set"), QStringLiteral("Batch run: a filter of the report, NAME=VALUE (repeatable)."),
          QStringLiteral("name=value")},
         {QStringLiteral("cost-objects"), QStringLiteral("Batch run: cost objects to report, e.g. 3,5."),

@@ -27,17 +27,12 @@ QString literal(const QString &text) {
 // The text form in which a value reaches either engine.
 QByteArray textOf(const QVariant &value) {
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? "1" : "0";
+    case QMetaType::Bool: return value.toBool() ? "1" : "0";
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
-    default:
-        return value.toString().toUtf8();
+    case QMetaType::Float: return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+    default: return value.toString().toUtf8();
     }
 }
 
@@ -64,9 +59,14 @@ QVariant pgValue(const PGresult *res, int row, int col) {
     switch (PQftype(res, col)) {
     case 16: // bool
         return QVariant(text[0] == 't');
-    case 20: case 21: case 23: case 26: // integers, oid
+    case 20:
+    case 21:
+    case 23:
+    case 26: // integers, oid
         return QVariant(QByteArray(text).toLongLong());
-    case 700: case 701: case 1700: // float4, float8, numeric
+    case 700:
+    case 701:
+    case 1700: // float4, float8, numeric
         return QVariant(QByteArray(text).toDouble());
     case 17: { // bytea
         size_t length = 0;
@@ -75,29 +75,25 @@ QVariant pgValue(const PGresult *res, int row, int col) {
         PQfreemem(bytes);
         return data;
     }
-    case 1114: case 1184: // timestamp
+    case 1114:
+    case 1184: // timestamp
         return QDateTime::fromString(QString::fromUtf8(text).left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case 1082: // date
         return QDateTime(QDate::fromString(QString::fromUtf8(text), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    default:
-        return QString::fromUtf8(text);
+    default: return QString::fromUtf8(text);
     }
 }
 
 QVariant sqliteValue(sqlite3_stmt *stmt, int col) {
     switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, col));
     case SQLITE_TEXT:
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
                                  sqlite3_column_bytes(stmt, col));
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, col)),
-                          sqlite3_column_bytes(stmt, col));
-    default:
-        return nullValue();
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col));
+    default: return nullValue();
     }
 }
 
@@ -121,30 +117,27 @@ QList<QPair<QString, QString>> sqliteSchemaFiles() {
 // Opens main.db of a folder (creating the files when allowed) and attaches the schemas.
 std::unique_ptr<Connection> Connection::openSqliteRaw(const QString &folderOrMainDb) {
     QFileInfo info(folderOrMainDb);
-    const QString folder = info.isDir() || !folderOrMainDb.endsWith(QLatin1String(".db"))
-                               ? info.absoluteFilePath()
-                               : info.absolutePath();
+    const QString folder =
+        info.isDir() || !folderOrMainDb.endsWith(QLatin1String(".db")) ? info.absoluteFilePath() : info.absolutePath();
     std::unique_ptr<Connection> c(new Connection);
     c->m_engine = db::Engine::SQLite;
     c->m_mainFile = QDir(folder).filePath(QStringLiteral("main.db"));
     int rc = sqlite3_open_v2(c->m_mainFile.toUtf8().constData(), &c->m_sqlite,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = c->m_sqlite ? QString::fromUtf8(sqlite3_errmsg(c->m_sqlite))
-                                            : QStringLiteral("out of memory");
+        const QString message =
+            c->m_sqlite ? QString::fromUtf8(sqlite3_errmsg(c->m_sqlite)) : QStringLiteral("out of memory");
         fail(QStringLiteral("cannot open %1: %2").arg(c->m_mainFile, message));
     }
     sqlite3_busy_timeout(c->m_sqlite, 10000);
     QString attach;
     for (const auto &[schema, file] : sqliteSchemaFiles())
-        attach += QStringLiteral("ATTACH DATABASE %1 AS %2;\n")
-                      .arg(literal(QDir(folder).filePath(file)), schema);
+        attach += QStringLiteral("ATTACH DATABASE %1 AS %2;\n").arg(literal(QDir(folder).filePath(file)), schema);
     c->execScript(attach + QStringLiteral("PRAGMA foreign_keys = ON;"));
     return c;
 }
 
-std::unique_ptr<Connection> Connection::openSqlite(const QString &folderOrMainDb,
-                                                   const SessionOptions &session) {
+std::unique_ptr<Connection> Connection::openSqlite(const QString &folderOrMainDb, const SessionOptions &session) {
     QFileInfo info(folderOrMainDb);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("korva.db"))))
@@ -167,8 +160,7 @@ std::unique_ptr<Connection> Connection::openPostgresRaw(const QString &conninfo)
     return c;
 }
 
-std::unique_ptr<Connection> Connection::openPostgres(const QString &conninfo,
-                                                     const SessionOptions &session) {
+std::unique_ptr<Connection> Connection::openPostgres(const QString &conninfo, const SessionOptions &session) {
     auto c = openPostgresRaw(conninfo);
     c->startSession(session);
     return c;
@@ -232,8 +224,8 @@ QList<QVariantList> Connection::rows(const QString &sql, const QVariantList &par
             else if (v.typeId() == QMetaType::QByteArray) {
                 const QByteArray bytes = v.toByteArray();
                 rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
-                       || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool)
+            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                       v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool)
                 rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
             else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
                 rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
@@ -270,8 +262,8 @@ QList<QVariantList> Connection::rows(const QString &sql, const QVariantList &par
         pointers << (isNullValue(params[i]) ? nullptr : values[i].constData());
         lengths << int(values[i].size());
     }
-    PGresult *res = PQexecParams(m_pg, sql.toUtf8().constData(), int(params.size()), nullptr,
-                                 pointers.constData(), lengths.constData(), formats.constData(), 0);
+    PGresult *res = PQexecParams(m_pg, sql.toUtf8().constData(), int(params.size()), nullptr, pointers.constData(),
+                                 lengths.constData(), formats.constData(), 0);
     std::unique_ptr<PGresult, void (*)(PGresult *)> guard(res, PQclear);
     const ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

@@ -25,18 +25,16 @@ namespace hostdb {
 
 // The session a host starts on its connection.
 struct SessionOptions {
-    int company = 1;          // current company of the session
-    QString user;             // SQLite: the session's user name (empty: the login name)
+    int company = 1; // current company of the session
+    QString user;    // SQLite: the session's user name (empty: the login name)
 };
 
 class Connection {
 public:
     // Opens the SQLite host database whose main.db lies in folder (or is the path given).
-    static std::unique_ptr<Connection> openSqlite(const QString &folderOrMainDb,
-                                                  const SessionOptions &session = {});
+    static std::unique_ptr<Connection> openSqlite(const QString &folderOrMainDb, const SessionOptions &session = {});
     // Opens a PostgreSQL host database from a libpq connection string.
-    static std::unique_ptr<Connection> openPostgres(const QString &conninfo,
-                                                    const SessionOptions &session = {});
+    static std::unique_ptr<Connection> openPostgres(const QString &conninfo, const SessionOptions &session = {});
     // A connection that runs no session set-up (used to build databases).
     static std::unique_ptr<Connection> openSqliteRaw(const QString &folder);
     static std::unique_ptr<Connection> openPostgresRaw(const QString &conninfo);

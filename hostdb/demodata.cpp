@@ -137,14 +137,14 @@ struct MasterData {
     struct Account {
         int seq, company;
     };
-    std::vector<Account> accounts;    // in draw order (the first ones are the busiest)
-    std::vector<int> ledgers;         // ledger accounts (codigo_empenho), busiest first
-    std::vector<int> costObjects;     // cost objects, busiest first
-    std::vector<int> surchargesPaid;  // accounting accounts of payment surcharges
-    std::vector<int> discountsTaken;  // accounting accounts of payment discounts
-    std::vector<int> surchargesRecv;  // of receipt surcharges
-    std::vector<int> discountsGiven;  // of receipt discounts
-    int suppliers = 0, clients = 0;   // codes 1..n
+    std::vector<Account> accounts;   // in draw order (the first ones are the busiest)
+    std::vector<int> ledgers;        // ledger accounts (codigo_empenho), busiest first
+    std::vector<int> costObjects;    // cost objects, busiest first
+    std::vector<int> surchargesPaid; // accounting accounts of payment surcharges
+    std::vector<int> discountsTaken; // accounting accounts of payment discounts
+    std::vector<int> surchargesRecv; // of receipt surcharges
+    std::vector<int> discountsGiven; // of receipt discounts
+    int suppliers = 0, clients = 0;  // codes 1..n
 };
 
 // Inserts the generated master rows (codes apart from the demo ones) and returns what
@@ -153,17 +153,19 @@ MasterData generateMasterData(Connection &c, std::mt19937 &rng) {
     auto pick = [&rng](int n) { return int(rng() % quint32(n)); };
     MasterData m;
 
-    static const char *const companyNames[] = {
-        "Korva Logística Integrada Ltda", "Agropecuária Serra Verde S.A.", "Korva Varejo Eletrônico Ltda",
-        "Metalúrgica São Caetano Ltda", "Korva Serviços Compartilhados Ltda", "Construtora Horizonte Azul S.A."};
-    Batch companies{QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj)"), {}};
+    static const char *const companyNames[] = {"Korva Logística Integrada Ltda",     "Agropecuária Serra Verde S.A.",
+                                               "Korva Varejo Eletrônico Ltda",       "Metalúrgica São Caetano Ltda",
+                                               "Korva Serviços Compartilhados Ltda", "Construtora Horizonte Azul S.A."};
+    Batch companies{QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj)"),
+                    {}};
     Batch permitted{QStringLiteral("INSERT INTO korva.empresas_permitidas (codigo_empresa)"), {}};
     std::vector<int> companyCodes{1, 2, 3};
     for (int i = 0; i < 6; ++i) {
         const int code = 11 + i;
         const QString name = QString::fromUtf8(companyNames[i]);
-        companies.add({num(code), text(name), text(name.section(QLatin1Char(' '), 0, 1)),
-                       text(QStringLiteral("%1.%2.%3/0001-%4").arg(10 + i).arg(100 + 7 * i).arg(200 + 11 * i).arg(10 + i))});
+        companies.add(
+            {num(code), text(name), text(name.section(QLatin1Char(' '), 0, 1)),
+             text(QStringLiteral("%1.%2.%3/0001-%4").arg(10 + i).arg(100 + 7 * i).arg(200 + 11 * i).arg(10 + i))});
         if (code != 16) // one company of the group is outside the user's permissions, as company 3
             permitted.add({num(code)});
         companyCodes.push_back(code);
@@ -172,12 +174,14 @@ MasterData generateMasterData(Connection &c, std::mt19937 &rng) {
     static const int banks[] = {1, 33, 104, 237, 341, 756};
     static const char *const bankNames[] = {"Banco do Brasil", "Santander", "Caixa", "Bradesco", "Itaú", "Sicoob"};
     static const char *const purposes[] = {"Movimento", "Cobrança", "Pagamentos", "Folha", "Aplicações", "Arrecadação"};
-    Batch agencies{QStringLiteral("INSERT INTO korva_fin.agencia (sequencial_agencia, codigo_banco, numero_agencia, nome)"), {}};
+    Batch agencies{
+        QStringLiteral("INSERT INTO korva_fin.agencia (sequencial_agencia, codigo_banco, numero_agencia, nome)"), {}};
     for (int i = 0; i < 12; ++i)
         agencies.add({num(11 + i), num(banks[i % 6]), text(QStringLiteral("%1-%2").arg(1000 + 37 * i).arg(i % 10)),
                       text(QStringLiteral("Agência %1").arg(11 + i))});
     Batch accounts{QStringLiteral("INSERT INTO korva_fin.conta_corrente (sequencial_conta_corrente, codigo_empresa, "
-                                  "sequencial_agencia, numero_conta, nome, ativa)"), {}};
+                                  "sequencial_agencia, numero_conta, nome, ativa)"),
+                   {}};
     // The demo accounts first (the busiest), then 40 more over the group's companies.
     m.accounts = {{1, 1}, {4, 2}, {2, 1}, {8, 1}, {5, 2}, {6, 3}, {3, 1}, {7, 2}};
     const Weighted companyShare(int(companyCodes.size()), 0.8);
@@ -193,9 +197,10 @@ MasterData generateMasterData(Connection &c, std::mt19937 &rng) {
     }
 
     static const char *const groupNames[] = {
-        "Receitas de Vendas", "Custos de Mercadorias", "Despesas com Pessoal", "Despesas Comerciais",
-        "Despesas Tributárias", "Investimentos", "Empréstimos e Financiamentos", "Despesas com Veículos",
-        "Manutenção e Conservação", "Tecnologia da Informação", "Receitas Diversas", "Transferências entre Empresas"};
+        "Receitas de Vendas",           "Custos de Mercadorias", "Despesas com Pessoal",
+        "Despesas Comerciais",          "Despesas Tributárias",  "Investimentos",
+        "Empréstimos e Financiamentos", "Despesas com Veículos", "Manutenção e Conservação",
+        "Tecnologia da Informação",     "Receitas Diversas",     "Transferências entre Empresas"};
     Batch groups{QStringLiteral("INSERT INTO korva_ger.grupo_empenho (codigo_grupo_empenho, descricao)"), {}};
     std::vector<int> groupCodes{1, 2, 3, 4, 5};
     for (int i = 0; i < 12; ++i) {
@@ -203,30 +208,34 @@ MasterData generateMasterData(Connection &c, std::mt19937 &rng) {
         groupCodes.push_back(10 + i);
     }
 
+    // clang-format off
     static const char *const ledgerBases[] = {
         "Fornecedores de Insumos", "Salários e Ordenados", "Encargos Sociais", "Fretes e Carretos", "Comissões",
         "Publicidade", "Combustíveis", "Seguros", "Aluguel de Equipamentos", "Licenças de Software",
         "Manutenção Predial", "Água e Esgoto", "Vendas a Prazo", "Vendas à Vista", "Juros sobre Empréstimos",
         "IOF", "PIS e COFINS", "ICMS a Recolher", "Honorários Advocatícios", "Serviços de Limpeza"};
-    static const char *const ledgerPlaces[] = {"Matriz", "Filial Norte", "Filial Sul", "Centro de Distribuição",
-                                               "Loja Virtual", "Fábrica", "Escritório Regional", "Projetos Especiais",
-                                               "Unidade Rural"};
+    // clang-format on
+    static const char *const ledgerPlaces[] = {
+        "Matriz",  "Filial Norte",        "Filial Sul",         "Centro de Distribuição", "Loja Virtual",
+        "Fábrica", "Escritório Regional", "Projetos Especiais", "Unidade Rural"};
     Batch ledgers{QStringLiteral("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, "
-                                 "tipo_empenho_financeiro, codigo_grupo_empenho)"), {}};
+                                 "tipo_empenho_financeiro, codigo_grupo_empenho)"),
+                  {}};
     // The demo ledger accounts in use, then 180 generated ones; a few without group, a few
     // inactive (old movements still point at them).
     m.ledgers = {101, 102, 201, 202, 203, 207, 301, 302, 303, 304, 401, 402, 403, 501, 601};
     for (int i = 0; i < 180; ++i) {
         const int code = 1000 + i;
         const QString name = QStringLiteral("%1 - %2").arg(QString::fromUtf8(ledgerBases[i % 20]),
-                                                          QString::fromUtf8(ledgerPlaces[(i / 20) % 9]));
+                                                           QString::fromUtf8(ledgerPlaces[(i / 20) % 9]));
         ledgers.add({num(code), text(name), num(i % 20 == 19 ? 0 : 1), num(1),
                      i % 25 == 24 ? null : num(groupCodes[size_t(pick(int(groupCodes.size())))])});
         m.ledgers.push_back(code);
     }
     shuffle(m.ledgers, rng);
 
-    Batch accountingAccounts{QStringLiteral("INSERT INTO korva_fis.conta_contabil (codigo_conta_contabil, descricao, conta)"), {}};
+    Batch accountingAccounts{
+        QStringLiteral("INSERT INTO korva_fis.conta_contabil (codigo_conta_contabil, descricao, conta)"), {}};
     m.surchargesPaid = {1001, 1002};
     m.discountsTaken = {1003};
     m.surchargesRecv = {1004};
@@ -236,15 +245,18 @@ MasterData generateMasterData(Connection &c, std::mt19937 &rng) {
         // Two accounting accounts map to a ledger account that does not exist.
         const int ledger = i % 20 == 7 ? 99000 + i : 1000 + pick(180);
         static const char *const kinds[] = {"Juros", "Multas", "Descontos Obtidos", "Descontos Concedidos"};
-        accountingAccounts.add({num(code), text(QStringLiteral("%1 %2").arg(QString::fromUtf8(kinds[i % 4])).arg(code)),
-                                num(ledger)});
+        accountingAccounts.add(
+            {num(code), text(QStringLiteral("%1 %2").arg(QString::fromUtf8(kinds[i % 4])).arg(code)), num(ledger)});
         (i % 4 < 2 ? (i % 8 < 4 ? m.surchargesPaid : m.surchargesRecv)
-                   : (i % 8 < 4 ? m.discountsTaken : m.discountsGiven)).push_back(code);
+                   : (i % 8 < 4 ? m.discountsTaken : m.discountsGiven))
+            .push_back(code);
     }
 
+    // clang-format off
     static const char *const costNames[] = {"Vendas Corporativas", "Marketing Digital", "Produção Linha ", "Logística Reversa",
                                             "Projeto Expansão ", "Recursos Humanos", "Pesquisa e Desenvolvimento",
                                             "Obra ", "Frota", "Atendimento"};
+    // clang-format on
     Batch costObjects{QStringLiteral("INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo)"), {}};
     m.costObjects = {1, 2, 3, 5, 4};
     for (int i = 0; i < 30; ++i) {
@@ -259,9 +271,9 @@ MasterData generateMasterData(Connection &c, std::mt19937 &rng) {
     }
     shuffle(m.costObjects, rng);
 
-    static const char *const firms[] = {"Comercial", "Distribuidora", "Transportes", "Indústria", "Serviços",
-                                        "Atacadista", "Mercado", "Consultoria"};
-    static const char *const surnames[] = {"Oliveira", "Santos", "Pereira", "Almeida", "Ferreira",
+    static const char *const firms[] = {"Comercial", "Distribuidora", "Transportes", "Indústria",
+                                        "Serviços",  "Atacadista",    "Mercado",     "Consultoria"};
+    static const char *const surnames[] = {"Oliveira",  "Santos",    "Pereira", "Almeida", "Ferreira",
                                            "Rodrigues", "Gonçalves", "Barbosa", "Ribeiro", "Carvalho"};
     static const char *const suffixes[] = {"Ltda", "S.A.", "ME", "EIRELI"};
     auto firm = [&](int i) {
@@ -279,8 +291,8 @@ MasterData generateMasterData(Connection &c, std::mt19937 &rng) {
     m.suppliers = 400;
     m.clients = 1200;
 
-    for (Batch *b : {&companies, &permitted, &agencies, &accounts, &groups, &ledgers, &accountingAccounts,
-                     &costObjects, &suppliers, &clients})
+    for (Batch *b : {&companies, &permitted, &agencies, &accounts, &groups, &ledgers, &accountingAccounts, &costObjects,
+                     &suppliers, &clients})
         b->flush(c);
     return m;
 }
@@ -289,9 +301,10 @@ MasterData generateMasterData(Connection &c, std::mt19937 &rng) {
 // lines, one in a hundred at the 255 characters the report keeps, one in two hundred with
 // line breaks.
 QString description(std::mt19937 &rng, const QString &head) {
-    static const char *const words[] = {"referente", "ao", "contrato", "nota", "fiscal", "parcela", "lote",
-                                        "conferido", "pelo", "financeiro", "conforme", "autorização", "da",
-                                        "diretoria", "pagamento", "antecipado", "serviço", "mensal", "ajuste"};
+    static const char *const words[] = {"referente",  "ao",          "contrato",  "nota",      "fiscal",
+                                        "parcela",    "lote",        "conferido", "pelo",      "financeiro",
+                                        "conforme",   "autorização", "da",        "diretoria", "pagamento",
+                                        "antecipado", "serviço",     "mensal",    "ajuste"};
     const int r = int(rng() % 200u);
     const int extra = r < 150 ? 0 : r < 190 ? 3 + int(rng() % 5u) : r < 198 ? 8 + int(rng() % 13u) : 45;
     QString s = head;
@@ -343,29 +356,43 @@ void generateVolume(Connection &c, int movements, quint32 seed) {
     Batch mov{QStringLiteral("INSERT INTO korva_fin.movimento_bancario (sequencial_movimento_bancario, "
                              "sequencial_conta_corrente, codigo_empresa, codigo_especie_movimento, codigo_historico, "
                              "origem, documento, complemento, data, valor, codigo_empenho, codigo_objeto_custo, "
-                             "id_movimento_contrapartida)"), {}};
+                             "id_movimento_contrapartida)"),
+              {}};
     Batch tpag{QStringLiteral("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, "
-                              "codigo_fornecedor, numero_titulo, valor, observacao, data_emissao, data_vencimento)"), {}};
+                              "codigo_fornecedor, numero_titulo, valor, observacao, data_emissao, data_vencimento)"),
+               {}};
     Batch custo{QStringLiteral("INSERT INTO korva_fin.custo_titulo_pagar (sequencial_custo_titulo_pagar, "
-                               "sequencial_titulo_pagar, codigo_empenho, codigo_objeto_custo, valor)"), {}};
-    const QString paymentColumns = QStringLiteral("data_%1, valor_bruto, acrescimo1, acrescimo2, desconto1, desconto2, "
-                                                  "conta_acrescimo1, conta_acrescimo2, conta_desconto1, conta_desconto2, valor_liquido)");
+                               "sequencial_titulo_pagar, codigo_empenho, codigo_objeto_custo, valor)"),
+                {}};
+    const QString paymentColumns =
+        QStringLiteral("data_%1, valor_bruto, acrescimo1, acrescimo2, desconto1, desconto2, "
+                       "conta_acrescimo1, conta_acrescimo2, conta_desconto1, conta_desconto2, valor_liquido)");
     Batch pag{QStringLiteral("INSERT INTO korva_fin.pagamento_titulo (sequencial_pagamento_titulo, "
-                             "sequencial_movimento_bancario, sequencial_titulo_pagar, ") + paymentColumns.arg("pagamento"), {}};
+                             "sequencial_movimento_bancario, sequencial_titulo_pagar, ") +
+                  paymentColumns.arg("pagamento"),
+              {}};
     Batch trec{QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, "
-                              "codigo_cliente, numero_titulo, valor, codigo_empenho, data_emissao, data_vencimento)"), {}};
+                              "codigo_cliente, numero_titulo, valor, codigo_empenho, data_emissao, data_vencimento)"),
+               {}};
     Batch rec{QStringLiteral("INSERT INTO korva_fin.recebimento_titulo (sequencial_recebimento_titulo, "
-                             "sequencial_movimento_bancario, sequencial_titulo_receber, ") + paymentColumns.arg("recebimento"), {}};
+                             "sequencial_movimento_bancario, sequencial_titulo_receber, ") +
+                  paymentColumns.arg("recebimento"),
+              {}};
     Batch cred{QStringLiteral("INSERT INTO korva_fin.credito_indefinido (sequencial_credito_indefinido, "
-                              "sequencial_movimento_bancario, codigo_cliente, data_identificacao)"), {}};
+                              "sequencial_movimento_bancario, codigo_cliente, data_identificacao)"),
+               {}};
     Batch cheque{QStringLiteral("INSERT INTO korva_fin.cheque_pre (sequencial_cheque_pre, codigo_empresa, "
-                                "codigo_cliente, codigo_empenho, numero_cheque, valor, data_vencimento)"), {}};
+                                "codigo_cliente, codigo_empenho, numero_cheque, valor, data_vencimento)"),
+                 {}};
     Batch movCheque{QStringLiteral("INSERT INTO korva_fin.movimento_cheque_pre (sequencial_movimento_cheque_pre, "
-                                   "sequencial_cheque_pre, sequencial_movimento_bancario, valor_liquido)"), {}};
+                                   "sequencial_cheque_pre, sequencial_movimento_bancario, valor_liquido)"),
+                    {}};
     Batch estorno{QStringLiteral("INSERT INTO korva_fin.estorno_pagamento (id_estorno_pagamento, "
-                                 "id_movimento_estornado, id_movimento_gerado, data_estorno, motivo)"), {}};
+                                 "id_movimento_estornado, id_movimento_gerado, data_estorno, motivo)"),
+                  {}};
     Batch estornoTitulo{QStringLiteral("INSERT INTO korva_fin.estorno_pagamento_titulo (id_estorno_pagamento_titulo, "
-                                       "id_estorno_pagamento, sequencial_titulo_pagar, valor_bruto)"), {}};
+                                       "id_estorno_pagamento, sequencial_titulo_pagar, valor_bruto)"),
+                        {}};
     auto flushAll = [&]() {
         for (Batch *b : {&tpag, &custo, &trec, &cheque, &mov, &pag, &rec, &cred, &movCheque, &estorno, &estornoTitulo})
             b->flush(c);
@@ -375,8 +402,8 @@ void generateVolume(Connection &c, int movements, quint32 seed) {
            nextCredit = 100001, nextReversal = 100001;
     // One bank movement row.
     auto addMovement = [&](qint64 seq, const Account &a, int kind, int history, const QString &origem,
-                           const QString &documento, const QString &complemento, const QDateTime &date,
-                           qint64 cents, const QString &ledger, const QString &costObject, const QString &counterpart) {
+                           const QString &documento, const QString &complemento, const QDateTime &date, qint64 cents,
+                           const QString &ledger, const QString &costObject, const QString &counterpart) {
         mov.add({num(seq), num(a.seq), num(a.company), num(kind), num(history), text(origem), text(documento),
                  complemento.isEmpty() ? null : text(complemento), when(date), amount(cents), ledger, costObject,
                  counterpart});
@@ -397,15 +424,16 @@ void generateVolume(Connection &c, int movements, quint32 seed) {
             const int k = pick(3);
             const qint64 seq = nextMov++;
             addMovement(seq, account, kinds[k][0], kinds[k][1], chance(80) ? "B" : "C",
-                        QStringLiteral("LAN-%1").arg(seq), description(rng, QStringLiteral("Lançamento %1").arg(seq)), date, cents,
-                        optional(10, ledger), optional(30, costObject), null);
+                        QStringLiteral("LAN-%1").arg(seq), description(rng, QStringLiteral("Lançamento %1").arg(seq)),
+                        date, cents, optional(10, ledger), optional(30, costObject), null);
             made += 1;
         } else if (r < 45) { // transfer between two accounts
             static const int histories[3] = {5, 6, 7};
             const int history = histories[pick(3)];
             // Mostly to another account of the same company.
             const Account *to = &master.accounts[size_t(accountShare.pick(rng))];
-            for (int tries = 0; tries < 8 && (to->seq == account.seq || (to->company != account.company && tries < 6)); ++tries)
+            for (int tries = 0; tries < 8 && (to->seq == account.seq || (to->company != account.company && tries < 6));
+                 ++tries)
                 to = &master.accounts[size_t(accountShare.pick(rng))];
             if (to->seq == account.seq)
                 to = &master.accounts[(size_t(&account - master.accounts.data()) + 1) % master.accounts.size()];
@@ -413,14 +441,15 @@ void generateVolume(Connection &c, int movements, quint32 seed) {
             addMovement(out, account, 6, history, "B", QStringLiteral("TRF-%1").arg(out),
                         QStringLiteral("Transferência para a conta %1").arg(to->seq), date, cents, null, null, null);
             addMovement(in, *to, 7, history, "B", QStringLiteral("TRF-%1").arg(out),
-                        QStringLiteral("Transferência da conta %1").arg(account.seq), date, cents, null, null, num(out));
+                        QStringLiteral("Transferência da conta %1").arg(account.seq), date, cents, null, null,
+                        num(out));
             made += 2;
         } else if (r < 70) { // payment of a payable title
             const qint64 title = nextTitle++;
             tpag.add({num(title), num(account.company), num(1 + supplierShare.pick(rng)),
                       text(QStringLiteral("NF-%1").arg(title)), amount(cents),
-                      text(description(rng, QStringLiteral("Título gerado %1").arg(title)).left(200).simplified()), when(date.addDays(-20)),
-                      when(date.addDays(-2))});
+                      text(description(rng, QStringLiteral("Título gerado %1").arg(title)).left(200).simplified()),
+                      when(date.addDays(-20)), when(date.addDays(-2))});
             const int costRows = pick(10) < 3 ? 0 : pick(10) < 6 ? 1 : 2;
             qint64 left = cents;
             for (int i = 0; i < costRows; ++i) {
@@ -440,9 +469,9 @@ void generateVolume(Connection &c, int movements, quint32 seed) {
             auto opt = [&](qint64 v) { return v ? amount(v) : null; };
             auto acct = [&](qint64 v, int conta) { return v ? num(conta) : null; };
             pag.add({num(nextPayment++), num(seq), num(title), when(date), amount(gross), opt(acr1), opt(acr2),
-                     opt(desc1), opt(desc2), acct(acr1, oneOf(master.surchargesPaid)), acct(acr2, oneOf(master.surchargesPaid)),
-                     acct(desc1, oneOf(master.discountsTaken)), acct(desc2, oneOf(master.discountsTaken)),
-                     amount(net)});
+                     opt(desc1), opt(desc2), acct(acr1, oneOf(master.surchargesPaid)),
+                     acct(acr2, oneOf(master.surchargesPaid)), acct(desc1, oneOf(master.discountsTaken)),
+                     acct(desc2, oneOf(master.discountsTaken)), amount(net)});
             made += 1;
             if (chance(2)) { // reversed a few days later
                 const qint64 generated = nextMov++;
@@ -456,7 +485,8 @@ void generateVolume(Connection &c, int movements, quint32 seed) {
         } else if (r < 90) { // receipt of a receivable title
             const qint64 title = nextTitle++;
             trec.add({num(title), num(account.company), num(1 + clientShare.pick(rng)),
-                      text(QStringLiteral("DP-%1").arg(title)), amount(cents), ledgerCode(), when(date.addDays(-30)), when(date)});
+                      text(QStringLiteral("DP-%1").arg(title)), amount(cents), ledgerCode(), when(date.addDays(-30)),
+                      when(date)});
             qint64 acr1 = chance(15) ? 1 + pick(5000) : 0, acr2 = chance(10) ? 1 + pick(2000) : 0;
             qint64 desc1 = chance(15) ? 1 + pick(3000) : 0, desc2 = chance(5) ? 1 + pick(1000) : 0;
             if (cents + acr1 + acr2 - desc1 - desc2 <= 0)
@@ -468,23 +498,24 @@ void generateVolume(Connection &c, int movements, quint32 seed) {
             auto opt = [&](qint64 v) { return v ? amount(v) : null; };
             auto acct = [&](qint64 v, int conta) { return v ? num(conta) : null; };
             rec.add({num(nextPayment++), num(seq), num(title), when(date), amount(cents), opt(acr1), opt(acr2),
-                     opt(desc1), opt(desc2), acct(acr1, oneOf(master.surchargesRecv)), acct(acr2, oneOf(master.surchargesRecv)),
-                     acct(desc1, oneOf(master.discountsGiven)), acct(desc2, oneOf(master.discountsGiven)),
-                     amount(net)});
+                     opt(desc1), opt(desc2), acct(acr1, oneOf(master.surchargesRecv)),
+                     acct(acr2, oneOf(master.surchargesRecv)), acct(desc1, oneOf(master.discountsGiven)),
+                     acct(desc2, oneOf(master.discountsGiven)), amount(net)});
             made += 1;
         } else if (r < 95) { // unidentified credit
             const qint64 seq = nextMov++;
             addMovement(seq, account, 1, 8, "I", QStringLiteral("CRD-%1").arg(seq),
                         QStringLiteral("Crédito não identificado"), date, cents, optional(40, ledger), null, null);
-            cred.add({num(nextCredit++), num(seq), optional(30, num(1 + clientShare.pick(rng))), when(date.addDays(1))});
+            cred.add(
+                {num(nextCredit++), num(seq), optional(30, num(1 + clientShare.pick(rng))), when(date.addDays(1))});
             made += 1;
         } else if (r < 98) { // post-dated cheque settlement
             const qint64 chequeSeq = nextCheque++;
             cheque.add({num(chequeSeq), num(account.company), num(1 + clientShare.pick(rng)), ledgerCode(),
                         text(QStringLiteral("CH-%1").arg(chequeSeq)), amount(cents), when(date)});
             const qint64 seq = nextMov++;
-            addMovement(seq, account, 10, 9, "Q", QStringLiteral("CH-%1").arg(chequeSeq), QString(), date, cents,
-                        null, null, null);
+            addMovement(seq, account, 10, 9, "Q", QStringLiteral("CH-%1").arg(chequeSeq), QString(), date, cents, null,
+                        null, null);
             movCheque.add({num(chequeSeq), num(chequeSeq), num(seq), amount(cents)});
             made += 1;
         } else { // demonstrative

@@ -159,8 +159,8 @@ void createSqlite(const QString &folder, const CreateOptions &options) {
 QString createPostgres(const QString &serverConninfo, const QString &name, const CreateOptions &options) {
     {
         auto server = Connection::openPostgresRaw(serverConninfo);
-        server->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
-                               .arg(quoteIdentifier(name)));
+        server->execScript(
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(quoteIdentifier(name)));
     }
     const QString conninfo = conninfoWithDatabase(serverConninfo, name);
     try {

@@ -17,9 +17,9 @@ namespace hostdb {
 class Connection;
 
 struct CreateOptions {
-    bool demoData = true;      // the demo companies, accounts, ledger accounts and movements
-    int volumeMovements = 0;   // extra generated movements for benchmarks (needs demoData)
-    quint32 seed = 20261215;   // of the generated movements
+    bool demoData = true;    // the demo companies, accounts, ledger accounts and movements
+    int volumeMovements = 0; // extra generated movements for benchmarks (needs demoData)
+    quint32 seed = 20261215; // of the generated movements
 };
 
 // The text of a compiled-in SQL file ("sqlite/schema.sql", "demo.sql", ...).
@@ -30,8 +30,7 @@ void createSqlite(const QString &folder, const CreateOptions &options = {});
 
 // Creates the database `name` on the server that serverConninfo reaches and fills it.
 // Returns the connection string of the new database.
-QString createPostgres(const QString &serverConninfo, const QString &name,
-                       const CreateOptions &options = {});
+QString createPostgres(const QString &serverConninfo, const QString &name, const CreateOptions &options = {});
 
 // As createPostgres without volume, but copies a template database that is built once per
 // server and per version of the SQL files (named mbhost_tpl_<demo|empty>_<hash>): about

@@ -18,13 +18,17 @@ int main(int argc, char **argv) {
     parser.setApplicationDescription(QStringLiteral("Creates a host database (schemas, host objects, demo data)."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"), QStringLiteral("sqlite")},
+        {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"),
+         QStringLiteral("sqlite")},
         {QStringLiteral("db"), QStringLiteral("SQLite: the folder to create."), QStringLiteral("folder")},
-        {QStringLiteral("server"), QStringLiteral("PostgreSQL: libpq connection string of the server."), QStringLiteral("conninfo")},
+        {QStringLiteral("server"), QStringLiteral("PostgreSQL: libpq connection string of the server."),
+         QStringLiteral("conninfo")},
         {QStringLiteral("name"), QStringLiteral("PostgreSQL: name of the database to create."), QStringLiteral("name")},
         {QStringLiteral("empty"), QStringLiteral("No demo data.")},
-        {QStringLiteral("volume"), QStringLiteral("Generated bank movements to add."), QStringLiteral("n"), QStringLiteral("0")},
-        {QStringLiteral("seed"), QStringLiteral("Seed of the generated movements."), QStringLiteral("seed"), QStringLiteral("20261215")},
+        {QStringLiteral("volume"), QStringLiteral("Generated bank movements to add."), QStringLiteral("n"),
+         QStringLiteral("0")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the generated movements."), QStringLiteral("seed"),
+         QStringLiteral("20261215")},
     });
     parser.process(app);
 
@@ -38,7 +42,8 @@ int main(int argc, char **argv) {
         if (parser.value(QStringLiteral("engine")) == QLatin1String("postgresql")) {
             if (!parser.isSet(QStringLiteral("server")) || !parser.isSet(QStringLiteral("name")))
                 parser.showHelp(2);
-            hostdb::createPostgres(parser.value(QStringLiteral("server")), parser.value(QStringLiteral("name")), options);
+            hostdb::createPostgres(parser.value(QStringLiteral("server")), parser.value(QStringLiteral("name")),
+                                   options);
         } else {
             if (!parser.isSet(QStringLiteral("db")))
                 parser.showHelp(2);

@@ -63,8 +63,7 @@ void SortByColumn(QTableView *grid, int column) {
     const QString asc = QStringLiteral(" ASC /* ORDER ASC */");
     const QString desc = QStringLiteral(" DESC /* ORDER DESC */");
     // The caller's own plain order by this column counts as ascending already.
-    const bool ascendingNow = s.contains(QStringLiteral(" order by ") + q + asc)
-        || order.trimmed() == q;
+    const bool ascendingNow = s.contains(QStringLiteral(" order by ") + q + asc) || order.trimmed() == q;
     n += QStringLiteral(" order by ") + q + (ascendingNow ? desc : asc);
 
     query.setSql(QStringList{n});
@@ -132,8 +131,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TLookupForm(parent) {
     g->setColumnStretch(1, 1);
     root->addWidget(Panel1);
 
-    DBGrid1 = addGrid(root, QStringLiteral("DBGrid1"), [this] { DBGrid1DblClick(); },
-                      [this](int column) { DBGrid1TitleClick(column); });
+    DBGrid1 = addGrid(
+        root, QStringLiteral("DBGrid1"), [this] { DBGrid1DblClick(); },
+        [this](int column) { DBGrid1TitleClick(column); });
 
     Pesquisar2 = makeMenus(QStringLiteral("&Pesquisar"), QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"));
     setPopup(DBGrid1, PopupMenu1);

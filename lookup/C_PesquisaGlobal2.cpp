@@ -41,8 +41,9 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : TColumnLookupForm(pare
     g->setColumnStretch(2, 1);
     root->addWidget(Panel1);
 
-    DBGrid1 = addGrid(root, QStringLiteral("DBGrid1"), [this] { DBGrid1DblClick(); },
-                      [this](int column) { DBGrid1TitleClick(column); });
+    DBGrid1 = addGrid(
+        root, QStringLiteral("DBGrid1"), [this] { DBGrid1DblClick(); },
+        [this](int column) { DBGrid1TitleClick(column); });
 
     Localizar1 = makeMenus(QStringLiteral("&Pesquisar"), QStringLiteral("Localizar1"), QStringLiteral("&Localizar"));
     setPopup(this, PopupMenu1);
@@ -57,8 +58,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : TColumnLookupForm(pare
     watchKeys();
 }
 
-QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style) {
+QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style) {
     wrapStatement(SQL, QString());
     openQuery();
 

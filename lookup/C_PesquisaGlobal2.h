@@ -21,8 +21,7 @@ public:
 
     // Runs a lookup; the arguments mean what they mean for TF_PesquisaGlobal5::Open, with
     // DefaultOperator counted in this window's list (1 "Contendo", 2 "Iniciado", ...).
-    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style);
+    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
     // Declared for the callers, not used by the window.
     int ResultField = 0;

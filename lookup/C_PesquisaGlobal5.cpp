@@ -19,9 +19,9 @@ TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
 // Builds the window hidden: tool strip, search panel, grid and the two context menus.
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TColumnLookupForm(parent) {
-    QVBoxLayout *root = beginWindow(QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("ToolBar2"),
-                                    QStringLiteral("ToolButton2"), &ToolBar2, &ToolButton2,
-                                    &Panel_TopToolBar, &Bevel_Panel);
+    QVBoxLayout *root =
+        beginWindow(QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("ToolBar2"), QStringLiteral("ToolButton2"),
+                    &ToolBar2, &ToolButton2, &Panel_TopToolBar, &Bevel_Panel);
     B_Localiza = addFindTool(ToolBar2, &Panel2);
     endToolStrip(ToolBar2);
 
@@ -43,8 +43,9 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TColumnLookupForm(pare
     grid->setColumnStretch(2, 1);
     root->addWidget(Panel1);
 
-    DBGrid1 = addGrid(root, QStringLiteral("DBGrid1"), [this] { DBGrid1DblClick(); },
-                      [this](int column) { DBGrid1TitleClick(column); });
+    DBGrid1 = addGrid(
+        root, QStringLiteral("DBGrid1"), [this] { DBGrid1DblClick(); },
+        [this](int column) { DBGrid1TitleClick(column); });
 
     Localizar1 = makeMenus(QStringLiteral("&Localizar"), QStringLiteral("Localizar1"), QStringLiteral("Localizar"));
     setPopup(this, PopupMenu1);
@@ -78,8 +79,8 @@ void TF_PesquisaGlobal5::openQuery() {
     goToRow(DBGrid1, 0);
 }
 
-QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style, const QString &OrderField) {
+QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const QString &OrderField) {
     wrapStatement(SQL, OrderField);
     openQuery();
 

@@ -37,8 +37,8 @@ public:
     // first display (empty: the statement's own order). Returns the value of ResultField in
     // the accepted row, or the null variant (cancelled, closed, or an empty grid).
     // A statement that fails to open raises its database error.
-    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style, const QString &OrderField = QString());
+    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QString &OrderField = QString());
 
     // The comparison part of a search condition and its value (see lookup::Predicado).
     static lookup::Comparison Predicado(const QString &operador, const QString &valor) {
@@ -46,7 +46,7 @@ public:
     }
 
     // --- handlers (OK and Cancel: see lookup::TLookupForm)
-    void B_LocalizaClick();         // the search; stops silently when it finds several rows
+    void B_LocalizaClick(); // the search; stops silently when it finds several rows
     void DBGrid1TitleClick(int column);
     void DBGrid1DblClick();
     void Pesquisar1Click();

@@ -84,7 +84,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : TColumnLoo
     DataSource1->setColumnFields(QVector<int>(kGridColumns, -1));
     DataSource1->setCheckColumn(grdColunSelecionado, 1, 0);
     DataSource1->rowForeground = [this](int row) { return rowColour(row); };
-    cxGrid1 = addGrid(root, QStringLiteral("cxGrid1"), [this] { cxGrid1DBTableView1DblClick(); }, nullptr);
+    cxGrid1 = addGrid(
+        root, QStringLiteral("cxGrid1"), [this] { cxGrid1DBTableView1DblClick(); }, nullptr);
     QPalette gp = cxGrid1->palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
         gp.setColor(g, QPalette::Highlight, QColor(10, 36, 106));

@@ -26,12 +26,12 @@ class QToolButton;
 
 // How a caller configures the dialog.
 struct TParametrosPesquisa {
-    QString Sql;                       // the caller's select statement
-    QVariant ResultField;              // multiple selection: 0-based field collected per row
-    QVariant DefaultField;             // 1-based entry of the search column list
-    QVariant DefaultOperator;          // 1-based entry of the comparison list
-    QString nomeCampoAtivo;            // active-flag column (upper case); empty: detect it
-    pgStyle Style = pgWordSearch;      // not consulted
+    QString Sql;                  // the caller's select statement
+    QVariant ResultField;         // multiple selection: 0-based field collected per row
+    QVariant DefaultField;        // 1-based entry of the search column list
+    QVariant DefaultOperator;     // 1-based entry of the comparison list
+    QString nomeCampoAtivo;       // active-flag column (upper case); empty: detect it
+    pgStyle Style = pgWordSearch; // not consulted
     bool utilizaMultiplasSelecao = false;
     bool EscondeCheckAtivoInativo = false; // hide the state boxes (their filter stays)
 };

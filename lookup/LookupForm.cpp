@@ -1,9 +1,9 @@
 #include "lookup/LookupForm.h"
 
-#include "common/windowfont.h"
 #include "common/errors.h"
 #include "common/guard.h"
 #include "common/variant.h"
+#include "common/windowfont.h"
 #include "database/database.h"
 #include "database/query.h"
 #include "lookup/QueryModel.h"
@@ -67,8 +67,7 @@ WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 TLookupForm::TLookupForm(QWidget *parent)
     : QDialog(parent), Query(std::make_unique<db::Query>(QStringLiteral("Data_Base"))) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     // The window font of the library, set before any control exists (the grid's rows are
     // sized from it).
@@ -164,9 +163,8 @@ void TLookupForm::openQuery() {
     goToRow(m_grid, 0);
 }
 
-QVBoxLayout *TLookupForm::beginWindow(const QString &name, const QString &toolBarName,
-                                      const QString &separatorName, widgets::ToolBar **toolBar,
-                                      widgets::ToolDivider **separator, QWidget **topPanel,
+QVBoxLayout *TLookupForm::beginWindow(const QString &name, const QString &toolBarName, const QString &separatorName,
+                                      widgets::ToolBar **toolBar, widgets::ToolDivider **separator, QWidget **topPanel,
                                       widgets::Bevel **bevel) {
     setObjectName(name);
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -232,10 +230,9 @@ QTableView *TLookupForm::addGrid(QVBoxLayout *root, const QString &name, std::fu
     root->addWidget(g, 1);
     handle(g, &QTableView::doubleClicked, std::move(dblClick));
     if (titleClick) {
-        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                [this, titleClick = std::move(titleClick)](int column) {
-                    app::guard(this, [&] { titleClick(column); });
-                });
+        connect(
+            g->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this, titleClick = std::move(titleClick)](int column) { app::guard(this, [&] { titleClick(column); }); });
     }
     return g;
 }
@@ -325,8 +322,8 @@ bool TLookupForm::eventFilter(QObject *watched, QEvent *event) {
             if (w && w->window() == this) {
                 auto *ke = static_cast<QKeyEvent *>(event);
                 int k = ke->key() == Qt::Key_Enter ? int(Qt::Key_Return) : ke->key();
-                k |= int(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
-                                            | Qt::MetaModifier));
+                k |= int(ke->modifiers() &
+                         (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
                 handled = menuKey(w, k);
             }
         });
@@ -416,16 +413,16 @@ void TLookupForm::fitColumns(QTableView *grid) {
 
 TColumnLookupForm::TColumnLookupForm(QWidget *parent) : TLookupForm(parent) {}
 
-void TColumnLookupForm::makeSearchFields(QWidget *parent, bool containingFirst, int columnWidth,
-                                         int comparisonWidth) {
+void TColumnLookupForm::makeSearchFields(QWidget *parent, bool containingFirst, int columnWidth, int comparisonWidth) {
     ComboBox1 = new QComboBox(parent);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(columnWidth);
     ComboBox2 = new QComboBox(parent);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    const QStringList like = containingFirst
-        ? QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")}
-        : QStringList{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo")};
+    const QStringList like =
+        containingFirst
+            ? QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")}
+            : QStringList{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo")};
     ComboBox2->addItems(like + QStringList{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
                                            QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
     ComboBox2->setFixedWidth(comparisonWidth);
@@ -461,8 +458,7 @@ void TColumnLookupForm::wrapStatement(const QString &SQL, const QString &orderFi
     Query->clearSql();
     const QString alias = Query->database().dialect().derivedTableAlias();
     QStringList lines{QStringLiteral("SELECT * FROM ("), SQL,
-                      alias.isEmpty() ? QStringLiteral(")") : QStringLiteral(") ") + alias,
-                      kWhereMarker, kOrderMarker};
+                      alias.isEmpty() ? QStringLiteral(")") : QStringLiteral(") ") + alias, kWhereMarker, kOrderMarker};
     if (!orderField.trimmed().isEmpty())
         lines << QStringLiteral("ORDER BY ") + db::Dialect::quoteIdentifier(orderField.trimmed());
     Query->setSql(lines);

@@ -113,9 +113,8 @@ protected:
     // margins, then starts the tool strip (its row of buttons named toolBarName) with OK,
     // Cancel and a divider named separatorName. The window adds its own tools and closes
     // the strip with endToolStrip(). Returns the window's layout.
-    QVBoxLayout *beginWindow(const QString &name, const QString &toolBarName,
-                             const QString &separatorName, widgets::ToolBar **toolBar,
-                             widgets::ToolDivider **separator, QWidget **topPanel = nullptr,
+    QVBoxLayout *beginWindow(const QString &name, const QString &toolBarName, const QString &separatorName,
+                             widgets::ToolBar **toolBar, widgets::ToolDivider **separator, QWidget **topPanel = nullptr,
                              widgets::Bevel **bevel = nullptr);
     // Adds the hidden Table button at the end of the strip.
     void endToolStrip(widgets::ToolBar *bar);
@@ -160,6 +159,7 @@ protected:
     static void goToRow(QTableView *grid, int row);
     // Sizes the visible columns to their titles and first rows, within limits.
     static void fitColumns(QTableView *grid);
+
 private:
     bool menuKey(QWidget *from, int key);
 

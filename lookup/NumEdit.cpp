@@ -122,9 +122,7 @@ QString TNumEdit::groupedText(double x) const {
     return s;
 }
 
-QString TNumEdit::displayText() const {
-    return FShowSeparator ? groupedText(Value()) : fixedText(Value());
-}
+QString TNumEdit::displayText() const { return FShowSeparator ? groupedText(Value()) : fixedText(Value()); }
 
 void TNumEdit::setValue(double x) {
     setText(fixedText(x));
@@ -164,9 +162,7 @@ bool TNumEdit::allSelected() const { return selectedText().size() == text().size
 // --- key handling -------------------------------------------------------------------------
 
 // Start of the selection, or the caret when nothing is selected.
-static int selStart(const QLineEdit *e) {
-    return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
-}
+static int selStart(const QLineEdit *e) { return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition(); }
 
 // Every key goes to OnKeyDown first. Character keys (printable characters, Backspace and
 // the clipboard commands, Ctrl+letter as its control code) then run the character steps;
@@ -195,8 +191,8 @@ void TNumEdit::keyPressEvent(QKeyEvent *event) {
             ch = ctrl ? QChar(127) : QChar(8);
         else if (ctrl && !alt && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
             ch = QChar(event->key() - Qt::Key_A + 1);
-        else if (!ctrl && !alt && !event->text().isEmpty() && event->text().at(0) >= QLatin1Char(' ')
-                 && event->text().at(0) != QChar(127))
+        else if (!ctrl && !alt && !event->text().isEmpty() && event->text().at(0) >= QLatin1Char(' ') &&
+                 event->text().at(0) != QChar(127))
             ch = event->text().at(0);
         if (ch.isNull()) {
             QLineEdit::keyPressEvent(event);
@@ -245,11 +241,9 @@ void TNumEdit::FilterKey(QChar &key) {
     if (key == QLatin1Char(',') || key == QLatin1Char('.'))
         key = sep;
     const ushort u = key.unicode();
-    const bool inSet = key == sep
-        || (u < 64 && (u == 3 || u == 8 || u == 22 || u == 24 || u == ',' || u == '-' || u == '.'
-                       || (u >= '0' && u <= '9')));
-    const bool beforeMinus = Value() < 0 && cursorPosition() == 0 && !hasSelectedText()
-        && key != QLatin1Char('-');
+    const bool inSet = key == sep || (u < 64 && (u == 3 || u == 8 || u == 22 || u == 24 || u == ',' || u == '-' ||
+                                                 u == '.' || (u >= '0' && u <= '9')));
+    const bool beforeMinus = Value() < 0 && cursorPosition() == 0 && !hasSelectedText() && key != QLatin1Char('-');
     const bool noDecimals = key == sep && FDecimals == 0;
     if (!inSet || beforeMinus || noDecimals) {
         beep();
@@ -354,9 +348,7 @@ void TNumEdit::focusOutEvent(QFocusEvent *event) {
     app::guard(this, [this] { runExit(); });
 }
 
-void TNumEdit::performExit() {
-    runExit();
-}
+void TNumEdit::performExit() { runExit(); }
 
 // The exit handling: a failed range check throws the silent abort (the focus has been
 // taken back); otherwise OnExit runs and may throw.
@@ -421,7 +413,8 @@ void TNumEdit::contextMenuEvent(QContextMenuEvent *event) {
 // Focused: the edit paints its plain text. Otherwise the formatted form is painted in the
 // edit's frame, aligned like the text, grey when disabled.
 void TNumEdit::paintEvent(QPaintEvent *event) {
-    app::guardLater(this, [&] { paintValue(event); }, &m_paintReported);
+    app::guardLater(
+        this, [&] { paintValue(event); }, &m_paintReported);
 }
 
 void TNumEdit::paintValue(QPaintEvent *event) {

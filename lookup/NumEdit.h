@@ -32,10 +32,10 @@ public:
     ~TNumEdit() override;
 
     // --- properties
-    double Value() const;                 // read from the text (TextToValue)
-    void setValue(double x);              // the text becomes the fixed form of x
+    double Value() const;    // read from the text (TextToValue)
+    void setValue(double x); // the text becomes the fixed form of x
     int Decimals() const { return FDecimals; }
-    void setDecimals(int decimals);       // 0..255; rewrites the text from the value
+    void setDecimals(int decimals); // 0..255; rewrites the text from the value
     double MaxValue() const { return FMaxValue; }
     void setMaxValue(double v) { FMaxValue = v; }
     double MinValue() const { return FMinValue; }
@@ -46,8 +46,8 @@ public:
     void setAlignment(TAlignment a);
 
     // --- the two text forms of a value under the process locale
-    QString fixedText(double x) const;    // "-1234,50": no grouping, Decimals places
-    QString groupedText(double x) const;  // "-1.234,50"
+    QString fixedText(double x) const;   // "-1234,50": no grouping, Decimals places
+    QString groupedText(double x) const; // "-1.234,50"
     // The text painted while the control has no focus.
     QString displayText() const;
 
@@ -95,7 +95,7 @@ private:
     void ToggleSign(QChar &key);
     void HandleDecimalSeparator(QChar &key);
     void LimitDecimals(QChar &key);
-    void runExit(); // range check, then OnExit; throws as performExit
+    void runExit();                      // range check, then OnExit; throws as performExit
     void paintValue(QPaintEvent *event); // the painting, under the paint guard
     bool allSelected() const;
     static QChar decimalSeparator();

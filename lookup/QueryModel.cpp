@@ -14,8 +14,7 @@ const int kBatch = 256; // rows read per request of a view
 bool isNumeric(db::FieldType t) { return t == db::FieldType::Float || t == db::FieldType::Integer; }
 } // namespace
 
-QueryModel::QueryModel(db::Query *query, QObject *parent)
-    : QAbstractTableModel(parent), m_query(query) {}
+QueryModel::QueryModel(db::Query *query, QObject *parent) : QAbstractTableModel(parent), m_query(query) {}
 
 // Opens (or reopens) the query; a failure to open propagates to the caller's guard.
 void QueryModel::open() {
@@ -148,13 +147,10 @@ void QueryModel::dropClosedRows() {
 }
 
 // Reads every remaining row (see fetchTo for failures).
-void QueryModel::fetchAll() {
-    fetchTo(std::numeric_limits<int>::max());
-}
+void QueryModel::fetchAll() { fetchTo(std::numeric_limits<int>::max()); }
 
 QVariant QueryModel::value(int row, int field) const {
-    if (!m_query->isOpen() || row < 0 || row >= m_query->fetchedCount() || field < 0
-        || field >= m_query->fieldCount())
+    if (!m_query->isOpen() || row < 0 || row >= m_query->fetchedCount() || field < 0 || field >= m_query->fieldCount())
         return app::nullVariant();
     return m_query->valueAt(row, field);
 }
@@ -210,8 +206,7 @@ QVariant QueryModel::cellData(const QModelIndex &index, int role) const {
         return QVariant();
     }
     switch (role) {
-    case Qt::DisplayRole:
-        return field >= 0 ? displayText(index.row(), field) : QString();
+    case Qt::DisplayRole: return field >= 0 ? displayText(index.row(), field) : QString();
     case Qt::ToolTipRole: {
         const int whole = m_toolTipFields.value(index.column(), -1);
         return whole >= 0 ? QVariant(displayText(index.row(), whole)) : QVariant();
@@ -227,8 +222,7 @@ QVariant QueryModel::cellData(const QModelIndex &index, int role) const {
                 return c;
         }
         return QVariant();
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -305,7 +299,8 @@ void QueryModel::fetchMore(const QModelIndex &parent) {
     });
     if (!ok) {
         m_failed = true;
-        QMetaObject::invokeMethod(this, [this] { guarded([&] { dropClosedRows(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { guarded([&] { dropClosedRows(); }); }, Qt::QueuedConnection);
         return;
     }
     guarded([&] { announce(); });

@@ -99,7 +99,7 @@ private:
 
     db::Query *m_query;
     int m_rows = 0;
-    QVector<int> m_fields;   // empty: column i is field i
+    QVector<int> m_fields; // empty: column i is field i
     QVector<QString> m_titles;
     QVector<int> m_toolTipFields; // per column: the field of the whole value, -1 none
     int m_checkColumn = -1;

@@ -67,8 +67,8 @@ SearchCondition searchLine(const db::Dialect &dialect, const QString &column, co
         expr = like ? asText : col;
         break;
     }
-    Comparison comparison = (mode == CaseMode::Exact && like && !postgres) ? globPredicate(operador, value)
-                                                                          : Predicado(operador, value);
+    Comparison comparison =
+        (mode == CaseMode::Exact && like && !postgres) ? globPredicate(operador, value) : Predicado(operador, value);
     // PostgreSQL's LIKE takes a backslash as its escape character; SQLite's has none.
     if (like && postgres)
         comparison.text += QStringLiteral(" ESCAPE ''");

@@ -3,14 +3,14 @@
 #include "common/guard.h"
 #include "common/messages.h"
 #include "common/variant.h"
+#include "data/Statements.h"
 #include "data/U_Datamodule_Library.h"
+#include "database/query.h"
 #include "errors/U_Erro.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
-#include "database/query.h"
-#include "data/Statements.h"
 
 #include <QApplication>
 #include <QPointer>

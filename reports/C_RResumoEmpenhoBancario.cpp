@@ -88,8 +88,8 @@ QLabel *TCF_RResumoEmpenhoBancario::rotulo(const QString &name, const QString &t
 }
 
 // A check box in the window font at its place.
-QCheckBox *TCF_RResumoEmpenhoBancario::caixa(const QString &name, const QString &text, int left, int top,
-                                             bool checked, QWidget *parent) {
+QCheckBox *TCF_RResumoEmpenhoBancario::caixa(const QString &name, const QString &text, int left, int top, bool checked,
+                                             QWidget *parent) {
     auto *box = new QCheckBox(text, parent ? parent : this);
     box->setObjectName(name);
     box->setFont(forms::windowFont());

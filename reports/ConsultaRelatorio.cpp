@@ -143,8 +143,8 @@ QString textoInteiro(const QVariant &v) {
 // One field of RFC 4180: quoted when it holds a quote, a comma or a line break, with inner
 // quotes doubled.
 QString campoCsv(const QString &texto) {
-    if (!texto.contains(QLatin1Char('"')) && !texto.contains(QLatin1Char(',')) &&
-        !texto.contains(QLatin1Char('\n')) && !texto.contains(QLatin1Char('\r')))
+    if (!texto.contains(QLatin1Char('"')) && !texto.contains(QLatin1Char(',')) && !texto.contains(QLatin1Char('\n')) &&
+        !texto.contains(QLatin1Char('\r')))
         return texto;
     QString q = texto;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -157,18 +157,15 @@ QString textoCampo(const db::Field &campo, Tipo tipo) {
         return QString();
     const QVariant v = campo.value();
     switch (tipo) {
-    case Tipo::Inteiro:
-        return textoInteiro(v);
-    case Tipo::Valor:
-        return textoValor(campo.asFloat());
+    case Tipo::Inteiro: return textoInteiro(v);
+    case Tipo::Valor: return textoValor(campo.asFloat());
     case Tipo::Data:
         if (v.metaType().id() == QMetaType::QDateTime)
             return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (v.metaType().id() == QMetaType::QDate)
             return v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
         return campo.asString();
-    case Tipo::Texto:
-        return campo.asString();
+    case Tipo::Texto: return campo.asString();
     }
     return campo.asString();
 }
@@ -186,7 +183,8 @@ QString nomeConsultaRelatorio() { return QStringLiteral("RResumoEmpenhoBancario.
 
 // The refused line as typed and its place; the message is the one the window shows.
 ObjetoCustoNaoCadastrado::ObjetoCustoNaoCadastrado(const QString &linha_, int indice_)
-    : std::runtime_error((QStringLiteral("Ojeto de Custo (") + linha_ + QStringLiteral(") não cadastrado!")).toStdString()),
+    : std::runtime_error(
+          (QStringLiteral("Ojeto de Custo (") + linha_ + QStringLiteral(") não cadastrado!")).toStdString()),
       linha(linha_), indice(indice_) {}
 
 // Fills list key 1 with the codes of the lines, through the shared list-table routines on

@@ -104,8 +104,7 @@ QString recusaContaContabil(const ContaContabil &conta, double grupo) {
 }
 
 // See the header.
-QString linhaContaCorrente(bool somenteAtivas, double valorCampo, const QString &textoCampo,
-                           const QString &nomeConta) {
+QString linhaContaCorrente(bool somenteAtivas, double valorCampo, const QString &textoCampo, const QString &nomeConta) {
     const QString inicio = somenteAtivas && valorCampo == 0 ? QStringLiteral("Conta Corrente (somente ativas): ")
                                                             : QStringLiteral("Conta Corrente: ");
     return inicio + textoCampo + QStringLiteral(" - ") + nomeConta;

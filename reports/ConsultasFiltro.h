@@ -57,8 +57,7 @@ QString recusaContaContabil(const ContaContabil &conta, double grupo);
 // The bank-account line of the report header: "Conta Corrente (somente ativas): " when only
 // active accounts count and no account was chosen, else "Conta Corrente: "; then the
 // account field as typed, " - " and the account's name.
-QString linhaContaCorrente(bool somenteAtivas, double valorCampo, const QString &textoCampo,
-                           const QString &nomeConta);
+QString linhaContaCorrente(bool somenteAtivas, double valorCampo, const QString &textoCampo, const QString &nomeConta);
 
 // Messages of the filter screen.
 QString msgContaNaoLocalizada();

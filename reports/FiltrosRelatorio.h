@@ -10,18 +10,18 @@
 namespace reports {
 
 struct FiltrosRelatorio {
-    double empresa = 0;        // company code; 0: every permitted company
-    double grupo = 0;          // financial group; 0: all
-    double empenho = 0;        // ledger account (codigo_empenho); 0: all
-    QDateTime dataInicial;     // first day of the period; invalid when the date edit is empty
-    QDateTime dataFinal;       // last day of the period; invalid when the date edit is empty
-    QDateTime dataBase;        // no movement after this instant is reported
-    bool bancario = true;      // origins
+    double empresa = 0;    // company code; 0: every permitted company
+    double grupo = 0;      // financial group; 0: all
+    double empenho = 0;    // ledger account (codigo_empenho); 0: all
+    QDateTime dataInicial; // first day of the period; invalid when the date edit is empty
+    QDateTime dataFinal;   // last day of the period; invalid when the date edit is empty
+    QDateTime dataBase;    // no movement after this instant is reported
+    bool bancario = true;  // origins
     bool transferencia = true;
     bool pagar = true;
     bool receber = true;
     bool estorno = true;
-    double conta = 0;          // bank account's internal key; 0: all accounts
+    double conta = 0; // bank account's internal key; 0: all accounts
     bool demonstrativo = false;
     bool somenteAtiva = false; // bank accounts: active ones only
     QStringList objetosCusto;  // lines of the cost-object list as typed (may hold blanks)

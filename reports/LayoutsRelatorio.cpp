@@ -17,6 +17,7 @@ struct NomesLayout {
     const char *cabecalhoObjeto, *rodapeObjeto;
 };
 
+// clang-format off
 const NomesLayout kRetrato{"L_Empresa", "L_DataBase",
                            {"ppBancario", "ppTransferencia", "ppPagar", "ppReceber", "ppEstorno"},
                            "ppLabel15", "ppLabel16", "ppLabel11",
@@ -28,6 +29,7 @@ const NomesLayout kPaisagem{"ppLabel19", "ppLabel21",
                             "ppLabel35", "ppLabel36", "ppLabel34",
                             "ppImage1", "ppLabel49",
                             "ppGroupHeaderBand6", "ppGroupFooterBand6"};
+// clang-format on
 
 // The names of one layout's items.
 const NomesLayout &nomes(Layout layout) { return layout == Layout::Retrato ? kRetrato : kPaisagem; }

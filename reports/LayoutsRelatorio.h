@@ -30,25 +30,25 @@ QString recursoLayout(Layout layout);
 
 // What the header shows.
 struct CabecalhoRelatorio {
-    QString empresa;            // the company as its list shows it ("( 07) NAME", "<Todas>")
-    QDate dataInicial;          // null: from the first movement
-    QDate dataFinal;            // null: to the last movement
+    QString empresa;   // the company as its list shows it ("( 07) NAME", "<Todas>")
+    QDate dataInicial; // null: from the first movement
+    QDate dataFinal;   // null: to the last movement
     QDate dataBase;
-    bool bancario = true;       // origins
+    bool bancario = true; // origins
     bool transferencia = true;
     bool pagar = true;
     bool receber = true;
     bool estorno = true;
-    QString grupo;              // description of the financial group ("< Todos >")
-    QString contaContabil;      // description of the ledger account ("< Todos >")
-    QString contaCorrente;      // the whole bank-account line (see linhaContaCorrente)
-    QString usuario;            // database user of the session
+    QString grupo;         // description of the financial group ("< Todos >")
+    QString contaContabil; // description of the ledger account ("< Todos >")
+    QString contaCorrente; // the whole bank-account line (see linhaContaCorrente)
+    QString usuario;       // database user of the session
 };
 
 // The print options of the filter screen.
 struct OpcoesImpressao {
-    bool exibirContas = true;       // "Exibir Contas Contábeis"
-    bool exibirLancamentos = true;  // "Exibir Lançamentos"
+    bool exibirContas = true;        // "Exibir Contas Contábeis"
+    bool exibirLancamentos = true;   // "Exibir Lançamentos"
     bool quebrarObjetoCusto = false; // "Quebrar por Objeto de Custo"
 };
 

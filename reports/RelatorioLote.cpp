@@ -6,12 +6,12 @@
 #include "data/Statements.h"
 #include "database/query.h"
 #include "database/types.h"
-#include "forms/querypipeline.h"
 #include "engine/error.h"
 #include "engine/exporters/outputfile.h"
 #include "engine/report.h"
 #include "errors/U_Erro.h"
 #include "forms/queryexport.h"
+#include "forms/querypipeline.h"
 #include "reports/ConsultaRelatorio.h"
 #include "reports/ConsultasFiltro.h"
 
@@ -21,9 +21,9 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <vector>
-#include <exception>
 
 namespace reports {
 
@@ -163,7 +163,8 @@ void verificarGravavel(const QString &opcao, const QString &caminho) {
     QFile teste(caminho);
     const bool existia = teste.exists();
     if (!teste.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw OpcaoInvalida(QStringLiteral("%1: não foi possível gravar %2: %3").arg(opcao, caminho, teste.errorString()));
+        throw OpcaoInvalida(
+            QStringLiteral("%1: não foi possível gravar %2: %3").arg(opcao, caminho, teste.errorString()));
     teste.close();
     if (!existia)
         teste.remove();
@@ -180,7 +181,8 @@ void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool re
     report.setPipeline(&linhas);
     OpcoesImpressao opcoes;
     opcoes.quebrarObjetoCusto = !o.filtros.objetosCusto.isEmpty();
-    report.onBeforePrint([&] { prepararLayout(report, o.layout, cabecalho, opcoes, [] { return GetLogotipoEmpresa(); }); });
+    report.onBeforePrint(
+        [&] { prepararLayout(report, o.layout, cabecalho, opcoes, [] { return GetLogotipoEmpresa(); }); });
     ligarSaldos(report, o.layout);
     report.setDeviceType(rpt::DeviceType::PdfFile);
     report.setFileName(destino);

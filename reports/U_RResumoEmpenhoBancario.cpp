@@ -9,10 +9,10 @@
 #include "data/Statements.h"
 #include "database/database.h"
 #include "database/query.h"
-#include "forms/querypipeline.h"
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
 #include "forms/Translation.h"
+#include "forms/querypipeline.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/NumEdit.h"
 #include "reports/ConsultaRelatorio.h"
@@ -76,10 +76,10 @@ TF_RResumoEmpenhoBancario::TF_RResumoEmpenhoBancario(QWidget *parent) : TCF_RRes
     Seq_Conta_Corrente->setToolTip(QStringLiteral("Usado somente em tempo de projeto (debug)"));
     Seq_Conta_Corrente->setFocusPolicy(Qt::NoFocus);
     Seq_Conta_Corrente->hide();
-    ckbQuebraCContabil = caixa(QStringLiteral("ckbQuebraCContabil"), QStringLiteral("Quebrar por Conta Contábil"),
-                               42, 49, true, GroupBox1);
-    CheckBox1 = caixa(QStringLiteral("CheckBox1"), QStringLiteral("Exibir Lançamentos Demonstrativos"), 25, 98,
-                      false, GroupBox1);
+    ckbQuebraCContabil = caixa(QStringLiteral("ckbQuebraCContabil"), QStringLiteral("Quebrar por Conta Contábil"), 42,
+                               49, true, GroupBox1);
+    CheckBox1 = caixa(QStringLiteral("CheckBox1"), QStringLiteral("Exibir Lançamentos Demonstrativos"), 25, 98, false,
+                      GroupBox1);
     ckbxObjetoCusto = caixa(QStringLiteral("ckbxObjetoCusto"), QStringLiteral("Quebrar por Objeto de Custo"), 25, 124,
                             false, GroupBox1);
     MemoObjetoCusto = new QPlainTextEdit(GroupBox1);
@@ -94,11 +94,11 @@ TF_RResumoEmpenhoBancario::TF_RResumoEmpenhoBancario(QWidget *parent) : TCF_RRes
     btnObjetoCusto->hide();
 
     // Tab order of the filters; the toolbar's buttons take no focus.
-    const QList<QWidget *> order{DBLookupComboBox1, AdrockDateTimeEdit1, AdrockDateTimeEdit2, NumEdit3,
-                                 cbContasAtivas,    NumEdit1,            NumEdit2,            AdrockDateTimeEdit3,
-                                 CbBancario,        CbTransferencia,     CbPagar,             CbReceber,
-                                 CbEstorno,         CheckBox3,           CheckBox4,           CheckBox1,
-                                 ckbxObjetoCusto,   MemoObjetoCusto,     ckbQuebraCContabil,  Seq_Conta_Corrente};
+    const QList<QWidget *> order{
+        DBLookupComboBox1,  AdrockDateTimeEdit1, AdrockDateTimeEdit2, NumEdit3,        cbContasAtivas,  NumEdit1,
+        NumEdit2,           AdrockDateTimeEdit3, CbBancario,          CbTransferencia, CbPagar,         CbReceber,
+        CbEstorno,          CheckBox3,           CheckBox4,           CheckBox1,       ckbxObjetoCusto, MemoObjetoCusto,
+        ckbQuebraCContabil, Seq_Conta_Corrente};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -131,9 +131,8 @@ TF_RResumoEmpenhoBancario::TF_RResumoEmpenhoBancario(QWidget *parent) : TCF_RRes
     connect(ckbxObjetoCusto, &QCheckBox::toggled, this,
             app::guarded(this, [this] { ckbxObjetoCustoClick(ckbxObjetoCusto); }));
     btnObjetoCusto->OnClick = handler(&TF_RResumoEmpenhoBancario::btnObjetoCustoClick);
-    new reports::KeyDownFilter(MemoObjetoCusto, [this](QObject *s, int &key, Qt::KeyboardModifiers m) {
-        MemoObjetoCustoKeyDown(s, key, m);
-    });
+    new reports::KeyDownFilter(
+        MemoObjetoCusto, [this](QObject *s, int &key, Qt::KeyboardModifiers m) { MemoObjetoCustoKeyDown(s, key, m); });
     B_Visualiza->OnClick = handler(&TF_RResumoEmpenhoBancario::B_VisualizaClick);
     B_Imprime->OnClick = handler(&TF_RResumoEmpenhoBancario::B_VisualizaClick);
     B_Exportar->OnClick = handler(&TF_RResumoEmpenhoBancario::B_ExportarClick);
@@ -193,8 +192,7 @@ void TF_RResumoEmpenhoBancario::NumEdit3Exit(QObject *) {
     const Contador emSaida(m_emSaida);
     const bool ativas = cbContasAtivas->isChecked();
     if (Seq_Conta_Corrente->Value() > 0) {
-        const std::optional<reports::ContaCorrente> conta =
-            reports::contaPorChave(Seq_Conta_Corrente->Value(), ativas);
+        const std::optional<reports::ContaCorrente> conta = reports::contaPorChave(Seq_Conta_Corrente->Value(), ativas);
         Label8->setText(conta ? conta->nome : QString());
         if (!conta) {
             // The account chosen no longer qualifies (made inactive, or only active ones
@@ -246,7 +244,8 @@ void TF_RResumoEmpenhoBancario::SpeedButton2Click(QObject *Sender) {
     if (!SpeedButton2->isEnabled())
         return;
     focar(NumEdit3);
-    QStringList sql = Q_Empresa->database().dialect()
+    QStringList sql = Q_Empresa->database()
+                          .dialect()
                           .statement(QStringLiteral("RResumoEmpenhoBancario.SpeedButton2"))
                           .split(QLatin1Char('\n'));
     if (Sender == NumEdit3)
@@ -259,8 +258,8 @@ void TF_RResumoEmpenhoBancario::SpeedButton2Click(QObject *Sender) {
     const QVariant rowId = pesquisa().Open(sql.join(QLatin1Char('\n')), 1, 2, 3, pgWordSearch);
     if (!app::isNull(rowId)) {
         const QString tabela = QStringLiteral("KORVA_FIN.CONTA_CORRENTE");
-        NumEdit3->setValue(BuscaValor(tabela, QStringLiteral("NUMERO_CONTA"), QStringLiteral("ROWID"), QString(), rowId)
-                               .toDouble());
+        NumEdit3->setValue(
+            BuscaValor(tabela, QStringLiteral("NUMERO_CONTA"), QStringLiteral("ROWID"), QString(), rowId).toDouble());
         Seq_Conta_Corrente->setValue(
             BuscaValor(tabela, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), QStringLiteral("ROWID"), QString(), rowId)
                 .toDouble());
@@ -516,8 +515,7 @@ reports::FiltrosRelatorio TF_RResumoEmpenhoBancario::filtros() const {
 
 // Landscape with ledger accounts shown but not broken by; portrait in every other case.
 rpt::Report *TF_RResumoEmpenhoBancario::layoutEscolhido() const {
-    return reports::escolherLayout(CheckBox3->isChecked(), ckbQuebraCContabil->isChecked()) ==
-                   reports::Layout::Paisagem
+    return reports::escolherLayout(CheckBox3->isChecked(), ckbQuebraCContabil->isChecked()) == reports::Layout::Paisagem
                ? ppRelQuebraCContabil.get()
                : ppReport2.get();
 }
@@ -547,8 +545,8 @@ reports::CabecalhoRelatorio TF_RResumoEmpenhoBancario::cabecalho() const {
     c.estorno = CbEstorno->isChecked();
     c.grupo = Label5->text();
     c.contaContabil = Label6->text();
-    c.contaCorrente = reports::linhaContaCorrente(cbContasAtivas->isChecked(), NumEdit3->Value(), NumEdit3->text(),
-                                                  Label8->text());
+    c.contaCorrente =
+        reports::linhaContaCorrente(cbContasAtivas->isChecked(), NumEdit3->Value(), NumEdit3->text(), Label8->text());
     return c;
 }
 

@@ -52,8 +52,8 @@ QString CutCellToolTips::cutValue(const QAbstractItemView *view, const QStyleOpt
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const QFontMetrics fm(option.font);
-    const bool cut = shown.contains(QLatin1Char('\n')) || shown.contains(QChar::LineSeparator)
-                     || fm.horizontalAdvance(shown) > textRect.width() - 2 * margin;
+    const bool cut = shown.contains(QLatin1Char('\n')) || shown.contains(QChar::LineSeparator) ||
+                     fm.horizontalAdvance(shown) > textRect.width() - 2 * margin;
     return cut ? value : QString();
 }
 

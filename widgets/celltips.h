@@ -25,8 +25,7 @@ protected:
                    const QModelIndex &index) override;
 
 private:
-    QString cutValue(const QAbstractItemView *view, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) const;
+    QString cutValue(const QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 };
 
 // Gives a grid the tooltips of cut cells (its delegate becomes a CutCellToolTips).

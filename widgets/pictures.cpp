@@ -4,9 +4,7 @@
 
 namespace widgets {
 
-QString picturePath(const QString &name) {
-    return QStringLiteral(":/mb/pictures/") + name + QStringLiteral(".png");
-}
+QString picturePath(const QString &name) { return QStringLiteral(":/mb/pictures/") + name + QStringLiteral(".png"); }
 
 // QIcon finds the @2x copy beside each file by itself.
 QIcon picture(const QString &name) {

@@ -256,8 +256,8 @@ ToolBarStrip buildToolBarStrip(QWidget *window, const QString &toolBarName) {
 }
 
 // A 65 x 26 button with its caption and hint, at its design left.
-SpeedButton *makeToolButton(const QString &name, const QString &caption, const QString &hint,
-                            ToolBar *toolBar, int left) {
+SpeedButton *makeToolButton(const QString &name, const QString &caption, const QString &hint, ToolBar *toolBar,
+                            int left) {
     auto *b = new SpeedButton(name, toolBar);
     b->setText(caption);
     b->setToolTip(hint);

@@ -115,7 +115,7 @@ ToolBarStrip buildToolBarStrip(QWidget *window, const QString &toolBarName = QSt
 
 // A toolbar button of the standard look (65 x 26, caption only, hint shown), placed at its
 // design left.
-SpeedButton *makeToolButton(const QString &name, const QString &caption, const QString &hint,
-                            ToolBar *toolBar, int left);
+SpeedButton *makeToolButton(const QString &name, const QString &caption, const QString &hint, ToolBar *toolBar,
+                            int left);
 
 } // namespace widgets

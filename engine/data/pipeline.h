@@ -38,7 +38,11 @@ public:
     void clearRows() { m_rows.clear(); }
     int rowCount() const { return int(m_rows.size()); }
 
-    void open() override { m_pos = 0; m_open = true; ++m_openCount; }
+    void open() override {
+        m_pos = 0;
+        m_open = true;
+        ++m_openCount;
+    }
     void close() override { m_open = false; }
     bool eof() const override { return !m_open || m_pos >= m_rows.size(); }
     void next() override { ++m_pos; }

@@ -19,8 +19,7 @@ bool Exporter::writeRows(RowSource &, const QString &, const ExportProgressFn &)
 }
 
 // The pages go into a temporary file beside the target, which replaces it when complete.
-bool exportPages(Exporter &exporter, const Document &pages, const QString &fileName,
-                 const ExportProgressFn &progress) {
+bool exportPages(Exporter &exporter, const Document &pages, const QString &fileName, const ExportProgressFn &progress) {
     OutputFile out(fileName);
     try {
         if (!exporter.writePages(pages, out.path(), progress))
@@ -33,8 +32,7 @@ bool exportPages(Exporter &exporter, const Document &pages, const QString &fileN
 }
 
 // The rows go into a temporary file beside the target, which replaces it when complete.
-bool exportRows(Exporter &exporter, RowSource &rows, const QString &fileName,
-                const ExportProgressFn &progress) {
+bool exportRows(Exporter &exporter, RowSource &rows, const QString &fileName, const ExportProgressFn &progress) {
     OutputFile out(fileName);
     try {
         if (!exporter.writeRows(rows, out.path(), progress))

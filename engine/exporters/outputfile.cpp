@@ -82,8 +82,10 @@ OutputFile::OutputFile(const QString &target) : m_shown(target) {
 
     // A hidden name beginning with the target's, unique in the folder.
     for (int attempt = 0;; ++attempt) {
-        const QString candidate = QDir(folder).filePath(
-            QStringLiteral(".%1.%2.part").arg(resolved.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const QString candidate =
+            QDir(folder).filePath(QStringLiteral(".%1.%2.part")
+                                      .arg(resolved.fileName())
+                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         const int fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);

@@ -29,7 +29,7 @@ public:
     void commit();
 
 private:
-    QString m_shown;  // the target as the caller named it, for messages
+    QString m_shown; // the target as the caller named it, for messages
     QString m_target;
     QString m_temp;
     bool m_committed = false;

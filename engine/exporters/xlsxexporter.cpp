@@ -17,7 +17,7 @@ namespace rpt {
 
 namespace {
 
-constexpr double kDefaultWidth = 8.43;        // a new worksheet's column width, in characters
+constexpr double kDefaultWidth = 8.43; // a new worksheet's column width, in characters
 constexpr lxw_row_t kMaxRows = 1048576;
 
 // A workbook being written; freed without being saved unless close() ran. In constant-memory
@@ -80,8 +80,8 @@ public:
         m_sheets.clear();
         if (rc == LXW_NO_ERROR)
             return;
-        if (rc == LXW_ERROR_CREATING_XLSX_FILE || rc == LXW_ERROR_CREATING_TMPFILE ||
-            rc == LXW_ERROR_READING_TMPFILE || rc == LXW_ERROR_ZIP_FILE_OPERATION)
+        if (rc == LXW_ERROR_CREATING_XLSX_FILE || rc == LXW_ERROR_CREATING_TMPFILE || rc == LXW_ERROR_READING_TMPFILE ||
+            rc == LXW_ERROR_ZIP_FILE_OPERATION)
             throw FileError(m_path, error ? fileErrorReason(error) : QString::fromUtf8(lxw_strerror(rc)));
         throw FileError(m_path, QString::fromUtf8(lxw_strerror(rc)));
     }
@@ -123,10 +123,8 @@ bool hasNumericType(const QVariant &v) {
     case QMetaType::ULong:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return app::isCurrency(v);
+    case QMetaType::UChar: return true;
+    default: return app::isCurrency(v);
     }
 }
 
@@ -134,10 +132,8 @@ bool hasNumericType(const QVariant &v) {
 bool isWholeType(const QVariant &v) {
     switch (v.metaType().id()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return false;
-    default:
-        return !app::isCurrency(v);
+    case QMetaType::Float: return false;
+    default: return !app::isCurrency(v);
     }
 }
 
@@ -213,9 +209,7 @@ public:
     }
 
     // A number that is a double already.
-    void number(lxw_row_t row, lxw_col_t col, double d, lxw_format *format) {
-        number(row, col, QVariant(d), format);
-    }
+    void number(lxw_row_t row, lxw_col_t col, double d, lxw_format *format) { number(row, col, QVariant(d), format); }
 
     // A date in the date format, or the date-time format when it has a time of day. Dates
     // a worksheet cannot hold go as text.
@@ -300,8 +294,8 @@ void writeByColumn(SheetWriter &w, lxw_row_t row, lxw_col_t col, ColumnType type
 }
 
 // A cell by the value's own type (see the header).
-void writeByValue(SheetWriter &w, lxw_row_t row, lxw_col_t col, ColumnType type, const QString &text,
-                  const QVariant &v, const QLocale &locale) {
+void writeByValue(SheetWriter &w, lxw_row_t row, lxw_col_t col, ColumnType type, const QString &text, const QVariant &v,
+                  const QLocale &locale) {
     if (app::isNull(v))
         return;
     if (type == ColumnType::Text) {

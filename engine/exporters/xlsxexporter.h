@@ -29,14 +29,14 @@ class XlsxExporter : public Exporter {
 public:
     enum class Typing { ByColumn, ByValue };
     struct Options {
-        QString sheetName;   // empty: the writer's default ("Sheet1")
+        QString sheetName; // empty: the writer's default ("Sheet1")
         Typing typing = Typing::ByColumn;
-        int columns = 0;     // the first n columns of the source; 0 (or more than it has) all
+        int columns = 0; // the first n columns of the source; 0 (or more than it has) all
         QString numberFormat = QStringLiteral("#,##0.00");
         QString integerFormat = QStringLiteral("0");
         QString dateFormat = QStringLiteral("dd/mm/yyyy");
         QString dateTimeFormat = QStringLiteral("dd/mm/yyyy hh:mm:ss");
-        QLocale locale;      // ByValue: the separators a number read from text uses
+        QLocale locale; // ByValue: the separators a number read from text uses
     };
 
     XlsxExporter() = default;

@@ -23,15 +23,13 @@ bool isNumber(const QVariant &v) {
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
+    case QMetaType::Float: return true;
     case QMetaType::QString:
     case QMetaType::QByteArray: {
         DecimalText d;
         return DecimalText::parse(v.toString().trimmed(), &d);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

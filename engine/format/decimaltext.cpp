@@ -99,18 +99,14 @@ bool DecimalText::fromVariant(const QVariant &v, DecimalText *out) {
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        return parse(QString::number(v.toLongLong()), out);
+    case QMetaType::LongLong: return parse(QString::number(v.toLongLong()), out);
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return parse(QString::number(v.toULongLong()), out);
+    case QMetaType::ULongLong: return parse(QString::number(v.toULongLong()), out);
     case QMetaType::QString:
-    case QMetaType::QByteArray:
-        return parse(v.toString().trimmed(), out);
-    default:
-        return false;
+    case QMetaType::QByteArray: return parse(v.toString().trimmed(), out);
+    default: return false;
     }
 }
 

@@ -68,8 +68,7 @@ Picture parsePicture(const QString &section) {
             continue;
         }
         const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#') ||
-                                 (c == QLatin1Char('.') && !afterPoint) ||
-                                 (c == QLatin1Char(',') && !afterPoint);
+                                 (c == QLatin1Char('.') && !afterPoint) || (c == QLatin1Char(',') && !afterPoint);
         if (!placeholder) {
             literal += c;
             continue;

@@ -34,9 +34,9 @@ QFont toQFont(const FontSpec &font) {
 // Field by field, the rectangle to the bit.
 bool Primitive::operator==(const Primitive &o) const {
     return kind == o.kind && align == o.align && late == o.late && flag == o.flag && font == o.font &&
-           color == o.color && fill == o.fill && penWidth == o.penWidth && image == o.image &&
-           rect.x() == o.rect.x() && rect.y() == o.rect.y() && rect.width() == o.rect.width() &&
-           rect.height() == o.rect.height() && text == o.text;
+           color == o.color && fill == o.fill && penWidth == o.penWidth && image == o.image && rect.x() == o.rect.x() &&
+           rect.y() == o.rect.y() && rect.width() == o.rect.width() && rect.height() == o.rect.height() &&
+           text == o.text;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -46,9 +46,9 @@ namespace {
 
 // Bits of the first byte of an encoded primitive.
 constexpr quint8 kKindMask = 0x07;
-constexpr int kLateShift = 3;   // two bits
+constexpr int kLateShift = 3; // two bits
 constexpr quint8 kFlag = 0x20;
-constexpr quint8 kSameY = 0x40; // the rectangle's y is the previous primitive's
+constexpr quint8 kSameY = 0x40;  // the rectangle's y is the previous primitive's
 constexpr quint8 kLatin1 = 0x80; // the text is Latin-1, a byte a character
 // Rectangle values beyond this many distinct ones are written whole.
 constexpr quint32 kMaxValues = 1u << 16;
@@ -186,12 +186,8 @@ void PageStore::encode(const PreparedPage &page, QByteArray &out) {
             putVarint(out, colorIndex(p.fill));
             putRaw(out, p.penWidth);
             break;
-        case PrimKind::Image:
-            putVarint(out, quint32(p.image + 1));
-            break;
-        case PrimKind::Check:
-            putVarint(out, colorIndex(p.color));
-            break;
+        case PrimKind::Image: putVarint(out, quint32(p.image + 1)); break;
+        case PrimKind::Check: putVarint(out, colorIndex(p.color)); break;
         }
         putValue(p.rect.x());
         putValue(p.rect.width());
@@ -256,14 +252,9 @@ PreparedPage PageStore::decode(const char *data, qint64 size) const {
             p.fill = color();
             p.penWidth = in.raw<float>();
             break;
-        case PrimKind::Image:
-            p.image = int(in.varint()) - 1;
-            break;
-        case PrimKind::Check:
-            p.color = color();
-            break;
-        default:
-            throw Error(QStringLiteral("Página preparada ilegível."));
+        case PrimKind::Image: p.image = int(in.varint()) - 1; break;
+        case PrimKind::Check: p.color = color(); break;
+        default: throw Error(QStringLiteral("Página preparada ilegível."));
         }
         const double x = value(), w = value(), h = value();
         const double y = (head & kSameY) ? lastY : in.raw<double>();
@@ -409,14 +400,10 @@ PreparedPage Document::page(int index) const {
 // The text a primitive paints on a page: late texts get the page number and count.
 QString Document::textOf(const Primitive &p, int index) const {
     switch (p.late) {
-    case LateText::None:
-        return p.text;
-    case LateText::PageNumber:
-        return QString::number(index + 1);
-    case LateText::PageCount:
-        return QString::number(pageCount());
-    case LateText::PageNofM:
-        return p.text.arg(index + 1).arg(pageCount());
+    case LateText::None: return p.text;
+    case LateText::PageNumber: return QString::number(index + 1);
+    case LateText::PageCount: return QString::number(pageCount());
+    case LateText::PageNofM: return p.text.arg(index + 1).arg(pageCount());
     }
     return p.text;
 }
@@ -427,12 +414,9 @@ constexpr double kMmPerPt = 25.4 / 72.0;
 // Qt alignment of a stored HAlign.
 Qt::Alignment textAlignment(quint8 align) {
     switch (HAlign(align)) {
-    case HAlign::Center:
-        return Qt::AlignHCenter;
-    case HAlign::Right:
-        return Qt::AlignRight;
-    default:
-        return Qt::AlignLeft;
+    case HAlign::Center: return Qt::AlignHCenter;
+    case HAlign::Right: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
     }
 }
 
@@ -521,16 +505,13 @@ void Document::paintPage(int index, QPainter &painter) const {
             painter.setBrush(qAlpha(p.fill) ? QBrush(colorOf(p.fill)) : QBrush(Qt::NoBrush));
             const QRectF r = R(p.rect);
             switch (ShapeType(p.align)) {
-            case ShapeType::Ellipse:
-                painter.drawEllipse(r);
-                break;
+            case ShapeType::Ellipse: painter.drawEllipse(r); break;
             case ShapeType::RoundRect: {
                 const double radius = qMin(r.width(), r.height()) / 6;
                 painter.drawRoundedRect(r, radius, radius);
                 break;
             }
-            default:
-                painter.drawRect(r);
+            default: painter.drawRect(r);
             }
             painter.setBrush(Qt::NoBrush);
             break;

@@ -36,16 +36,16 @@ enum class LateText : quint8 { None, PageNumber, PageCount, PageNofM };
 
 struct Primitive {
     PrimKind kind = PrimKind::Text;
-    quint8 align = 0;       // text: HAlign; shape: ShapeType; image: ImageMode
+    quint8 align = 0; // text: HAlign; shape: ShapeType; image: ImageMode
     LateText late = LateText::None;
-    bool flag = false;      // check: checked; image: centred
-    quint16 font = 0;       // text: index in Document::fonts
-    QRgb color = 0;         // text, line, outline or check colour; alpha 0 = none
-    QRgb fill = 0;          // shape fill; alpha 0 = none
-    float penWidth = 0;     // lines and outlines, points
-    int image = -1;         // image: index in Document::images
-    QRectF rect;            // mm; a line goes from rect.topLeft() to rect.bottomRight()
-    QString text;           // text; the template "%1 %2" of a late text
+    bool flag = false;  // check: checked; image: centred
+    quint16 font = 0;   // text: index in Document::fonts
+    QRgb color = 0;     // text, line, outline or check colour; alpha 0 = none
+    QRgb fill = 0;      // shape fill; alpha 0 = none
+    float penWidth = 0; // lines and outlines, points
+    int image = -1;     // image: index in Document::images
+    QRectF rect;        // mm; a line goes from rect.topLeft() to rect.bottomRight()
+    QString text;       // text; the template "%1 %2" of a late text
     bool operator==(const Primitive &o) const;
 };
 
@@ -94,11 +94,11 @@ private:
     void spill();
 
     std::vector<Entry> m_index;
-    QByteArray m_memory;                  // encoded pages while they fit the limit
+    QByteArray m_memory;                    // encoded pages while they fit the limit
     std::unique_ptr<QTemporaryFile> m_file; // encoded pages after that
     qint64 m_bytes = 0;
     qint64 m_memoryLimit = 8 * 1024 * 1024;
-    QByteArray m_scratch;                 // the page being encoded
+    QByteArray m_scratch; // the page being encoded
     mutable QByteArray m_readBuffer;
     std::vector<double> m_values;         // rectangle x, width and height values
     QHash<quint64, quint32> m_valueIndex; // by the value's bits

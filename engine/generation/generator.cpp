@@ -26,8 +26,8 @@ bool truthy(const QVariant &v) {
     if (isNumber(v))
         return toCurrency(v).scaled != 0;
     const QString s = v.toString().trimmed().toUpper();
-    return s == QLatin1String("S") || s == QLatin1String("Y") || s == QLatin1String("T") ||
-           s == QLatin1String("SIM") || s == QLatin1String("TRUE");
+    return s == QLatin1String("S") || s == QLatin1String("Y") || s == QLatin1String("T") || s == QLatin1String("SIM") ||
+           s == QLatin1String("TRUE");
 }
 
 bool isZeroNumber(const QVariant &v) { return isNumber(v) && toCurrency(v).scaled == 0; }
@@ -39,10 +39,8 @@ bool isFigureValue(const QVariant &v) {
     switch (v.metaType().id()) {
     case QMetaType::QDate:
     case QMetaType::QDateTime:
-    case QMetaType::QTime:
-        return true;
-    default:
-        return isNumber(v);
+    case QMetaType::QTime: return true;
+    default: return isNumber(v);
     }
 }
 
@@ -54,8 +52,8 @@ bool looksLikeFigure(const QString &text) {
         const char16_t u = c.unicode();
         if (u >= '0' && u <= '9')
             digit = true;
-        else if (!(u == ' ' || u == 0xA0 || u == 0x202F || u == '.' || u == ',' || u == '(' || u == ')' ||
-                   u == '+' || u == '-' || u == '/' || u == ':' || u == '%'))
+        else if (!(u == ' ' || u == 0xA0 || u == 0x202F || u == '.' || u == ',' || u == '(' || u == ')' || u == '+' ||
+                   u == '-' || u == '/' || u == ':' || u == '%'))
             return false;
     }
     return digit;
@@ -260,8 +258,8 @@ QVariant Generator::fieldValue(const Item &item, const QString &field) {
     if (c < 0) {
         if (!m_d.pipeline)
             return app::nullVariant();
-        throw Error(QStringLiteral("O campo \"%1\" do item %2 não existe nos dados do relatório.")
-                        .arg(field, item.name()));
+        throw Error(
+            QStringLiteral("O campo \"%1\" do item %2 não existe nos dados do relatório.").arg(field, item.name()));
     }
     if (!m_record)
         return app::nullVariant();
@@ -274,10 +272,8 @@ QString Generator::itemText(const Item &item, LateText *late, bool *figure) {
     *late = LateText::None;
     *figure = false;
     switch (item.kind()) {
-    case ItemKind::Label:
-        return item.text();
-    case ItemKind::Memo:
-        return item.field.isEmpty() ? item.text() : app::toText(fieldValue(item, item.field));
+    case ItemKind::Label: return item.text();
+    case ItemKind::Memo: return item.field.isEmpty() ? item.text() : app::toText(fieldValue(item, item.field));
     case ItemKind::DBText: {
         const QVariant v = fieldValue(item, item.field);
         *figure = isFigureValue(v);
@@ -309,24 +305,15 @@ QString Generator::itemText(const Item &item, LateText *late, bool *figure) {
         *figure = true; // dates and page numbers
         switch (item.sysVar) {
         case SystemVar::PrintDateTime:
-            return m_d.printTime.toString(item.format.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
-                                                                  : item.format);
+            return m_d.printTime.toString(item.format.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss") : item.format);
         case SystemVar::PrintDate:
-            return m_d.printTime.toString(item.format.isEmpty() ? QStringLiteral("dd/MM/yyyy")
-                                                                  : item.format);
-        case SystemVar::PageNumber:
-            *late = LateText::PageNumber;
-            return QString();
-        case SystemVar::PageCount:
-            *late = LateText::PageCount;
-            return QString();
-        case SystemVar::PageNofM:
-            *late = LateText::PageNofM;
-            return item.pageText;
+            return m_d.printTime.toString(item.format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : item.format);
+        case SystemVar::PageNumber: *late = LateText::PageNumber; return QString();
+        case SystemVar::PageCount: *late = LateText::PageCount; return QString();
+        case SystemVar::PageNofM: *late = LateText::PageNofM; return item.pageText;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QString();
 }
@@ -442,14 +429,19 @@ Generator::BandImage Generator::layOut(Band &band) {
             p.kind = PrimKind::Line;
             p.color = item.color.rgba();
             p.penWidth = float(item.penWidth);
-            const double l = item.left, t = item.top, r = item.left + item.width,
-                         b = item.top + item.height;
+            const double l = item.left, t = item.top, r = item.left + item.width, b = item.top + item.height;
             bool vertical = false;
             switch (item.linePos) {
             case LinePosition::Top: p.rect = QRectF(QPointF(l, t), QPointF(r, t)); break;
             case LinePosition::Bottom: p.rect = QRectF(QPointF(l, b), QPointF(r, b)); break;
-            case LinePosition::Left: p.rect = QRectF(QPointF(l, t), QPointF(l, b)); vertical = true; break;
-            case LinePosition::Right: p.rect = QRectF(QPointF(r, t), QPointF(r, b)); vertical = true; break;
+            case LinePosition::Left:
+                p.rect = QRectF(QPointF(l, t), QPointF(l, b));
+                vertical = true;
+                break;
+            case LinePosition::Right:
+                p.rect = QRectF(QPointF(r, t), QPointF(r, b));
+                vertical = true;
+                break;
             }
             img.prims.push_back({p, false, vertical && item.stretchWithBand});
             break;

@@ -57,8 +57,7 @@ private:
     TextMetrics &m_tm;
     ValueFormatter m_formatter;
 
-    Band *m_title = nullptr, *m_header = nullptr, *m_detail = nullptr, *m_summary = nullptr,
-         *m_footer = nullptr;
+    Band *m_title = nullptr, *m_header = nullptr, *m_detail = nullptr, *m_summary = nullptr, *m_footer = nullptr;
     std::vector<Group *> m_groups;
     std::vector<Item *> m_calcs;
 
@@ -67,9 +66,9 @@ private:
         QImage image;
     };
     QHash<const Item *, FieldImage> m_fieldImages; // last picture read per image item
-    QHash<QString, int> m_fieldIndex; // lower-case name -> pipeline column
-    mutable QHash<QString, int> m_columnByName; // name as written -> column, -1 when none
-    std::vector<qint64> m_amountRow;  // per column: the row whose amount m_amount holds
+    QHash<QString, int> m_fieldIndex;              // lower-case name -> pipeline column
+    mutable QHash<QString, int> m_columnByName;    // name as written -> column, -1 when none
+    std::vector<qint64> m_amountRow;               // per column: the row whose amount m_amount holds
     std::vector<app::Currency> m_amount;
     QVector<QVariant> m_current, m_previous;
     const QVector<QVariant> *m_record = nullptr; // the row bands print from

@@ -46,8 +46,8 @@ public:
         lineHeightMm = toMm(m_fm.height());
         // Sequences where fonts often form ligatures or contextual forms: a font that
         // shapes any of them otherwise than by pairs is measured by shaping.
-        static const char *const probes[] = {"fi", "fl", "ffi", "ffl", "ff", "ft", "fb", "fj", "Th", "st", "ct",
-                                             "ij", "AVATAR", "Tudo", "Wave", "-->", "1/2", "www", "ïî"};
+        static const char *const probes[] = {"fi", "fl", "ffi",    "ffl",  "ff",   "ft",  "fb",  "fj",  "Th", "st",
+                                             "ct", "ij", "AVATAR", "Tudo", "Wave", "-->", "1/2", "www", "ïî"};
         for (const char *p : probes)
             check(QString::fromUtf8(p));
     }
@@ -184,8 +184,8 @@ TextMetrics::~TextMetrics() = default;
 // first (texts of one band mostly share their font).
 TextMetrics::Face &TextMetrics::face(const FontSpec &font) {
     auto same = [&font](const FontSpec &f) {
-        return f.size == font.size && f.bold == font.bold && f.italic == font.italic &&
-               f.underline == font.underline && f.family == font.family;
+        return f.size == font.size && f.bold == font.bold && f.italic == font.italic && f.underline == font.underline &&
+               f.family == font.family;
     };
     if (m_last && same(m_last->font))
         return *m_last;
@@ -198,7 +198,9 @@ TextMetrics::Face &TextMetrics::face(const FontSpec &font) {
 }
 
 // Width of a text in millimetres.
-double TextMetrics::width(const FontSpec &font, const QString &text) { return toMm(face(font).pixels(text, m_composed)); }
+double TextMetrics::width(const FontSpec &font, const QString &text) {
+    return toMm(face(font).pixels(text, m_composed));
+}
 
 // Whether a text fits a width, decided on the same millimetres width() gives.
 bool TextMetrics::fits(const FontSpec &font, const QString &text, double widthMm) {

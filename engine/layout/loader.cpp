@@ -54,8 +54,7 @@ QString text(const QJsonObject &o, const QString &key, const QString &def, const
 }
 
 // Picks one of names (case-insensitive) and returns its index.
-int choice(const QJsonObject &o, const QString &key, const QStringList &names, int def,
-           const QString &where) {
+int choice(const QJsonObject &o, const QString &key, const QStringList &names, int def, const QString &where) {
     const QJsonValue v = o.value(key);
     if (v.isUndefined())
         return def;
@@ -89,8 +88,10 @@ FontSpec font(const QJsonObject &o, const FontSpec &base, const QString &where) 
         fail(where, QStringLiteral("\"font\" deve ser um objeto"));
     const QJsonObject fo = v.toObject();
     const QString w = where + QStringLiteral(".font");
-    checkKeys(fo, {QStringLiteral("family"), QStringLiteral("size"), QStringLiteral("bold"),
-                   QStringLiteral("italic"), QStringLiteral("underline")}, w);
+    checkKeys(fo,
+              {QStringLiteral("family"), QStringLiteral("size"), QStringLiteral("bold"), QStringLiteral("italic"),
+               QStringLiteral("underline")},
+              w);
     f.family = text(fo, QStringLiteral("family"), f.family, w);
     f.size = number(fo, QStringLiteral("size"), f.size, w);
     f.bold = boolean(fo, QStringLiteral("bold"), f.bold, w);
@@ -101,14 +102,12 @@ FontSpec font(const QJsonObject &o, const FontSpec &base, const QString &where) 
     return f;
 }
 
-const QStringList kItemTypes = {QStringLiteral("label"),    QStringLiteral("dbText"),
-                                QStringLiteral("memo"),     QStringLiteral("dbCalc"),
-                                QStringLiteral("variable"), QStringLiteral("systemVariable"),
-                                QStringLiteral("image"),    QStringLiteral("line"),
-                                QStringLiteral("shape"),    QStringLiteral("checkBox")};
-const QStringList kBandTypes = {QStringLiteral("title"),       QStringLiteral("header"),
-                                QStringLiteral("groupHeader"), QStringLiteral("detail"),
-                                QStringLiteral("groupFooter"), QStringLiteral("summary"),
+const QStringList kItemTypes = {QStringLiteral("label"),   QStringLiteral("dbText"),   QStringLiteral("memo"),
+                                QStringLiteral("dbCalc"),  QStringLiteral("variable"), QStringLiteral("systemVariable"),
+                                QStringLiteral("image"),   QStringLiteral("line"),     QStringLiteral("shape"),
+                                QStringLiteral("checkBox")};
+const QStringList kBandTypes = {QStringLiteral("title"),  QStringLiteral("header"),      QStringLiteral("groupHeader"),
+                                QStringLiteral("detail"), QStringLiteral("groupFooter"), QStringLiteral("summary"),
                                 QStringLiteral("footer")};
 
 } // namespace
@@ -124,8 +123,9 @@ void LayoutLoader::load(ReportPrivate &layout, const QByteArray &json, const QSt
     if (!doc.isObject())
         fail(where0, QStringLiteral("o layout deve ser um objeto JSON"));
     const QJsonObject root = doc.object();
-    checkKeys(root, {QStringLiteral("name"), QStringLiteral("documentName"), QStringLiteral("page"),
-                     QStringLiteral("font"), QStringLiteral("groups"), QStringLiteral("bands")},
+    checkKeys(root,
+              {QStringLiteral("name"), QStringLiteral("documentName"), QStringLiteral("page"), QStringLiteral("font"),
+               QStringLiteral("groups"), QStringLiteral("bands")},
               where0);
 
     PageSetup page;
@@ -137,8 +137,8 @@ void LayoutLoader::load(ReportPrivate &layout, const QByteArray &json, const QSt
         page.height = number(po, QStringLiteral("height"), page.height, w);
         const QJsonObject mo = po.value(QStringLiteral("margins")).toObject();
         const QString wm = w + QStringLiteral(".margins");
-        checkKeys(mo, {QStringLiteral("top"), QStringLiteral("bottom"), QStringLiteral("left"),
-                       QStringLiteral("right")}, wm);
+        checkKeys(
+            mo, {QStringLiteral("top"), QStringLiteral("bottom"), QStringLiteral("left"), QStringLiteral("right")}, wm);
         page.top = number(mo, QStringLiteral("top"), page.top, wm);
         page.bottom = number(mo, QStringLiteral("bottom"), page.bottom, wm);
         page.left = number(mo, QStringLiteral("left"), page.left, wm);
@@ -188,8 +188,10 @@ void LayoutLoader::load(ReportPrivate &layout, const QByteArray &json, const QSt
     for (int i = 0; i < ba.size(); ++i) {
         const QJsonObject bo = ba.at(i).toObject();
         QString w = QStringLiteral("%1.bands[%2]").arg(where0).arg(i);
-        checkKeys(bo, {QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("group"),
-                       QStringLiteral("height"), QStringLiteral("visible"), QStringLiteral("items")}, w);
+        checkKeys(bo,
+                  {QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("group"), QStringLiteral("height"),
+                   QStringLiteral("visible"), QStringLiteral("items")},
+                  w);
         if (!bo.contains(QStringLiteral("type")))
             fail(w, QStringLiteral("banda sem \"type\""));
         const BandKind kind = BandKind(choice(bo, QStringLiteral("type"), kBandTypes, 0, w));
@@ -221,18 +223,39 @@ void LayoutLoader::load(ReportPrivate &layout, const QByteArray &json, const QSt
         for (int j = 0; j < ia.size(); ++j) {
             const QJsonObject io = ia.at(j).toObject();
             QString wi = QStringLiteral("%1.items[%2]").arg(w).arg(j);
-            checkKeys(io, {QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("left"),
-                           QStringLiteral("top"), QStringLiteral("width"), QStringLiteral("height"),
-                           QStringLiteral("visible"), QStringLiteral("text"), QStringLiteral("field"),
-                           QStringLiteral("format"), QStringLiteral("align"), QStringLiteral("font"),
-                           QStringLiteral("color"), QStringLiteral("wordWrap"), QStringLiteral("stretch"),
-                           QStringLiteral("blankWhenZero"), QStringLiteral("function"),
-                           QStringLiteral("resetGroup"), QStringLiteral("dataType"),
-                           QStringLiteral("variable"), QStringLiteral("pageText"), QStringLiteral("shape"),
-                           QStringLiteral("fill"), QStringLiteral("pen"), QStringLiteral("penWidth"),
-                           QStringLiteral("position"), QStringLiteral("stretchWithBand"),
-                           QStringLiteral("mode"), QStringLiteral("center"), QStringLiteral("checked"),
-                           QStringLiteral("tag")}, wi);
+            checkKeys(io,
+                      {QStringLiteral("type"),
+                       QStringLiteral("name"),
+                       QStringLiteral("left"),
+                       QStringLiteral("top"),
+                       QStringLiteral("width"),
+                       QStringLiteral("height"),
+                       QStringLiteral("visible"),
+                       QStringLiteral("text"),
+                       QStringLiteral("field"),
+                       QStringLiteral("format"),
+                       QStringLiteral("align"),
+                       QStringLiteral("font"),
+                       QStringLiteral("color"),
+                       QStringLiteral("wordWrap"),
+                       QStringLiteral("stretch"),
+                       QStringLiteral("blankWhenZero"),
+                       QStringLiteral("function"),
+                       QStringLiteral("resetGroup"),
+                       QStringLiteral("dataType"),
+                       QStringLiteral("variable"),
+                       QStringLiteral("pageText"),
+                       QStringLiteral("shape"),
+                       QStringLiteral("fill"),
+                       QStringLiteral("pen"),
+                       QStringLiteral("penWidth"),
+                       QStringLiteral("position"),
+                       QStringLiteral("stretchWithBand"),
+                       QStringLiteral("mode"),
+                       QStringLiteral("center"),
+                       QStringLiteral("checked"),
+                       QStringLiteral("tag")},
+                      wi);
             if (!io.contains(QStringLiteral("type")))
                 fail(wi, QStringLiteral("item sem \"type\""));
             const ItemKind ik = ItemKind(choice(io, QStringLiteral("type"), kItemTypes, 0, wi));
@@ -249,9 +272,9 @@ void LayoutLoader::load(ReportPrivate &layout, const QByteArray &json, const QSt
             it.setVisible(boolean(io, QStringLiteral("visible"), true, wi));
             it.font = font(io, baseFont, wi);
             it.color = color(io, QStringLiteral("color"), Qt::black, wi);
-            it.align = HAlign(choice(io, QStringLiteral("align"),
-                                     {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")},
-                                     0, wi));
+            it.align =
+                HAlign(choice(io, QStringLiteral("align"),
+                              {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}, 0, wi));
             it.field = text(io, QStringLiteral("field"), QString(), wi);
             it.format = text(io, QStringLiteral("format"), QString(), wi);
             it.wordWrap = boolean(io, QStringLiteral("wordWrap"), false, wi);
@@ -261,41 +284,40 @@ void LayoutLoader::load(ReportPrivate &layout, const QByteArray &json, const QSt
             it.setChecked(boolean(io, QStringLiteral("checked"), false, wi));
             if (io.contains(QStringLiteral("text")))
                 it.setText(text(io, QStringLiteral("text"), QString(), wi));
-            it.calc = CalcFunction(choice(io, QStringLiteral("function"),
-                                          {QStringLiteral("sum"), QStringLiteral("count")}, 0, wi));
+            it.calc = CalcFunction(
+                choice(io, QStringLiteral("function"), {QStringLiteral("sum"), QStringLiteral("count")}, 0, wi));
             it.resetGroupSet = io.contains(QStringLiteral("resetGroup"));
             it.resetGroup = text(io, QStringLiteral("resetGroup"), QString(), wi);
             if (!it.resetGroup.isEmpty() && !findGroup(it.resetGroup))
                 fail(wi, QStringLiteral("grupo \"%1\" inexistente em \"resetGroup\"").arg(it.resetGroup));
             if (!it.resetGroupSet && band->m_group)
                 it.resetGroup = band->m_group->name();
-            it.varType = VariableType(choice(io, QStringLiteral("dataType"),
-                                             {QStringLiteral("text"), QStringLiteral("currency"),
-                                              QStringLiteral("number"), QStringLiteral("integer"),
-                                              QStringLiteral("date")},
-                                             0, wi));
-            it.sysVar = SystemVar(choice(io, QStringLiteral("variable"),
-                                         {QStringLiteral("printDateTime"), QStringLiteral("printDate"),
-                                          QStringLiteral("pageNumber"), QStringLiteral("pageCount"),
-                                          QStringLiteral("pageNofM")},
-                                         0, wi));
+            it.varType =
+                VariableType(choice(io, QStringLiteral("dataType"),
+                                    {QStringLiteral("text"), QStringLiteral("currency"), QStringLiteral("number"),
+                                     QStringLiteral("integer"), QStringLiteral("date")},
+                                    0, wi));
+            it.sysVar = SystemVar(
+                choice(io, QStringLiteral("variable"),
+                       {QStringLiteral("printDateTime"), QStringLiteral("printDate"), QStringLiteral("pageNumber"),
+                        QStringLiteral("pageCount"), QStringLiteral("pageNofM")},
+                       0, wi));
             it.pageText = text(io, QStringLiteral("pageText"), it.pageText, wi);
-            it.shape = ShapeType(choice(io, QStringLiteral("shape"),
-                                        {QStringLiteral("rectangle"), QStringLiteral("roundRect"),
-                                         QStringLiteral("ellipse")},
-                                        0, wi));
+            it.shape = ShapeType(
+                choice(io, QStringLiteral("shape"),
+                       {QStringLiteral("rectangle"), QStringLiteral("roundRect"), QStringLiteral("ellipse")}, 0, wi));
             it.fill = color(io, QStringLiteral("fill"), QColor(), wi);
-            it.pen = color(io, QStringLiteral("pen"), ik == ItemKind::Shape && it.fill.isValid() ? QColor() : QColor(Qt::black), wi);
+            it.pen = color(io, QStringLiteral("pen"),
+                           ik == ItemKind::Shape && it.fill.isValid() ? QColor() : QColor(Qt::black), wi);
             it.penWidth = number(io, QStringLiteral("penWidth"), 0.75, wi);
-            it.linePos = LinePosition(choice(io, QStringLiteral("position"),
-                                             {QStringLiteral("top"), QStringLiteral("bottom"),
-                                              QStringLiteral("left"), QStringLiteral("right")},
-                                             0, wi));
+            it.linePos = LinePosition(choice(
+                io, QStringLiteral("position"),
+                {QStringLiteral("top"), QStringLiteral("bottom"), QStringLiteral("left"), QStringLiteral("right")}, 0,
+                wi));
             it.stretchWithBand = boolean(io, QStringLiteral("stretchWithBand"), false, wi);
-            it.imageMode = ImageMode(choice(io, QStringLiteral("mode"),
-                                            {QStringLiteral("stretch"), QStringLiteral("keepAspect"),
-                                             QStringLiteral("natural")},
-                                            0, wi));
+            it.imageMode = ImageMode(
+                choice(io, QStringLiteral("mode"),
+                       {QStringLiteral("stretch"), QStringLiteral("keepAspect"), QStringLiteral("natural")}, 0, wi));
             it.center = boolean(io, QStringLiteral("center"), true, wi);
             // What each kind cannot do without.
             if ((ik == ItemKind::DBText || ik == ItemKind::DBCalc) && it.field.isEmpty() &&

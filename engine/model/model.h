@@ -24,13 +24,12 @@ class Report;
 // The font of a text item.
 struct FontSpec {
     QString family = QString::fromLatin1("Arial"); // a copy: Qt's font cache outlives the library
-    double size = 8.0; // points
+    double size = 8.0;                             // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool operator==(const FontSpec &o) const {
-        return family == o.family && size == o.size && bold == o.bold && italic == o.italic &&
-               underline == o.underline;
+        return family == o.family && size == o.size && bold == o.bold && italic == o.italic && underline == o.underline;
     }
 };
 
@@ -90,32 +89,35 @@ public:
     // --- design properties (read by the engine, set by the layout loader)
     double left = 0, top = 0, width = 0, height = 0; // width 0: sized to the text
     FontSpec font;
-    QColor color = Qt::black;       // text, line or check colour
+    QColor color = Qt::black; // text, line or check colour
     HAlign align = HAlign::Left;
-    bool wordWrap = false;          // labels and data texts: wrap inside the width
-    bool stretch = false;           // grows downwards with its content (memos)
-    QString field;                  // data field (DBText, Memo, DBCalc, Image, CheckBox)
-    QString format;                 // display format
+    bool wordWrap = false; // labels and data texts: wrap inside the width
+    bool stretch = false;  // grows downwards with its content (memos)
+    QString field;         // data field (DBText, Memo, DBCalc, Image, CheckBox)
+    QString format;        // display format
     bool blankWhenZero = false;
     CalcFunction calc = CalcFunction::Sum;
-    QString resetGroup;             // group whose break restarts the calculation; empty: never
-    bool resetGroupSet = false;     // the layout named the reset group explicitly
+    QString resetGroup;         // group whose break restarts the calculation; empty: never
+    bool resetGroupSet = false; // the layout named the reset group explicitly
     VariableType varType = VariableType::Text;
     SystemVar sysVar = SystemVar::PrintDateTime;
     QString pageText = QStringLiteral("Página %1 de %2"); // template of PageNofM
     ShapeType shape = ShapeType::Rectangle;
-    QColor fill;                    // invalid: not filled
-    QColor pen = Qt::black;         // invalid: no outline
-    double penWidth = 0.75;         // points (lines and outlines)
+    QColor fill;            // invalid: not filled
+    QColor pen = Qt::black; // invalid: no outline
+    double penWidth = 0.75; // points (lines and outlines)
     LinePosition linePos = LinePosition::Top;
-    bool stretchWithBand = false;   // shapes and vertical lines follow the band's height
+    bool stretchWithBand = false; // shapes and vertical lines follow the band's height
     ImageMode imageMode = ImageMode::Stretch;
-    bool center = true;             // images: centred in the frame
+    bool center = true; // images: centred in the frame
 
     // --- running state of calculations (the engine's)
     app::Currency sum;
     qint64 count = 0;
-    void resetCalc() { sum = app::Currency{}; count = 0; }
+    void resetCalc() {
+        sum = app::Currency{};
+        count = 0;
+    }
 
 private:
     friend class Band;
@@ -164,11 +166,11 @@ class Group {
 public:
     explicit Group(const QString &name) : m_name(name) {}
     const QString &name() const { return m_name; }
-    QString field;                 // break field
-    bool reprintHeader = false;    // print the header again at the top of a continuation page
+    QString field;              // break field
+    bool reprintHeader = false; // print the header again at the top of a continuation page
     Band *header = nullptr;
     Band *footer = nullptr;
-    int level = 0;                 // 0 = outermost
+    int level = 0; // 0 = outermost
 
 private:
     QString m_name;
@@ -176,8 +178,8 @@ private:
 
 // Paper and margins.
 struct PageSetup {
-    double width = 210, height = 297;                     // mm
-    double top = 10, bottom = 10, left = 10, right = 10;  // margins, mm
+    double width = 210, height = 297;                    // mm
+    double top = 10, bottom = 10, left = 10, right = 10; // margins, mm
     double printableWidth() const { return width - left - right; }
 };
 

@@ -1,7 +1,7 @@
 #include "engine/viewer/viewer.h"
 
-#include "common/windowfont.h"
 #include "common/guard.h"
+#include "common/windowfont.h"
 #include "engine/report.h"
 
 #include <QAbstractListModel>
@@ -150,25 +150,28 @@ void PageView::scrollContentsBy(int, int) {
 
 // Paints the grey background and the current page with its shadow.
 void PageView::paintEvent(QPaintEvent *) {
-    app::guardLater(this, [this] {
-        QPainter p(viewport());
-        Report *report = m_viewer->report();
-        if (!report || m_viewer->absolutePageNo() < 1)
-            return;
-        const double pxPerMm = m_viewer->pixelsPerMm();
-        const QSizeF page = pagePixels(report, pxPerMm);
-        const int d = m_viewer->deadSpace();
-        double x = d - horizontalScrollBar()->value();
-        if (page.width() + 2 * d < viewport()->width())
-            x = (viewport()->width() - page.width()) / 2;
-        const double y = d - verticalScrollBar()->value();
-        const QRectF sheet(x, y, page.width(), page.height());
-        p.fillRect(sheet.translated(4, 4), QColor(90, 90, 90));
-        p.fillRect(sheet, Qt::white); // the colour of a window
-        p.setClipRect(sheet);
-        p.translate(sheet.topLeft());
-        paintScaled(*report, m_viewer->absolutePageNo(), p, pxPerMm);
-    }, &m_paintReported);
+    app::guardLater(
+        this,
+        [this] {
+            QPainter p(viewport());
+            Report *report = m_viewer->report();
+            if (!report || m_viewer->absolutePageNo() < 1)
+                return;
+            const double pxPerMm = m_viewer->pixelsPerMm();
+            const QSizeF page = pagePixels(report, pxPerMm);
+            const int d = m_viewer->deadSpace();
+            double x = d - horizontalScrollBar()->value();
+            if (page.width() + 2 * d < viewport()->width())
+                x = (viewport()->width() - page.width()) / 2;
+            const double y = d - verticalScrollBar()->value();
+            const QRectF sheet(x, y, page.width(), page.height());
+            p.fillRect(sheet.translated(4, 4), QColor(90, 90, 90));
+            p.fillRect(sheet, Qt::white); // the colour of a window
+            p.setClipRect(sheet);
+            p.translate(sheet.topLeft());
+            paintScaled(*report, m_viewer->absolutePageNo(), p, pxPerMm);
+        },
+        &m_paintReported);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -214,8 +217,7 @@ void Viewer::setReport(Report *report) {
     m_report = report;
     m_model->setReport(report);
     if (report) {
-        m_connections << connect(report, &Report::pagesChanged, this,
-                                 app::guarded(this, [this] { pagesReplaced(); }));
+        m_connections << connect(report, &Report::pagesChanged, this, app::guarded(this, [this] { pagesReplaced(); }));
         m_connections << connect(report, &Report::generationStarted, this,
                                  app::guarded(this, [this] { generationStarted(); }));
         m_connections << connect(report, &Report::progressed, this, [this](int pages, qint64 records) {
@@ -248,9 +250,7 @@ void Viewer::generationStarted() {
 }
 
 // Status while generating.
-void Viewer::progressed(int pages, qint64) {
-    setStatus(QStringLiteral("Gerando página %1...").arg(pages));
-}
+void Viewer::progressed(int pages, qint64) { setStatus(QStringLiteral("Gerando página %1...").arg(pages)); }
 
 // Sets the status text, telling listeners when it changes.
 void Viewer::setStatus(const QString &text) {
@@ -347,9 +347,7 @@ namespace {
 int progressDelayMs = 500;
 }
 
-int setProgressDelay(int ms) {
-    return std::exchange(progressDelayMs, ms);
-}
+int setProgressDelay(int ms) { return std::exchange(progressDelayMs, ms); }
 
 // Generation under a window-modal progress dialog that appears after the progress delay
 // and whose Cancel button stops the generation.

@@ -1,9 +1,9 @@
 // The localizer of the toolkit's built-in texts and its loading by the data module.
 #include "common/errors.h"
 #include "common/messages.h"
-#include "tests/support/messages.h"
 #include "data/Localizer.h"
 #include "data/U_Datamodule_Library.h"
+#include "tests/support/messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,9 +20,7 @@ class TestLocalizer : public QObject {
     }
 
 private slots:
-    void init() {
-        m_recorder.emplace();
-    }
+    void init() { m_recorder.emplace(); }
     void cleanup() {
         m_recorder.reset();
         QFile::remove(TDataModule_Library::localizerFileName());
@@ -34,11 +32,13 @@ private slots:
         QTest::addColumn<QString>("undo");
         QTest::newRow("two languages") << QByteArray("; toolkit texts\n[English]\nQLineEdit::&Undo=&Undo\n"
                                                      "[Português]\r\nQLineEdit::&Undo=&Desfazer\r\n")
-                                       << "Português" << "&Desfazer";
+                                       << "Português"
+                                       << "&Desfazer";
         QTest::newRow("one language") << QByteArray("[Español]\nQLineEdit::&Undo=&Deshacer\n") << "Español"
                                       << "&Deshacer";
         QTest::newRow("three languages")
-            << QByteArray("[A]\nQLineEdit::&Undo=a\n[B]\nQLineEdit::&Undo=b\n[C]\nQLineEdit::&Undo=c\n") << "B" << "b";
+            << QByteArray("[A]\nQLineEdit::&Undo=a\n[B]\nQLineEdit::&Undo=b\n[C]\nQLineEdit::&Undo=c\n") << "B"
+            << "b";
     }
     void selectsLanguageOfIndexOne() {
         QFETCH(QByteArray, file);
@@ -113,8 +113,9 @@ private slots:
                 module.siLangDispatcher_Main()->setActiveLanguage(language);
             QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), expected[0]);
             QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), expected[1]);
-            QCOMPARE(QCoreApplication::translate("QPrintDialog", "%1 is a directory.\nPlease choose a different file name."),
-                     expected[2]);
+            QCOMPARE(
+                QCoreApplication::translate("QPrintDialog", "%1 is a directory.\nPlease choose a different file name."),
+                expected[2]);
         }
         // Gone with the module: the application has Qt's built-in texts again.
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));
@@ -143,7 +144,8 @@ private slots:
     }
 
     void moduleLoadsFileBesideExecutable() {
-        write(TDataModule_Library::localizerFileName(), QByteArray("[English]\n[Português]\nQLineEdit::&Copy=&Copiar\n"));
+        write(TDataModule_Library::localizerFileName(),
+              QByteArray("[English]\n[Português]\nQLineEdit::&Copy=&Copiar\n"));
         TDataModule_Library module;
         QVERIFY(module.cxLocalizer().active());
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copiar"));

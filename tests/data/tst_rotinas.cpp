@@ -34,9 +34,7 @@ private slots:
         m_db.reset();
     }
 
-    void nomeEmpresa_data() {
-        testsupport::addEngineColumn(true);
-    }
+    void nomeEmpresa_data() { testsupport::addEngineColumn(true); }
     void nomeEmpresa() {
         open();
         // a to z become upper case; accented letters stay as stored
@@ -58,7 +56,8 @@ private slots:
     void buscaValor_data() { testsupport::addEngineColumn(true); }
     void buscaValor() {
         open();
-        m_db->exec("INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES (901, 'Sem X', 1)");
+        m_db->exec(
+            "INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES (901, 'Sem X', 1)");
         QCOMPARE(BuscaValor("korva_ger.grupo_empenho", "descricao", "codigo_grupo_empenho", "", 3).toString(),
                  QStringLiteral("Despesas Financeiras"));
         // a key given as text reaches the same row
@@ -68,9 +67,10 @@ private slots:
         // the condition narrows the row
         QVERIFY(app::isNull(BuscaValor("korva_ger.grupo_empenho", "descricao", "codigo_grupo_empenho",
                                        "descricao LIKE 'Receitas%'", 3)));
-        QCOMPARE(BuscaValor("korva_ger.grupo_empenho", "descricao", "codigo_grupo_empenho",
-                            "descricao LIKE 'Receitas%'", 4).toString(),
-                 QStringLiteral("Receitas Financeiras"));
+        QCOMPARE(
+            BuscaValor("korva_ger.grupo_empenho", "descricao", "codigo_grupo_empenho", "descricao LIKE 'Receitas%'", 4)
+                .toString(),
+            QStringLiteral("Receitas Financeiras"));
     }
 
     void buscaValorNullColumn_data() { testsupport::addEngineColumn(true); }
@@ -124,9 +124,11 @@ private slots:
         GravaClausulaIn(1, value);
         QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + listTable() + " WHERE chave = 1").toInt(), 1);
         // Read back in a form that does not depend on the host's session settings.
-        const QString read = column == QLatin1String("data")
-            ? (m_db->engine() == db::Engine::SQLite ? QStringLiteral("data") : QStringLiteral("to_char(data, 'YYYY-MM-DD HH24:MI:SS')"))
-            : column;
+        const QString read =
+            column == QLatin1String("data")
+                ? (m_db->engine() == db::Engine::SQLite ? QStringLiteral("data")
+                                                        : QStringLiteral("to_char(data, 'YYYY-MM-DD HH24:MI:SS')"))
+                : column;
         const QVariant back = m_db->scalar("SELECT " + read + " FROM " + listTable() + " WHERE chave = 1");
         if (column == QLatin1String("numero"))
             QCOMPARE(back.toDouble(), stored.toDouble());

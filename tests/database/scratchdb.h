@@ -54,19 +54,19 @@ Q_DECLARE_METATYPE(db::FieldType)
 
 // Opens the scratch database of the current data row into var, skipping PostgreSQL rows
 // when no server is configured.
-#define DBTEST_SCRATCH(var)                                                                        \
-    if (dbtest::engineOfCurrentRow() == db::Engine::PostgreSQL && !dbtest::pgAvailable()) {        \
-        if (dbtest::pgRequired())                                                                  \
-            QFAIL("MB_TEST_PG is not set");                                                        \
-        QSKIP("MB_TEST_PG is not set");                                                            \
-    }                                                                                              \
+#define DBTEST_SCRATCH(var)                                                                                            \
+    if (dbtest::engineOfCurrentRow() == db::Engine::PostgreSQL && !dbtest::pgAvailable()) {                            \
+        if (dbtest::pgRequired())                                                                                      \
+            QFAIL("MB_TEST_PG is not set");                                                                            \
+        QSKIP("MB_TEST_PG is not set");                                                                                \
+    }                                                                                                                  \
     auto var = dbtest::ScratchDb::create(dbtest::engineOfCurrentRow())
 
 // The same, with the engine's shared scratch database (var is a pointer).
-#define DBTEST_SHARED(var)                                                                         \
-    if (dbtest::engineOfCurrentRow() == db::Engine::PostgreSQL && !dbtest::pgAvailable()) {        \
-        if (dbtest::pgRequired())                                                                  \
-            QFAIL("MB_TEST_PG is not set");                                                        \
-        QSKIP("MB_TEST_PG is not set");                                                            \
-    }                                                                                              \
+#define DBTEST_SHARED(var)                                                                                             \
+    if (dbtest::engineOfCurrentRow() == db::Engine::PostgreSQL && !dbtest::pgAvailable()) {                            \
+        if (dbtest::pgRequired())                                                                                      \
+            QFAIL("MB_TEST_PG is not set");                                                                            \
+        QSKIP("MB_TEST_PG is not set");                                                                                \
+    }                                                                                                                  \
     dbtest::ScratchDb *var = &dbtest::ScratchDb::shared(dbtest::engineOfCurrentRow())

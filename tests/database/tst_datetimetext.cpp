@@ -30,12 +30,10 @@ void TestDateTimeText::reads_data() {
     QTest::newRow("UTC") << "2026-11-30 18:00:00Z" << true
                          << QDateTime(QDate(2026, 11, 30), QTime(18, 0), Qt::UTC).toLocalTime();
     QTest::newRow("offset") << "2026-11-30 18:00:00-03:00" << true
-                            << QDateTime(QDate(2026, 11, 30), QTime(18, 0), Qt::OffsetFromUTC, -3 * 3600)
-                                   .toLocalTime();
-    QTest::newRow("offset after fraction") << "2026-11-30 18:00:00.250+0130" << true
-                                           << QDateTime(QDate(2026, 11, 30), QTime(18, 0, 0, 250),
-                                                        Qt::OffsetFromUTC, 5400)
-                                                  .toLocalTime();
+                            << QDateTime(QDate(2026, 11, 30), QTime(18, 0), Qt::OffsetFromUTC, -3 * 3600).toLocalTime();
+    QTest::newRow("offset after fraction")
+        << "2026-11-30 18:00:00.250+0130" << true
+        << QDateTime(QDate(2026, 11, 30), QTime(18, 0, 0, 250), Qt::OffsetFromUTC, 5400).toLocalTime();
     QTest::newRow("no day 30 in February") << "2026-02-30" << false << QDateTime();
     QTest::newRow("hour 24") << "2026-11-30 24:00:00" << false << QDateTime();
     QTest::newRow("second 60") << "2026-11-30 23:59:60" << false << QDateTime();

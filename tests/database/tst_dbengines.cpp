@@ -10,9 +10,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-using dbtest::ScratchDb;
 using db::Engine;
 using db::FieldType;
+using dbtest::ScratchDb;
 
 namespace {
 
@@ -128,9 +128,7 @@ void TestEngines::bindRoundTrip_data() {
         {"null date-time", "d", FieldType::DateTime, app::nullVariant()},
     };
     for (const Case &c : cases)
-        perEngine(c.name, [&](QTestData &row, Engine) {
-            row << QString::fromLatin1(c.column) << c.type << c.value;
-        });
+        perEngine(c.name, [&](QTestData &row, Engine) { row << QString::fromLatin1(c.column) << c.type << c.value; });
 }
 
 void bindValue(db::Param &p, FieldType type, const QVariant &value) {
@@ -246,35 +244,58 @@ void TestEngines::resultTypes_data() {
     const Engine L = Engine::SQLite, P = Engine::PostgreSQL;
     const QString t = QStringLiteral("CREATE TABLE t (c %1); INSERT INTO t VALUES (%2)");
     const QString sel = QStringLiteral("SELECT c FROM t");
-    row("sqlite/INTEGER", L) << t.arg("INTEGER", "5") << sel << FieldType::Integer << QVariant(qint64(5)) << QStringLiteral("5");
-    row("sqlite/NUMERIC(15,2)", L) << t.arg("NUMERIC(15,2)", "15") << sel << FieldType::Float << QVariant(15.0) << QStringLiteral("15");
+    row("sqlite/INTEGER", L) << t.arg("INTEGER", "5") << sel << FieldType::Integer << QVariant(qint64(5))
+                             << QStringLiteral("5");
+    row("sqlite/NUMERIC(15,2)", L) << t.arg("NUMERIC(15,2)", "15") << sel << FieldType::Float << QVariant(15.0)
+                                   << QStringLiteral("15");
     row("sqlite/REAL", L) << t.arg("REAL", "2.5") << sel << FieldType::Float << QVariant(2.5) << QStringLiteral("2.5");
-    row("sqlite/VARCHAR(20)", L) << t.arg("VARCHAR(20)", "'ab'") << sel << FieldType::String << QVariant("ab") << QStringLiteral("ab");
-    row("sqlite/TIMESTAMP", L) << t.arg("TIMESTAMP", "'2024-01-02 10:11:12'") << sel << FieldType::DateTime << QVariant(d) << QStringLiteral("02/01/2024 10:11:12");
-    row("sqlite/DATE", L) << t.arg("DATE", "'2024-01-02'") << sel << FieldType::DateTime << QVariant(day) << QStringLiteral("02/01/2024");
-    row("sqlite/DATETIME", L) << t.arg("DATETIME", "'2024-01-02T10:11:12'") << sel << FieldType::DateTime << QVariant(d) << QStringLiteral("02/01/2024 10:11:12");
-    row("sqlite/BLOB", L) << t.arg("BLOB", "x'00ff'") << sel << FieldType::Blob << QVariant(QByteArray("\x00\xff", 2)) << QStringLiteral("(BLOB)");
-    row("sqlite/count", L) << QString() << "SELECT COUNT(*) FROM (SELECT 1)" << FieldType::Integer << QVariant(qint64(1)) << QStringLiteral("1");
-    row("sqlite/real expression", L) << QString() << "SELECT 1.5 * 2" << FieldType::Float << QVariant(3.0) << QStringLiteral("3");
-    row("sqlite/text expression", L) << QString() << "SELECT 'x' || 'y'" << FieldType::String << QVariant("xy") << QStringLiteral("xy");
-    row("sqlite/date-time text expression", L) << QString() << "SELECT (SELECT '2024-01-02 10:11:12')"
-                                               << FieldType::DateTime << QVariant(d) << QStringLiteral("02/01/2024 10:11:12");
-    row("sqlite/datetime()", L) << QString() << "SELECT datetime('2024-01-02')" << FieldType::DateTime << QVariant(day) << QStringLiteral("02/01/2024");
-    row("sqlite/null expression", L) << QString() << "SELECT NULL" << FieldType::String << app::nullVariant() << QStringLiteral("");
-    row("sqlite/text column holding a number", L) << t.arg("TEXT", "12") << sel << FieldType::String << QVariant("12") << QStringLiteral("12");
-    row("postgresql/integer", P) << t.arg("integer", "5") << sel << FieldType::Integer << QVariant(qint64(5)) << QStringLiteral("5");
-    row("postgresql/bigint", P) << t.arg("bigint", "-5") << sel << FieldType::Integer << QVariant(qint64(-5)) << QStringLiteral("-5");
-    row("postgresql/numeric(15,2)", P) << t.arg("numeric(15,2)", "15") << sel << FieldType::Float << QVariant(15.0) << QStringLiteral("15");
-    row("postgresql/double", P) << t.arg("double precision", "2.5") << sel << FieldType::Float << QVariant(2.5) << QStringLiteral("2.5");
-    row("postgresql/varchar", P) << t.arg("varchar(20)", "'ab'") << sel << FieldType::String << QVariant("ab") << QStringLiteral("ab");
+    row("sqlite/VARCHAR(20)", L) << t.arg("VARCHAR(20)", "'ab'") << sel << FieldType::String << QVariant("ab")
+                                 << QStringLiteral("ab");
+    row("sqlite/TIMESTAMP", L) << t.arg("TIMESTAMP", "'2024-01-02 10:11:12'") << sel << FieldType::DateTime
+                               << QVariant(d) << QStringLiteral("02/01/2024 10:11:12");
+    row("sqlite/DATE", L) << t.arg("DATE", "'2024-01-02'") << sel << FieldType::DateTime << QVariant(day)
+                          << QStringLiteral("02/01/2024");
+    row("sqlite/DATETIME", L) << t.arg("DATETIME", "'2024-01-02T10:11:12'") << sel << FieldType::DateTime << QVariant(d)
+                              << QStringLiteral("02/01/2024 10:11:12");
+    row("sqlite/BLOB", L) << t.arg("BLOB", "x'00ff'") << sel << FieldType::Blob << QVariant(QByteArray("\x00\xff", 2))
+                          << QStringLiteral("(BLOB)");
+    row("sqlite/count", L) << QString() << "SELECT COUNT(*) FROM (SELECT 1)" << FieldType::Integer
+                           << QVariant(qint64(1)) << QStringLiteral("1");
+    row("sqlite/real expression", L) << QString() << "SELECT 1.5 * 2" << FieldType::Float << QVariant(3.0)
+                                     << QStringLiteral("3");
+    row("sqlite/text expression", L) << QString() << "SELECT 'x' || 'y'" << FieldType::String << QVariant("xy")
+                                     << QStringLiteral("xy");
+    row("sqlite/date-time text expression", L)
+        << QString() << "SELECT (SELECT '2024-01-02 10:11:12')" << FieldType::DateTime << QVariant(d)
+        << QStringLiteral("02/01/2024 10:11:12");
+    row("sqlite/datetime()", L) << QString() << "SELECT datetime('2024-01-02')" << FieldType::DateTime << QVariant(day)
+                                << QStringLiteral("02/01/2024");
+    row("sqlite/null expression", L) << QString() << "SELECT NULL" << FieldType::String << app::nullVariant()
+                                     << QStringLiteral("");
+    row("sqlite/text column holding a number", L)
+        << t.arg("TEXT", "12") << sel << FieldType::String << QVariant("12") << QStringLiteral("12");
+    row("postgresql/integer", P) << t.arg("integer", "5") << sel << FieldType::Integer << QVariant(qint64(5))
+                                 << QStringLiteral("5");
+    row("postgresql/bigint", P) << t.arg("bigint", "-5") << sel << FieldType::Integer << QVariant(qint64(-5))
+                                << QStringLiteral("-5");
+    row("postgresql/numeric(15,2)", P) << t.arg("numeric(15,2)", "15") << sel << FieldType::Float << QVariant(15.0)
+                                       << QStringLiteral("15");
+    row("postgresql/double", P) << t.arg("double precision", "2.5") << sel << FieldType::Float << QVariant(2.5)
+                                << QStringLiteral("2.5");
+    row("postgresql/varchar", P) << t.arg("varchar(20)", "'ab'") << sel << FieldType::String << QVariant("ab")
+                                 << QStringLiteral("ab");
     row("postgresql/timestamp(0)", P) << t.arg("timestamp(0)", "'2024-01-02 10:11:12'") << sel << FieldType::DateTime
                                       << QVariant(d) << QStringLiteral("02/01/2024 10:11:12");
-    row("postgresql/date", P) << t.arg("date", "'2024-01-02'") << sel << FieldType::DateTime << QVariant(day) << QStringLiteral("02/01/2024");
+    row("postgresql/date", P) << t.arg("date", "'2024-01-02'") << sel << FieldType::DateTime << QVariant(day)
+                              << QStringLiteral("02/01/2024");
     row("postgresql/bytea", P) << t.arg("bytea", "'\\x00ff'") << sel << FieldType::Blob
                                << QVariant(QByteArray("\x00\xff", 2)) << QStringLiteral("(BLOB)");
-    row("postgresql/boolean", P) << t.arg("boolean", "true") << sel << FieldType::Integer << QVariant(qint64(1)) << QStringLiteral("1");
-    row("postgresql/count", P) << QString() << "SELECT COUNT(*)" << FieldType::Integer << QVariant(qint64(1)) << QStringLiteral("1");
-    row("postgresql/null", P) << QString() << "SELECT NULL" << FieldType::String << app::nullVariant() << QStringLiteral("");
+    row("postgresql/boolean", P) << t.arg("boolean", "true") << sel << FieldType::Integer << QVariant(qint64(1))
+                                 << QStringLiteral("1");
+    row("postgresql/count", P) << QString() << "SELECT COUNT(*)" << FieldType::Integer << QVariant(qint64(1))
+                               << QStringLiteral("1");
+    row("postgresql/null", P) << QString() << "SELECT NULL" << FieldType::String << app::nullVariant()
+                              << QStringLiteral("");
 }
 
 void TestEngines::resultTypes() {
@@ -467,9 +488,9 @@ void TestEngines::unidirectionalStreams() {
 void TestEngines::failedStatementLeavesHostTransaction_data() {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("hostTransaction");
-    QTest::addColumn<bool>("open");   // run by open() (else execSql())
+    QTest::addColumn<bool>("open"); // run by open() (else execSql())
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("message"); // part of the engine's raw message
+    QTest::addColumn<QString>("message");  // part of the engine's raw message
     QTest::addColumn<QString>("sqlState"); // PostgreSQL
     struct Case {
         const char *name;
@@ -516,9 +537,8 @@ void TestEngines::failedStatementLeavesHostTransaction() {
     DBTEST_SCRATCH(host);
     if (isPg(host->engine())) {
         host->exec(QStringLiteral("CREATE TABLE h (id integer PRIMARY KEY, nota text)"));
-        host->exec(QStringLiteral(
-            "CREATE FUNCTION recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-            "RAISE EXCEPTION 'CTB_ONLINE: lançamento inválido'; END $$"));
+        host->exec(QStringLiteral("CREATE FUNCTION recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                  "RAISE EXCEPTION 'CTB_ONLINE: lançamento inválido'; END $$"));
         host->exec(QStringLiteral(
             "CREATE TRIGGER recusa BEFORE INSERT ON h FOR EACH ROW WHEN (NEW.nota IS NOT NULL) EXECUTE FUNCTION recusa()"));
     } else {
@@ -706,9 +726,10 @@ void TestEngines::halfCentRoundsAlike_data() {
         double expected;
     };
     const Case cases[] = {
-        {"100.01 * 0.5", 2, 50.01}, {"1.005", 2, 1.01},     {"2.675", 2, 2.68},     {"-2.675", 2, -2.68},
-        {"0.285", 2, 0.29},         {"1.0049", 2, 1.0},     {"0.125", 2, 0.13},     {"12345.675", 2, 12345.68},
-        {"5.5", 0, 6.0},            {"-0.5", 0, -1.0},      {"1235", -1, 1240.0},   {"0.004", 2, 0.0},
+        {"100.01 * 0.5", 2, 50.01}, {"1.005", 2, 1.01},         {"2.675", 2, 2.68},
+        {"-2.675", 2, -2.68},       {"0.285", 2, 0.29},         {"1.0049", 2, 1.0},
+        {"0.125", 2, 0.13},         {"12345.675", 2, 12345.68}, {"5.5", 0, 6.0},
+        {"-0.5", 0, -1.0},          {"1235", -1, 1240.0},       {"0.004", 2, 0.0},
         {"33.33 * 3", 2, 99.99},    {"0.1 + 0.2", 1, 0.3},
     };
     for (const Case &c : cases)
@@ -777,7 +798,8 @@ void TestEngines::dialectPiecesRun() {
     const QString rowId = db::selectValue(q).toString();
     QVERIFY(!rowId.isEmpty());
 
-    q.setText(QStringLiteral("SELECT v FROM t WHERE ") + d.rowIdComparison(QStringLiteral("ROWID"), QStringLiteral(":1")));
+    q.setText(QStringLiteral("SELECT v FROM t WHERE ") +
+              d.rowIdComparison(QStringLiteral("ROWID"), QStringLiteral(":1")));
     q.param(QStringLiteral("1")).setString(rowId);
     QCOMPARE(db::selectValue(q).toString(), QStringLiteral("b"));
 
@@ -786,9 +808,8 @@ void TestEngines::dialectPiecesRun() {
     QCOMPARE(db::selectValue(q).toLongLong(), 1);
     q.param(QStringLiteral("v")).setString(QStringLiteral("y' OR '1'='1"));
     QCOMPARE(db::selectValue(q).toLongLong(), 0);
-    q.setText(QStringLiteral("SELECT ") + db::Dialect::quoteIdentifier(QStringLiteral("v")) +
-              QStringLiteral(" AS ") + db::Dialect::quoteIdentifier(QStringLiteral("Nome \"x\"")) +
-              QStringLiteral(" FROM t WHERE v = 'a'"));
+    q.setText(QStringLiteral("SELECT ") + db::Dialect::quoteIdentifier(QStringLiteral("v")) + QStringLiteral(" AS ") +
+              db::Dialect::quoteIdentifier(QStringLiteral("Nome \"x\"")) + QStringLiteral(" FROM t WHERE v = 'a'"));
     q.open();
     QCOMPARE(q.fieldNames(), QStringList{"Nome \"x\""});
 }
@@ -805,7 +826,8 @@ void TestEngines::sqliteTextOfSeveralStatements() {
     q.param(QStringLiteral("x")).setInteger(10);
     q.param(QStringLiteral("y")).setString(QStringLiteral("dois"));
     q.execSql();
-    QCOMPARE(host->scalar(QStringLiteral("SELECT group_concat(a || '/' || b, ',') FROM m")), QStringLiteral("10/1,dois/10"));
+    QCOMPARE(host->scalar(QStringLiteral("SELECT group_concat(a || '/' || b, ',') FROM m")),
+             QStringLiteral("10/1,dois/10"));
 
     q.setSql({QStringLiteral("INSERT INTO m VALUES (:x, 2);"), QStringLiteral("INSERT INTO falta VALUES (1);"),
               QStringLiteral("INSERT INTO m VALUES (:x, 3)")});

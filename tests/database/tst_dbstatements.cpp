@@ -32,27 +32,31 @@ void TestStatements::rewrite_data() {
     QTest::addColumn<QStringList>("names");
 
     QTest::newRow("plain") << "select * from t where a = :empresa"
-                           << "select * from t where a = ?1" << "select * from t where a = $1"
-                           << QStringList{"empresa"};
+                           << "select * from t where a = ?1"
+                           << "select * from t where a = $1" << QStringList{"empresa"};
     QTest::newRow("mixed-case recurring") << "a = :Emp or b = :EMP or c = :x or d = :emp"
                                           << "a = ?1 or b = ?1 or c = ?2 or d = ?1"
                                           << "a = $1 or b = $1 or c = $2 or d = $1" << QStringList{"Emp", "x"};
-    QTest::newRow("numbered") << "values (:1, :2, :1)" << "values (?1, ?2, ?1)" << "values ($1, $2, $1)"
-                              << QStringList{"1", "2"};
+    QTest::newRow("numbered") << "values (:1, :2, :1)"
+                              << "values (?1, ?2, ?1)"
+                              << "values ($1, $2, $1)" << QStringList{"1", "2"};
     QTest::newRow("literal") << "select ':x', 'it''s :y', b from t where c = :z"
                              << "select ':x', 'it''s :y', b from t where c = ?1"
                              << "select ':x', 'it''s :y', b from t where c = $1" << QStringList{"z"};
-    QTest::newRow("escape literal") << "select E'\\':x', :y" << "select E'\\':x', ?1" << "select E'\\':x', $1"
-                                    << QStringList{"y"};
+    QTest::newRow("escape literal") << "select E'\\':x', :y"
+                                    << "select E'\\':x', ?1"
+                                    << "select E'\\':x', $1" << QStringList{"y"};
     QTest::newRow("quoted identifier") << "select \"a:b\", \"q\"\":c\" from t where d = :d"
                                        << "select \"a:b\", \"q\"\":c\" from t where d = ?1"
                                        << "select \"a:b\", \"q\"\":c\" from t where d = $1" << QStringList{"d"};
     QTest::newRow("line comment") << "select 1 -- :a, 'x\nfrom t where b = :b"
                                   << "select 1 -- :a, 'x\nfrom t where b = ?1"
                                   << "select 1 -- :a, 'x\nfrom t where b = $1" << QStringList{"b"};
-    QTest::newRow("block comment") << "select /* :a ' */ :b" << "select /* :a ' */ ?1" << "select /* :a ' */ $1"
-                                   << QStringList{"b"};
-    QTest::newRow("casts") << "select a::text, :p::int, b :: date" << "select a::text, ?1::int, b :: date"
+    QTest::newRow("block comment") << "select /* :a ' */ :b"
+                                   << "select /* :a ' */ ?1"
+                                   << "select /* :a ' */ $1" << QStringList{"b"};
+    QTest::newRow("casts") << "select a::text, :p::int, b :: date"
+                           << "select a::text, ?1::int, b :: date"
                            << "select a::text, $1::int, b :: date" << QStringList{"p"};
     QTest::newRow("dollar quoted") << "do $f$ begin perform :a; end $f$; select $$:b$$, :c"
                                    << "do $f$ begin perform :a; end $f$; select $$:b$$, ?1"
@@ -60,16 +64,23 @@ void TestStatements::rewrite_data() {
     QTest::newRow("assignment and bare colon") << "x := :v; select '10:30', a : b"
                                                << "x := ?1; select '10:30', a : b"
                                                << "x := $1; select '10:30', a : b" << QStringList{"v"};
-    QTest::newRow("accented name, lines") << "where a = :Número\n and b = :NÚMERO" << "where a = ?1\n and b = ?1"
+    QTest::newRow("accented name, lines") << "where a = :Número\n and b = :NÚMERO"
+                                          << "where a = ?1\n and b = ?1"
                                           << "where a = $1\n and b = $1" << QStringList{"Número"};
-    QTest::newRow("unterminated literal") << "select ':a" << "select ':a" << "select ':a" << QStringList{};
+    QTest::newRow("unterminated literal") << "select ':a"
+                                          << "select ':a"
+                                          << "select ':a" << QStringList{};
     // A parameter named E before a quote is no E'...' prefix: the literal is a plain one.
-    QTest::newRow("parameter E before a literal") << "select :E'\\', :y" << "select ?1'\\', ?2"
+    QTest::newRow("parameter E before a literal") << "select :E'\\', :y"
+                                                  << "select ?1'\\', ?2"
                                                   << "select $1'\\', $2" << QStringList{"E", "y"};
     // A marker never merges with what stands before it.
-    QTest::newRow("marker behind a word") << "select a:b" << "select a ?1" << "select a $1" << QStringList{"b"};
-    QTest::newRow("marker behind a dollar") << "select $:b$$ x" << "select $ ?1$$ x" << "select $ $1$$ x"
-                                            << QStringList{"b"};
+    QTest::newRow("marker behind a word") << "select a:b"
+                                          << "select a ?1"
+                                          << "select a $1" << QStringList{"b"};
+    QTest::newRow("marker behind a dollar") << "select $:b$$ x"
+                                            << "select $ ?1$$ x"
+                                            << "select $ $1$$ x" << QStringList{"b"};
 }
 
 void TestStatements::rewrite() {
@@ -171,8 +182,8 @@ void TestStatements::settingsFromFileAndEnvironment() {
                 "user=leitor\npassword=senha1\nrole_password=ROLE9\n[other]\nuser=no\n");
     }
     qputenv("MB_SETTINGS", ini.toUtf8());
-    for (const char *v : {"MB_DB_ENGINE", "MB_DB_FILE", "MB_DB_CONNINFO", "MB_DB_USER", "MB_DB_PASSWORD",
-                          "MB_DB_ROLE_PASSWORD"})
+    for (const char *v :
+         {"MB_DB_ENGINE", "MB_DB_FILE", "MB_DB_CONNINFO", "MB_DB_USER", "MB_DB_PASSWORD", "MB_DB_ROLE_PASSWORD"})
         qunsetenv(v);
     db::DeploymentSettings s = db::DeploymentSettings::load();
     QVERIFY(s.error.isEmpty());

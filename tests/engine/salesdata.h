@@ -33,12 +33,17 @@ inline const QStringList &fields() {
 // perSeller rows for each of six sellers in three regions, ordered by region and seller.
 // Seller 22 returns more than he sells, so his balance is negative.
 inline std::vector<Row> rows(int perSeller) {
-    struct Seller { int region; const char *regionName; int code; const char *name; };
-    const Seller sellers[] = {{1, "Norte", 11, "Ana Souza"},       {1, "Norte", 12, "Bruno Lima"},
-                              {2, "Sul", 21, "Carla Dias"},        {2, "Sul", 22, "Diego Rocha"},
-                              {2, "Sul", 23, "Elisa Prado"},       {3, "Centro-Oeste", 31, "Fábio Reis"}};
+    struct Seller {
+        int region;
+        const char *regionName;
+        int code;
+        const char *name;
+    };
+    const Seller sellers[] = {{1, "Norte", 11, "Ana Souza"}, {1, "Norte", 12, "Bruno Lima"},
+                              {2, "Sul", 21, "Carla Dias"},  {2, "Sul", 22, "Diego Rocha"},
+                              {2, "Sul", 23, "Elisa Prado"}, {3, "Centro-Oeste", 31, "Fábio Reis"}};
     const char *customers[] = {"Mercearia São Jorge", "Padaria Pão Quente", "Auto Peças Central",
-                               "Farmácia Bem Estar", "Livraria do Saber", "Loja Aurora"};
+                               "Farmácia Bem Estar",  "Livraria do Saber",  "Loja Aurora"};
     quint32 seed = 12345;
     auto rnd = [&seed](quint32 n) {
         seed = seed * 1103515245u + 12345u;
@@ -76,8 +81,8 @@ inline void fill(rpt::MemoryPipeline &pipe, const std::vector<Row> &rows) {
     pipe.setFields(fields());
     pipe.clearRows();
     for (const Row &r : rows)
-        pipe.addRow({r.region, r.regionName, r.seller, r.sellerName, QDateTime(r.date, QTime(0, 0)),
-                     r.invoice, r.customer, r.notes.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(r.notes),
+        pipe.addRow({r.region, r.regionName, r.seller, r.sellerName, QDateTime(r.date, QTime(0, 0)), r.invoice,
+                     r.customer, r.notes.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(r.notes),
                      double(r.sales) / 100.0, double(r.returns) / 100.0});
 }
 
@@ -117,20 +122,21 @@ inline void bind(rpt::Report &report) {
         }
     });
     report.onBandBeforePrint("detalhe", [&report] {
-        report.item("varSaldoLinha")->setValue(balance(rpt::toCurrency(report.fieldValue("VENDAS")),
-                                                       rpt::toCurrency(report.fieldValue("DEVOLUCOES"))));
+        report.item("varSaldoLinha")
+            ->setValue(balance(rpt::toCurrency(report.fieldValue("VENDAS")),
+                               rpt::toCurrency(report.fieldValue("DEVOLUCOES"))));
     });
     report.onBandBeforePrint("rodVendedor", [&report] {
-        report.item("varSaldoVend")->setValue(
-            balance(report.item("sumVendasVend")->amount(), report.item("sumDevVend")->amount()));
+        report.item("varSaldoVend")
+            ->setValue(balance(report.item("sumVendasVend")->amount(), report.item("sumDevVend")->amount()));
     });
     report.onBandBeforePrint("rodRegiao", [&report] {
-        report.item("varSaldoReg")->setValue(
-            balance(report.item("sumVendasReg")->amount(), report.item("sumDevReg")->amount()));
+        report.item("varSaldoReg")
+            ->setValue(balance(report.item("sumVendasReg")->amount(), report.item("sumDevReg")->amount()));
     });
     report.onBandBeforePrint("resumo", [&report] {
-        report.item("varSaldoGeral")->setValue(
-            balance(report.item("sumVendas")->amount(), report.item("sumDev")->amount()));
+        report.item("varSaldoGeral")
+            ->setValue(balance(report.item("sumVendas")->amount(), report.item("sumDev")->amount()));
     });
 }
 

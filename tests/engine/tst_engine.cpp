@@ -66,9 +66,15 @@ QByteArray layout(const QString &groups, const QString &bands, const QString &pa
 class CountingPipeline : public rpt::DataPipeline {
 public:
     explicit CountingPipeline(qint64 n) : m_n(n) {}
-    void open() override { m_i = 0; ++opens; }
+    void open() override {
+        m_i = 0;
+        ++opens;
+    }
     bool eof() const override { return m_i >= m_n; }
-    void next() override { ++m_i; ++nexts; }
+    void next() override {
+        ++m_i;
+        ++nexts;
+    }
     QStringList fieldNames() const override { return {"GRUPO", "VALOR", "TEXTO"}; }
     QVariant value(int f) const override {
         switch (f) {
@@ -148,26 +154,50 @@ void TestEngine::formatNumber_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
     const QString money = QStringLiteral("#,0.00;(#,0.00)");
-    QTest::newRow("grouped") << QVariant(1234567.5) << money << "C" << "1,234,567.50";
-    QTest::newRow("negative in parentheses") << QVariant(-1234.5) << money << "C" << "(1,234.50)";
-    QTest::newRow("zero") << QVariant(0.0) << money << "C" << "0.00";
-    QTest::newRow("negative rounding to zero") << QVariant(-0.004) << money << "C" << "0.00";
+    QTest::newRow("grouped") << QVariant(1234567.5) << money << "C"
+                             << "1,234,567.50";
+    QTest::newRow("negative in parentheses") << QVariant(-1234.5) << money << "C"
+                                             << "(1,234.50)";
+    QTest::newRow("zero") << QVariant(0.0) << money << "C"
+                          << "0.00";
+    QTest::newRow("negative rounding to zero") << QVariant(-0.004) << money << "C"
+                                               << "0.00";
     // 1.005 and 2.675 are just below the half in binary; decimal rounding goes up.
-    QTest::newRow("decimal half 1.005") << QVariant(1.005) << money << "C" << "1.01";
-    QTest::newRow("decimal half 2.675") << QVariant(2.675) << money << "C" << "2.68";
-    QTest::newRow("negative half") << QVariant(-2.675) << money << "C" << "(2.68)";
-    QTest::newRow("brazilian") << QVariant(1234567.891) << money << "pt_BR" << "1.234.567,89";
-    QTest::newRow("currency exact")
-        << app::currencyVariant(app::Currency{999999999999990001LL}) << money << "pt_BR" << "99.999.999.999.999,00";
-    QTest::newRow("numeric text") << QVariant(QStringLiteral("-1234.5")) << money << "C" << "(1,234.50)";
-    QTest::newRow("integer") << QVariant(42) << money << "C" << "42.00";
-    QTest::newRow("one section negative") << QVariant(-5) << "#,0.00" << "C" << "-5.00";
-    QTest::newRow("zero section") << QVariant(0) << "#,0.00;-#,0.00;'zero'" << "C" << "zero";
-    QTest::newRow("optional decimals") << QVariant(1.5) << "0.0#" << "C" << "1.5";
-    QTest::newRow("optional decimals rounded") << QVariant(1.257) << "0.0#" << "C" << "1.26";
-    QTest::newRow("no integer digit") << QVariant(0.5) << "#.##" << "C" << ".5";
-    QTest::newRow("prefix and suffix") << QVariant(1234.5) << "R$ #,0.00 \"un\"" << "pt_BR" << "R$ 1.234,50 un";
-    QTest::newRow("leading zeros") << QVariant(7) << "000" << "C" << "007";
+    QTest::newRow("decimal half 1.005") << QVariant(1.005) << money << "C"
+                                        << "1.01";
+    QTest::newRow("decimal half 2.675") << QVariant(2.675) << money << "C"
+                                        << "2.68";
+    QTest::newRow("negative half") << QVariant(-2.675) << money << "C"
+                                   << "(2.68)";
+    QTest::newRow("brazilian") << QVariant(1234567.891) << money << "pt_BR"
+                               << "1.234.567,89";
+    QTest::newRow("currency exact") << app::currencyVariant(app::Currency{999999999999990001LL}) << money << "pt_BR"
+                                    << "99.999.999.999.999,00";
+    QTest::newRow("numeric text") << QVariant(QStringLiteral("-1234.5")) << money << "C"
+                                  << "(1,234.50)";
+    QTest::newRow("integer") << QVariant(42) << money << "C"
+                             << "42.00";
+    QTest::newRow("one section negative") << QVariant(-5) << "#,0.00"
+                                          << "C"
+                                          << "-5.00";
+    QTest::newRow("zero section") << QVariant(0) << "#,0.00;-#,0.00;'zero'"
+                                  << "C"
+                                  << "zero";
+    QTest::newRow("optional decimals") << QVariant(1.5) << "0.0#"
+                                       << "C"
+                                       << "1.5";
+    QTest::newRow("optional decimals rounded") << QVariant(1.257) << "0.0#"
+                                               << "C"
+                                               << "1.26";
+    QTest::newRow("no integer digit") << QVariant(0.5) << "#.##"
+                                      << "C"
+                                      << ".5";
+    QTest::newRow("prefix and suffix") << QVariant(1234.5) << "R$ #,0.00 \"un\""
+                                       << "pt_BR"
+                                       << "R$ 1.234,50 un";
+    QTest::newRow("leading zeros") << QVariant(7) << "000"
+                                   << "C"
+                                   << "007";
 }
 
 void TestEngine::formatNumber() {
@@ -197,8 +227,8 @@ void TestEngine::exactTotals() {
     pipe.addRow({0.01, 0.0, 0.0});
     r.setPipeline(&pipe);
     r.onBandBeforePrint("sum", [&r] {
-        r.item("balance")->setValue(rpt::currencyVariant(
-            app::Currency{r.item("credit")->amount().scaled - r.item("debit")->amount().scaled}));
+        r.item("balance")->setValue(
+            rpt::currencyVariant(app::Currency{r.item("credit")->amount().scaled - r.item("debit")->amount().scaled}));
     });
     QVERIFY(r.generate());
     QCOMPARE(r.item("total")->amount().scaled, 999999999999900100LL);
@@ -213,8 +243,8 @@ void TestEngine::exactTotals() {
 // break, and the fields of its group's last row (not the row that caused the break).
 void TestEngine::groupsRestartAndFootersShowTheirGroup() {
     Report r;
-    r.loadLayoutData(layout(QStringLiteral(R"J({"name": "g1", "field": "A"}, {"name": "g2", "field": "B"})J"),
-                            QStringLiteral(R"J(
+    r.loadLayoutData(
+        layout(QStringLiteral(R"J({"name": "g1", "field": "A"}, {"name": "g2", "field": "B"})J"), QStringLiteral(R"J(
         {"type": "groupHeader", "group": "g1", "height": 5, "items": [
           {"type": "label", "text": "H1"}, {"type": "dbText", "field": "A", "left": 20, "width": 10}]},
         {"type": "groupHeader", "group": "g2", "height": 5, "items": [
@@ -230,7 +260,8 @@ void TestEngine::groupsRestartAndFootersShowTheirGroup() {
         {"type": "summary", "height": 5, "items": [
           {"type": "label", "text": "T"}, {"type": "dbCalc", "field": "V", "left": 40, "width": 20}]})J")));
     rpt::MemoryPipeline pipe({"A", "B", "V"});
-    const QList<QVector<QVariant>> rows = {{"x", 1, 1}, {"x", 1, 2}, {"x", 2, 4}, {"y", 2, 8}, {"y", 2, 16}, {"z", 2, 32}};
+    const QList<QVector<QVariant>> rows = {{"x", 1, 1}, {"x", 1, 2},  {"x", 2, 4},
+                                           {"y", 2, 8}, {"y", 2, 16}, {"z", 2, 32}};
     for (const auto &row : rows)
         pipe.addRow(row);
     r.setPipeline(&pipe);
@@ -242,10 +273,9 @@ void TestEngine::groupsRestartAndFootersShowTheirGroup() {
     QStringList printed;
     for (const QStringList &l : lines)
         printed << l.join(QLatin1Char(' '));
-    const QStringList expected = {
-        "H1 x", "H2 1", "1", "2", "F2 1 3 2", "H2 2", "4", "F2 2 4 1", "F1 x 7",
-        "H1 y", "H2 2", "8", "16", "F2 2 24 2", "F1 y 24",
-        "H1 z", "H2 2", "32", "F2 2 32 1", "F1 z 32", "T 63"};
+    const QStringList expected = {"H1 x",     "H2 1",   "1",    "2",    "F2 1 3 2",  "H2 2",    "4",
+                                  "F2 2 4 1", "F1 x 7", "H1 y", "H2 2", "8",         "16",      "F2 2 24 2",
+                                  "F1 y 24",  "H1 z",   "H2 2", "32",   "F2 2 32 1", "F1 z 32", "T 63"};
     QCOMPARE(printed, expected);
 }
 
@@ -347,8 +377,10 @@ void TestEngine::memoStretchesAndOverflowsPages() {
 // leaves no pages.
 void TestEngine::progressAndCancel() {
     Report r;
-    r.loadLayoutData(layout(QString(), QStringLiteral(
-        R"J({"type": "detail", "height": 5, "items": [{"type": "dbText", "field": "TEXTO", "width": 50}]})J")));
+    r.loadLayoutData(layout(
+        QString(),
+        QStringLiteral(
+            R"J({"type": "detail", "height": 5, "items": [{"type": "dbText", "field": "TEXTO", "width": 50}]})J")));
     CountingPipeline pipe(5000);
     r.setPipeline(&pipe);
     QList<rpt::Progress> seen;
@@ -399,8 +431,10 @@ void TestEngine::streamsManyRowsOnce() {
 // generation starts afresh.
 void TestEngine::handlerErrorDropsPages() {
     Report r;
-    r.loadLayoutData(layout(QString(), QStringLiteral(
-        R"J({"type": "detail", "name": "d", "height": 5, "items": [{"type": "dbText", "field": "V", "width": 20}]})J")));
+    r.loadLayoutData(layout(
+        QString(),
+        QStringLiteral(
+            R"J({"type": "detail", "name": "d", "height": 5, "items": [{"type": "dbText", "field": "V", "width": 20}]})J")));
     rpt::MemoryPipeline pipe({"V"});
     for (int i = 0; i < 100; ++i)
         pipe.addRow({i});
@@ -427,21 +461,23 @@ void TestEngine::layoutFaults_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("message");
     QTest::newRow("not json") << QByteArray("{\"bands\": [") << "JSON inválido";
-    QTest::newRow("misspelt property")
-        << layout(QString(), R"J({"type": "detail", "heigth": 4})J") << "propriedade desconhecida \"heigth\"";
-    QTest::newRow("unknown item type")
-        << layout(QString(), R"J({"type": "detail", "items": [{"type": "barcode"}]})J") << "\"type\" deve ser um de";
+    QTest::newRow("misspelt property") << layout(QString(), R"J({"type": "detail", "heigth": 4})J")
+                                       << "propriedade desconhecida \"heigth\"";
+    QTest::newRow("unknown item type") << layout(QString(), R"J({"type": "detail", "items": [{"type": "barcode"}]})J")
+                                       << "\"type\" deve ser um de";
     QTest::newRow("group band without group")
         << layout(QString(), R"J({"type": "groupHeader", "group": "nada"})J") << "sem grupo válido";
     QTest::newRow("duplicate name")
         << layout(QString(), R"J({"type": "detail", "name": "x", "items": [{"type": "label", "name": "X"}]})J")
         << "nome repetido";
-    QTest::newRow("memo without width")
-        << layout(QString(), R"J({"type": "detail", "items": [{"type": "memo", "field": "M"}]})J") << "width";
-    QTest::newRow("two details")
-        << layout(QString(), R"J({"type": "detail"}, {"type": "detail"})J") << "banda repetida";
+    QTest::newRow("memo without width") << layout(QString(),
+                                                  R"J({"type": "detail", "items": [{"type": "memo", "field": "M"}]})J")
+                                        << "width";
+    QTest::newRow("two details") << layout(QString(), R"J({"type": "detail"}, {"type": "detail"})J")
+                                 << "banda repetida";
     QTest::newRow("bad colour")
-        << layout(QString(), R"J({"type": "detail", "items": [{"type": "shape", "width": 1, "height": 1, "fill": "cinza"}]})J")
+        << layout(QString(),
+                  R"J({"type": "detail", "items": [{"type": "shape", "width": 1, "height": 1, "fill": "cinza"}]})J")
         << "cor inválida";
 }
 
@@ -466,8 +502,8 @@ void TestEngine::layoutFaults() {
 void TestEngine::sampleReportPdf() {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QString outDir = qEnvironmentVariableIsSet("MB_TEST_OUTPUT") ? qEnvironmentVariable("MB_TEST_OUTPUT")
-                                                                       : tmp.path();
+    const QString outDir =
+        qEnvironmentVariableIsSet("MB_TEST_OUTPUT") ? qEnvironmentVariable("MB_TEST_OUTPUT") : tmp.path();
     const QString pdf = outDir + QStringLiteral("/vendas.pdf");
 
     Report r;
@@ -492,8 +528,8 @@ void TestEngine::sampleReportPdf() {
     QList<Word> words;
     double pageHeight = 0;
     {
-        static const QRegularExpression tag(
-            QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        static const QRegularExpression tag(QStringLiteral(
+            R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
         int page = 0;
         for (auto it = tag.globalMatch(html); it.hasNext();) {
             const auto m = it.next();
@@ -503,8 +539,10 @@ void TestEngine::sampleReportPdf() {
                 continue;
             }
             QString t = m.captured(7);
-            t.replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&lt;"), QLatin1String("<"))
-                .replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&quot;"), QLatin1String("\""));
+            t.replace(QLatin1String("&amp;"), QLatin1String("&"))
+                .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                .replace(QLatin1String("&quot;"), QLatin1String("\""));
             words.push_back({page, t, m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5).toDouble(),
                              m.captured(6).toDouble()});
         }
@@ -608,7 +646,8 @@ void TestEngine::sampleReportPdf() {
         }
         QVERIFY2(title, qPrintable(QString::number(p)));
         QVERIFY2(pageNo, qPrintable(QString::number(p)));
-        QVERIFY2(firstRegion < firstDate, qPrintable(QStringLiteral("page %1: no region header above the rows").arg(p)));
+        QVERIFY2(firstRegion < firstDate,
+                 qPrintable(QStringLiteral("page %1: no region header above the rows").arg(p)));
     }
 
     // The long note wraps inside its column, and the next row starts below its last line.
@@ -621,8 +660,8 @@ void TestEngine::sampleReportPdf() {
     QVERIFY(first);
     QList<Word> memo;
     for (const Word &w : words)
-        if (w.page == first->page && w.yMin >= first->yMin - 0.5 && w.yMin < first->yMin + 30 &&
-            w.xMin >= xOf(77.9) && w.xMin < xOf(126))
+        if (w.page == first->page && w.yMin >= first->yMin - 0.5 && w.yMin < first->yMin + 30 && w.xMin >= xOf(77.9) &&
+            w.xMin < xOf(126))
             memo << w;
     double memoBottom = first->yMax;
     for (const Word &w : memo) {
@@ -653,35 +692,67 @@ void TestEngine::sampleReportPdf() {
 }
 
 void TestEngine::figuresAreNeverCut_data() {
-    QTest::addColumn<QString>("item");     // the item's JSON, at left 60, width 8
-    QTest::addColumn<QString>("printed");  // what the PDF shows
-    QTest::addColumn<QString>("align");    // where it stands: left, right or center of its box; "cut"
+    QTest::addColumn<QString>("item");    // the item's JSON, at left 60, width 8
+    QTest::addColumn<QString>("printed"); // what the PDF shows
+    QTest::addColumn<QString>("align");   // where it stands: left, right or center of its box; "cut"
     // The row: VALOR 12297.9, DATA 31/12/2026, CODIGO "00012345" (text), TEXTO a long text.
     const QString box = QString::fromUtf8(R"J("left": 60, "top": 0.5, "width": 8)J");
-    QTest::newRow("amount right-aligned") << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "format": "#,0.00;(#,0.00)", "align": "right", %1})J").arg(box)
-                                          << "12.297,90" << "right";
-    QTest::newRow("amount left-aligned") << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "format": "#,0.00", %1})J").arg(box)
-                                         << "12.297,90" << "left";
-    QTest::newRow("amount centred") << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "format": "#,0.00", "align": "center", %1})J").arg(box)
-                                    << "12.297,90" << "center";
-    QTest::newRow("amount without format") << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "align": "right", %1})J").arg(box)
-                                           << "12297,9" << "right";
-    QTest::newRow("sum") << QString::fromUtf8(R"J({"type": "dbCalc", "field": "VALOR", "format": "#,0.00;(#,0.00)", "align": "right", %1})J").arg(box)
-                         << "12.297,90" << "right";
-    QTest::newRow("count") << QString::fromUtf8(R"J({"type": "dbCalc", "function": "count", "format": "#,0", "align": "right", "left": 60, "top": 0.5, "width": 0.5})J")
-                           << "1" << "right";
-    QTest::newRow("currency variable") << QString::fromUtf8(R"J({"type": "variable", "name": "saldo", "dataType": "currency", "format": "#,0.00;(#,0.00)", "align": "right", %1})J").arg(box)
-                                       << "(12.297,90)" << "right";
-    QTest::newRow("date") << QString::fromUtf8(R"J({"type": "dbText", "field": "DATA", "format": "dd/MM/yyyy", "left": 60, "top": 0.5, "width": 6})J")
-                          << "31/12/2026" << "left";
-    QTest::newRow("code held as text") << QString::fromUtf8(R"J({"type": "dbText", "field": "CODIGO", "align": "right", "left": 60, "top": 0.5, "width": 5})J")
-                                       << "00012345" << "right";
-    QTest::newRow("right-aligned figure label") << QString::fromUtf8(R"J({"type": "label", "text": "(1.234.567,89)", "align": "right", %1})J").arg(box)
-                                                << "(1.234.567,89)" << "right";
+    QTest::newRow("amount right-aligned")
+        << QString::fromUtf8(
+               R"J({"type": "dbText", "field": "VALOR", "format": "#,0.00;(#,0.00)", "align": "right", %1})J")
+               .arg(box)
+        << "12.297,90"
+        << "right";
+    QTest::newRow("amount left-aligned")
+        << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "format": "#,0.00", %1})J").arg(box)
+        << "12.297,90"
+        << "left";
+    QTest::newRow("amount centred")
+        << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "format": "#,0.00", "align": "center", %1})J")
+               .arg(box)
+        << "12.297,90"
+        << "center";
+    QTest::newRow("amount without format")
+        << QString::fromUtf8(R"J({"type": "dbText", "field": "VALOR", "align": "right", %1})J").arg(box) << "12297,9"
+        << "right";
+    QTest::newRow("sum")
+        << QString::fromUtf8(
+               R"J({"type": "dbCalc", "field": "VALOR", "format": "#,0.00;(#,0.00)", "align": "right", %1})J")
+               .arg(box)
+        << "12.297,90"
+        << "right";
+    QTest::newRow("count")
+        << QString::fromUtf8(
+               R"J({"type": "dbCalc", "function": "count", "format": "#,0", "align": "right", "left": 60, "top": 0.5, "width": 0.5})J")
+        << "1"
+        << "right";
+    QTest::newRow("currency variable")
+        << QString::fromUtf8(
+               R"J({"type": "variable", "name": "saldo", "dataType": "currency", "format": "#,0.00;(#,0.00)", "align": "right", %1})J")
+               .arg(box)
+        << "(12.297,90)"
+        << "right";
+    QTest::newRow("date")
+        << QString::fromUtf8(
+               R"J({"type": "dbText", "field": "DATA", "format": "dd/MM/yyyy", "left": 60, "top": 0.5, "width": 6})J")
+        << "31/12/2026"
+        << "left";
+    QTest::newRow("code held as text")
+        << QString::fromUtf8(
+               R"J({"type": "dbText", "field": "CODIGO", "align": "right", "left": 60, "top": 0.5, "width": 5})J")
+        << "00012345"
+        << "right";
+    QTest::newRow("right-aligned figure label")
+        << QString::fromUtf8(R"J({"type": "label", "text": "(1.234.567,89)", "align": "right", %1})J").arg(box)
+        << "(1.234.567,89)"
+        << "right";
     QTest::newRow("text is still cut") << QString::fromUtf8(R"J({"type": "dbText", "field": "TEXTO", %1})J").arg(box)
-                                       << "Descrição" << "cut";
-    QTest::newRow("right-aligned text is still cut") << QString::fromUtf8(R"J({"type": "label", "text": "Conta Contábil:", "align": "right", %1})J").arg(box)
-                                                     << "Conta" << "cut";
+                                       << "Descrição"
+                                       << "cut";
+    QTest::newRow("right-aligned text is still cut")
+        << QString::fromUtf8(R"J({"type": "label", "text": "Conta Contábil:", "align": "right", %1})J").arg(box)
+        << "Conta"
+        << "cut";
 }
 
 // A figure (a number, a date, a right-aligned text that reads as a number) in a box too
@@ -696,14 +767,16 @@ void TestEngine::figuresAreNeverCut() {
     const QString pdf = tmp.filePath(QStringLiteral("figuras.pdf"));
     Report r;
     r.loadLayoutData(layout(QString(), QString::fromUtf8(R"J(
-        {"type": "detail", "height": 6, "items": [%1]})J").arg(item)));
+        {"type": "detail", "height": 6, "items": [%1]})J")
+                                           .arg(item)));
     rpt::MemoryPipeline pipe({"VALOR", "DATA", "CODIGO", "TEXTO"});
     pipe.addRow({12297.9, QDateTime(QDate(2026, 12, 31), QTime(0, 0)), QStringLiteral("00012345"),
                  QStringLiteral("Descrição longa demais para a caixa")});
     r.setPipeline(&pipe);
     if (r.findItem(QStringLiteral("saldo")))
-        r.onBandBeforePrint(r.bands().first()->name(),
-                            [&r] { r.item(QStringLiteral("saldo"))->setValue(rpt::currencyVariant(app::Currency{-122979000})); });
+        r.onBandBeforePrint(r.bands().first()->name(), [&r] {
+            r.item(QStringLiteral("saldo"))->setValue(rpt::currencyVariant(app::Currency{-122979000}));
+        });
     r.setDeviceType(rpt::DeviceType::PdfFile);
     r.setFileName(pdf);
     QVERIFY(r.print());
@@ -712,7 +785,8 @@ void TestEngine::figuresAreNeverCut() {
     const Word &w = words.first();
     const double pt = 72.0 / 25.4;
     const double left = (10 + 60) * pt; // default margin 10 mm
-    const double width = QRegularExpression(QStringLiteral("\"width\": ([\\d.]+)")).match(item).captured(1).toDouble() * pt;
+    const double width =
+        QRegularExpression(QStringLiteral("\"width\": ([\\d.]+)")).match(item).captured(1).toDouble() * pt;
     if (align == QLatin1String("cut")) {
         QVERIFY2(printed.startsWith(w.text) || w.text.startsWith(printed), qPrintable(w.text));
         QVERIFY2(w.text.size() < 12, qPrintable(w.text)); // cut to its box
@@ -733,6 +807,7 @@ void TestEngine::figuresAreNeverCut() {
 // The formatter of generation gives what formatValue gives, for every kind of number,
 // picture and locale, carries and ties included.
 void TestEngine::valueFormatterAgrees() {
+    // clang-format off
     const QStringList pictures = {
         QStringLiteral("#,0.00;(#,0.00)"), QStringLiteral("#,0.00"), QStringLiteral("0.00"), QStringLiteral("#,##0"),
         QStringLiteral("#.##"), QStringLiteral("0"), QStringLiteral("000000"), QStringLiteral("#,0.0000;-#,0.0000;zero"),
@@ -744,6 +819,7 @@ void TestEngine::valueFormatterAgrees() {
                               int(42), qint64(999999999999999999), QStringLiteral("12.5"), QVariant(),
                               rpt::currencyVariant(app::Currency{0}), rpt::currencyVariant(app::Currency{-122979000}),
                               rpt::currencyVariant(app::Currency{99995}), rpt::currencyVariant(app::Currency{-50})};
+    // clang-format on
     QRandomGenerator rng(99);
     for (int i = 0; i < 3000; ++i) {
         const double magnitude = std::pow(10.0, int(rng.bounded(16)) - 4);
@@ -752,7 +828,8 @@ void TestEngine::valueFormatterAgrees() {
         if (i % 10 == 0)
             values << rpt::currencyVariant(app::Currency{qint64(x * 10000)});
     }
-    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::French)}) {
+    for (const QLocale &locale :
+         {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::French)}) {
         rpt::ValueFormatter formatter(locale);
         for (const QString &picture : pictures)
             for (const QVariant &v : values) {

@@ -120,57 +120,71 @@ void TestExporters::cells_data() {
     const QString accented = QStringLiteral("Conciliação bancária: ções, à vista, São João, Ñandú");
     const QString long300 = QString(QStringLiteral("Movimento bancário ")).repeated(16).left(300);
     const QVariant null = app::nullVariant();
-    const double mar15 = 45366;                  // 15/03/2024
+    const double mar15 = 45366; // 15/03/2024
     const double mar15t = 45366 + (13 * 3600 + 45 * 60 + 30) / 86400.0;
 
-    QTest::newRow("number negative") << col << T::Number << QVariant(-1234.56) << true << N << QVariant(-1234.56) << kNumber;
+    QTest::newRow("number negative") << col << T::Number << QVariant(-1234.56) << true << N << QVariant(-1234.56)
+                                     << kNumber;
     QTest::newRow("number zero") << col << T::Number << QVariant(0.0) << true << N << QVariant(0.0) << kNumber;
     QTest::newRow("number null reads 0") << col << T::Number << null << true << N << QVariant(0.0) << kNumber;
     QTest::newRow("number currency") << col << T::Number << app::currencyVariant(app::Currency{-12345678}) << true << N
                                      << QVariant(-1234.5678) << kNumber;
-    QTest::newRow("number stored as text") << col << T::Number << QVariant(QStringLiteral("12.5")) << true << N
-                                           << QVariant(12.5) << kNumber;
+    QTest::newRow("number stored as text")
+        << col << T::Number << QVariant(QStringLiteral("12.5")) << true << N << QVariant(12.5) << kNumber;
     QTest::newRow("number column, not a number") << col << T::Number << QVariant(QStringLiteral("n/d")) << true << S
                                                  << QVariant(QStringLiteral("n/d")) << kGeneral;
     QTest::newRow("number NaN as text") << col << T::Number << QVariant(std::nan("")) << true << S
                                         << QVariant(app::toText(QVariant(std::nan("")))) << kGeneral;
     QTest::newRow("integer") << col << T::Integer << QVariant(qint64(42)) << true << N << QVariant(42.0) << kInteger;
     QTest::newRow("integer null reads 0") << col << T::Integer << null << true << N << QVariant(0.0) << kInteger;
-    QTest::newRow("integer beyond 2^53 as text")
-        << col << T::Integer << QVariant(qint64(9007199254740993LL)) << true << S
-        << QVariant(QStringLiteral("9007199254740993")) << kGeneral;
-    QTest::newRow("integer column, a fraction") << col << T::Integer << QVariant(2.5) << true << N << QVariant(2.5) << kGeneral;
+    QTest::newRow("integer beyond 2^53 as text") << col << T::Integer << QVariant(qint64(9007199254740993LL)) << true
+                                                 << S << QVariant(QStringLiteral("9007199254740993")) << kGeneral;
+    QTest::newRow("integer column, a fraction")
+        << col << T::Integer << QVariant(2.5) << true << N << QVariant(2.5) << kGeneral;
     QTest::newRow("date") << col << T::DateTime << QVariant(QDateTime(QDate(2024, 3, 15), QTime(0, 0))) << true << N
                           << QVariant(mar15) << kDate;
-    QTest::newRow("date only") << col << T::DateTime << QVariant(QDate(2024, 3, 15)) << true << N << QVariant(mar15) << kDate;
-    QTest::newRow("date-time") << col << T::DateTime << QVariant(QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30))) << true
-                               << N << QVariant(mar15t) << kDateTime;
+    QTest::newRow("date only") << col << T::DateTime << QVariant(QDate(2024, 3, 15)) << true << N << QVariant(mar15)
+                               << kDate;
+    QTest::newRow("date-time") << col << T::DateTime << QVariant(QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30)))
+                               << true << N << QVariant(mar15t) << kDateTime;
     QTest::newRow("date null is empty") << col << T::DateTime << null << false << 0 << QVariant() << QString();
-    QTest::newRow("date before 1900 as text") << col << T::DateTime << QVariant(QDateTime(QDate(1850, 1, 2), QTime(0, 0)))
-                                              << true << S << QVariant(QStringLiteral("02/01/1850")) << kGeneral;
+    QTest::newRow("date before 1900 as text")
+        << col << T::DateTime << QVariant(QDateTime(QDate(1850, 1, 2), QTime(0, 0))) << true << S
+        << QVariant(QStringLiteral("02/01/1850")) << kGeneral;
     QTest::newRow("text code keeps zeros") << col << T::Text << QVariant(QStringLiteral("00123")) << true << S
                                            << QVariant(QStringLiteral("00123")) << kGeneral;
-    QTest::newRow("text accented") << col << T::Text << QVariant(accented) << true << S << QVariant(accented) << kGeneral;
-    QTest::newRow("text 300 characters") << col << T::Text << QVariant(long300) << true << S << QVariant(long300) << kGeneral;
+    QTest::newRow("text accented") << col << T::Text << QVariant(accented) << true << S << QVariant(accented)
+                                   << kGeneral;
+    QTest::newRow("text 300 characters") << col << T::Text << QVariant(long300) << true << S << QVariant(long300)
+                                         << kGeneral;
     QTest::newRow("text with escape look-alike") << col << T::Text << QVariant(QStringLiteral("A_x0041_B")) << true << S
                                                  << QVariant(QStringLiteral("A_x0041_B")) << kGeneral;
-    QTest::newRow("text with control character") << col << T::Text << QVariant(QStringLiteral("a\x01" "b\tc\nd")) << true << S
-                                                 << QVariant(QStringLiteral("a\x01" "b\tc\nd")) << kGeneral;
+    QTest::newRow("text with control character") << col << T::Text
+                                                 << QVariant(QStringLiteral("a\x01"
+                                                                            "b\tc\nd"))
+                                                 << true << S
+                                                 << QVariant(QStringLiteral("a\x01"
+                                                                            "b\tc\nd"))
+                                                 << kGeneral;
     QTest::newRow("text null is empty") << col << T::Text << null << false << 0 << QVariant() << QString();
 
     QTest::newRow("by value: text code keeps zeros") << val << T::Text << QVariant(QStringLiteral("00123")) << true << S
                                                      << QVariant(QStringLiteral("00123")) << kGeneral;
     QTest::newRow("by value: text that reads as a date stays text")
-        << val << T::Text << QVariant(QStringLiteral("15/03/2024")) << true << S << QVariant(QStringLiteral("15/03/2024")) << kGeneral;
-    QTest::newRow("by value: number") << val << T::Number << QVariant(-1234.56) << true << N << QVariant(-1234.56) << kGeneral;
-    QTest::newRow("by value: zero") << val << T::Integer << QVariant(qint64(0)) << true << N << QVariant(0.0) << kGeneral;
-    QTest::newRow("by value: number null is empty") << val << T::Number << null << false << 0 << QVariant() << QString();
-    QTest::newRow("by value: number as locale text") << val << T::Number << QVariant(QStringLiteral("1234,5")) << true << N
-                                                     << QVariant(1234.5) << kGeneral;
-    QTest::newRow("by value: date") << val << T::DateTime << QVariant(QDateTime(QDate(2024, 3, 15), QTime(0, 0))) << true
-                                    << N << QVariant(mar15) << kDate;
-    QTest::newRow("by value: date as text") << val << T::DateTime << QVariant(QStringLiteral("15/03/2024 13:45:30")) << true
-                                            << N << QVariant(mar15t) << kDateTime;
+        << val << T::Text << QVariant(QStringLiteral("15/03/2024")) << true << S
+        << QVariant(QStringLiteral("15/03/2024")) << kGeneral;
+    QTest::newRow("by value: number") << val << T::Number << QVariant(-1234.56) << true << N << QVariant(-1234.56)
+                                      << kGeneral;
+    QTest::newRow("by value: zero") << val << T::Integer << QVariant(qint64(0)) << true << N << QVariant(0.0)
+                                    << kGeneral;
+    QTest::newRow("by value: number null is empty")
+        << val << T::Number << null << false << 0 << QVariant() << QString();
+    QTest::newRow("by value: number as locale text")
+        << val << T::Number << QVariant(QStringLiteral("1234,5")) << true << N << QVariant(1234.5) << kGeneral;
+    QTest::newRow("by value: date") << val << T::DateTime << QVariant(QDateTime(QDate(2024, 3, 15), QTime(0, 0)))
+                                    << true << N << QVariant(mar15) << kDate;
+    QTest::newRow("by value: date as text") << val << T::DateTime << QVariant(QStringLiteral("15/03/2024 13:45:30"))
+                                            << true << N << QVariant(mar15t) << kDateTime;
     QTest::newRow("by value: other text") << val << T::Integer << QVariant(QStringLiteral("n/d")) << true << S
                                           << QVariant(QStringLiteral("n/d")) << kGeneral;
 }
@@ -239,17 +253,19 @@ void TestExporters::longTextCutToACell() {
     rpt::XlsxExporter xlsx;
     const QString path = m_dir.filePath(QStringLiteral("long.xlsx"));
     QVERIFY(rpt::exportRows(xlsx, rows, path));
-    QCOMPARE(testsupport::readXlsx(path).sheets.value(0).at(1, 0).text.size(), qsizetype(rpt::XlsxExporter::maxCellText));
+    QCOMPARE(testsupport::readXlsx(path).sheets.value(0).at(1, 0).text.size(),
+             qsizetype(rpt::XlsxExporter::maxCellText));
 }
 
 // What can go wrong while an export runs: the target's folder missing, a file where the
 // folder should be, a folder where the file should be, the source failing half-way, the
 // user cancelling. In every case the target stays as it was and no temporary file is left.
 void TestExporters::failureLeavesTargetIntact_data() {
-    QTest::addColumn<QString>("target");    // relative to a fresh folder
-    QTest::addColumn<QString>("outcome");   // "file error", "source error", "cancelled"
+    QTest::addColumn<QString>("target");  // relative to a fresh folder
+    QTest::addColumn<QString>("outcome"); // "file error", "source error", "cancelled"
     QTest::newRow("missing folder") << QStringLiteral("nao/existe/saida.xlsx") << QStringLiteral("file error");
-    QTest::newRow("file in the folder's place") << QStringLiteral("antigo.xlsx/saida.xlsx") << QStringLiteral("file error");
+    QTest::newRow("file in the folder's place")
+        << QStringLiteral("antigo.xlsx/saida.xlsx") << QStringLiteral("file error");
     QTest::newRow("folder in the file's place") << QStringLiteral("pasta") << QStringLiteral("file error");
     QTest::newRow("source fails half-way") << QStringLiteral("antigo.xlsx") << QStringLiteral("source error");
     QTest::newRow("cancelled") << QStringLiteral("antigo.xlsx") << QStringLiteral("cancelled");
@@ -382,7 +398,8 @@ void TestExporters::pdfPagesAndKinds() {
     Rows rows = oneCell(rpt::ColumnType::Integer, qint64(1));
     QVERIFY_THROWS_EXCEPTION(rpt::Error, rpt::exportRows(pdf, rows, m_dir.filePath(QStringLiteral("x.pdf"))));
     rpt::XlsxExporter xlsx;
-    QVERIFY_THROWS_EXCEPTION(rpt::Error, rpt::exportPages(xlsx, report.document(), m_dir.filePath(QStringLiteral("x.xlsx"))));
+    QVERIFY_THROWS_EXCEPTION(rpt::Error,
+                             rpt::exportPages(xlsx, report.document(), m_dir.filePath(QStringLiteral("x.xlsx"))));
     // Hidden temporary files would show here; the visible ones are the exports made.
     QCOMPARE(leftovers(m_dir.path(), QDir(m_dir.path()).entryList(QDir::Files)), QStringList());
 }

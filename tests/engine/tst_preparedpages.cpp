@@ -12,8 +12,8 @@
 #include <QFontInfo>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QTextItem>
 #include <QRandomGenerator>
+#include <QTextItem>
 #include <QtTest>
 
 #include <cstring>
@@ -56,9 +56,9 @@ bool samePage(const rpt::PreparedPage &a, const rpt::PreparedPage &b, QString *w
 
 // Primitives of every kind with the fields each kind uses, at awkward coordinates.
 rpt::PreparedPage randomPage(QRandomGenerator &rng) {
-    static const QStringList texts = {QStringLiteral("Depósito em dinheiro"), QStringLiteral("12.297,90"),
-                                      QString(), QStringLiteral("Δέλτα € ‰ 漢字"), QStringLiteral("Página %1 de %2"),
-                                      QString(300, QLatin1Char('x'))};
+    static const QStringList texts = {
+        QStringLiteral("Depósito em dinheiro"), QStringLiteral("12.297,90"),       QString(),
+        QStringLiteral("Δέλτα € ‰ 漢字"),       QStringLiteral("Página %1 de %2"), QString(300, QLatin1Char('x'))};
     rpt::PreparedPage page;
     const int n = int(rng.bounded(40));
     double y = 10.0 / 3.0;
@@ -87,12 +87,8 @@ rpt::PreparedPage randomPage(QRandomGenerator &rng) {
             p.fill = qRgb(0xC0, 0xC0, 0xC0);
             p.penWidth = float(rng.generateDouble());
             break;
-        case rpt::PrimKind::Image:
-            p.image = int(rng.bounded(3));
-            break;
-        case rpt::PrimKind::Check:
-            p.color = qRgb(0, 0, 255);
-            break;
+        case rpt::PrimKind::Image: p.image = int(rng.bounded(3)); break;
+        case rpt::PrimKind::Check: p.color = qRgb(0, 0, 255); break;
         }
         page.prims.push_back(p);
     }
@@ -200,7 +196,8 @@ void TestPreparedPages::composedWidths_data() {
         double size;
         bool bold, italic;
     };
-    for (const F &f : {F{7, false, false}, F{8, false, true}, F{9, true, false}, F{10, false, false}, F{14, true, false}})
+    for (const F &f :
+         {F{7, false, false}, F{8, false, true}, F{9, true, false}, F{10, false, false}, F{14, true, false}})
         for (const QString &t : texts)
             QTest::addRow("%g%s%s %s", f.size, f.bold ? "b" : "", f.italic ? "i" : "", qPrintable(t.left(12)))
                 << f.size << f.bold << f.italic << t;
@@ -373,8 +370,8 @@ void TestPreparedPages::textsWhereTheRectangleFormPutsThem() {
     for (const rpt::FontSpec &f : {font(7), font(8, false, true), font(9, true), font(14, true)})
         doc.fontIndex(f);
     const QStringList texts = {QStringLiteral("Depósito em dinheiro"), QStringLiteral("12.297,90"),
-                               QStringLiteral(" espaço antes"), QStringLiteral("Página 3 de 9"),
-                               QStringLiteral("linha\nquebrada"), QStringLiteral("Ελληνικά")};
+                               QStringLiteral(" espaço antes"),        QStringLiteral("Página 3 de 9"),
+                               QStringLiteral("linha\nquebrada"),      QStringLiteral("Ελληνικά")};
     rpt::PreparedPage &page = doc.openPage();
     QRandomGenerator rng(11);
     for (int i = 0; i < 400; ++i) {
@@ -384,8 +381,8 @@ void TestPreparedPages::textsWhereTheRectangleFormPutsThem() {
         p.font = quint16(rng.bounded(4));
         p.color = qRgb(0, 0, 0);
         p.text = texts.at(int(rng.bounded(int(texts.size()))));
-        p.rect = QRectF(rng.generateDouble() * 180, 6.35 + rng.generateDouble() * 280, 1 + rng.generateDouble() * 40,
-                        3.704);
+        p.rect =
+            QRectF(rng.generateDouble() * 180, 6.35 + rng.generateDouble() * 280, 1 + rng.generateDouble() * 40, 3.704);
         page.prims.push_back(p);
     }
     doc.closePage();

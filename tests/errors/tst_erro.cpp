@@ -1,34 +1,34 @@
 // The error dialog and the accounting inconsistency list, on both engines.
-#include "common/guard.h"
 #include "common/filedialogs.h"
+#include "common/guard.h"
 #include "common/messages.h"
-#include "tests/support/messages.h"
+#include "data/Rotinas.h"
 #include "database/database.h"
+#include "database/faults.h"
 #include "engine/report.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/C_Print_Form5.h"
-#include "widgets/celltips.h"
 #include "hostdb/connection.h"
 #include "tests/support/errordialog.h"
+#include "tests/support/messages.h"
 #include "tests/support/modal.h"
 #include "tests/support/testdb.h"
-#include "data/Rotinas.h"
-#include "database/faults.h"
+#include "widgets/celltips.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QToolTip>
-#include <QPushButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 #include <libpq-fe.h>
 
@@ -59,14 +59,10 @@ class TestErro : public QObject {
                                     .arg(pendingTable()),
                                 {chave, descricao});
     }
-    int recordedRows() {
-        return m_db->scalar("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao").toInt();
-    }
+    int recordedRows() { return m_db->scalar("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao").toInt(); }
 
 private slots:
-    void init() {
-        m_recorder.emplace();
-    }
+    void init() { m_recorder.emplace(); }
     void cleanup() {
         db::faults::disarm();
         F_Erro = nullptr;
@@ -102,12 +98,11 @@ private slots:
         QVERIFY(closedByEnter);
         QCOMPARE(shownLines, QStringList({"Primeira linha", "Segunda linha"}));
         QCOMPARE(m_erro->sMensagemTecnica, raw);
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QStringLiteral("****** Mensagem Exibida ******\r\n"
-                                "Primeira linha\r\nSegunda linha\r\n\r\n"
-                                "\r\n"
-                                "****** Mensagem Técnica ******\r\n") +
-                     raw + QStringLiteral("\r\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                                                      "Primeira linha\r\nSegunda linha\r\n\r\n"
+                                                                      "\r\n"
+                                                                      "****** Mensagem Técnica ******\r\n") +
+                                                           raw + QStringLiteral("\r\n"));
     }
 
     void unknownErrorShowsRawTextAndOkCloses_data() { testsupport::addEngineColumn(); }
@@ -155,7 +150,7 @@ private slots:
         QVERIFY(closedByEsc);
         QCOMPARE(footer, QStringLiteral("Total:1"));
         QCOMPARE(gridDescription, longText.left(250));
-        QCOMPARE(recordedRows(), 0);                                          // cleared afterwards
+        QCOMPARE(recordedRows(), 0); // cleared afterwards
         QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + pendingTable()).toInt(), 0);
         QCOMPARE(m_erro->sMensagemTecnica, QStringLiteral("the last ordinary error")); // untouched
         QVERIFY(m_recorder->boxes.isEmpty());
@@ -266,7 +261,8 @@ private slots:
         QCOMPARE(requests.size(), 2);
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString folder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
-        QCOMPARE(requests[0].fileName, QDir(folder).filePath(QStringLiteral("Relação Inconsistências Contabilização.pdf")));
+        QCOMPARE(requests[0].fileName,
+                 QDir(folder).filePath(QStringLiteral("Relação Inconsistências Contabilização.pdf")));
         QCOMPARE(requests[0].caption, QStringLiteral("Salvar o relatório em PDF"));
         QCOMPARE(requests[0].filter, QStringLiteral("Documento PDF (*.pdf)"));
         QVERIFY(QFileInfo::exists(file));
@@ -325,11 +321,11 @@ private slots:
         auto cut = [&](int row, int column) { return tips->cutValue(grid, grid->model()->index(row, column)); };
         const QString date = grid->model()->index(0, 1).data().toString();
         QVERIFY2(date.startsWith(QStringLiteral("14/12/2026 10:00")), qPrintable(date));
-        QCOMPARE(cut(0, 1), date);                      // the date and time, cut at 74 pixels
-        QCOMPARE(cut(0, 5), longText);                  // the whole description
-        QCOMPARE(cut(1, 5), QString());                 // "curta" shows whole
-        QCOMPARE(cut(0, 0), QString());                 // the company code fits
-        QCOMPARE(cut(0, 3), QString());                 // "Recebimento" fits its 126 pixels
+        QCOMPARE(cut(0, 1), date);      // the date and time, cut at 74 pixels
+        QCOMPARE(cut(0, 5), longText);  // the whole description
+        QCOMPARE(cut(1, 5), QString()); // "curta" shows whole
+        QCOMPARE(cut(0, 0), QString()); // the company code fits
+        QCOMPARE(cut(0, 3), QString()); // "Recebimento" fits its 126 pixels
 
         // Resting the mouse on the date shows the tooltip with the whole value.
         const QRect cell = grid->visualRect(grid->model()->index(0, 1));
@@ -346,11 +342,12 @@ private slots:
         QString longText;
         for (int i = 0; longText.size() < 320; ++i)
             longText += QStringLiteral("parte%1 ").arg(i, 2, 10, QLatin1Char('0'));
-        m_db->connection().exec(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
-                                               "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
-                                               "(1, '2026-12-14 10:00:00', 7, 'Recebimento', 'NF-9', $1), "
-                                               "(2, '2026-12-13 09:00:00', 8, 'Pagamento', 'NF-3', 'curta')"),
-                                {longText});
+        m_db->connection().exec(
+            QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao "
+                           "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
+                           "(1, '2026-12-14 10:00:00', 7, 'Recebimento', 'NF-9', $1), "
+                           "(2, '2026-12-13 09:00:00', 8, 'Pagamento', 'NF-3', 'curta')"),
+            {longText});
         auto list = forms::CreateForm<TF_ProcessarContabilizacaoInconsistencia>();
         list->reopenQuery();
         QCOMPARE(list->cxGrid1Footer->text(), QStringLiteral("Total:2"));

@@ -54,8 +54,8 @@
 #include <QtTest>
 #include <map>
 
-using testsupport::TestDb;
 using db::faults::Kind;
+using testsupport::TestDb;
 
 namespace {
 
@@ -107,12 +107,14 @@ void checkGrid(Seen &seen, const char *window, db::Query *query, lookup::QueryMo
 
 void clickTitle(QTableView *grid, int column) {
     QHeaderView *h = grid->horizontalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 4, h->height() / 2));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(column) + 4, h->height() / 2));
 }
 
 // The report window's questions, answered by the walk (they are no messages of an error),
 // and its notice of a finished export.
-const QString kSobrescrever = QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString kSobrescrever =
+    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 const QString kVisualizarPlanilha = QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?");
 const QString kExportado = QStringLiteral("Relatório exportado com sucesso");
 
@@ -137,7 +139,9 @@ QString textoPaginas(const rpt::Report &r) {
                 out << doc.textOf(p, i);
         out << QStringLiteral("<página>");
     }
-    return QStringLiteral("%1 páginas, textos %2").arg(doc.pageCount()).arg(resumo(out.join(QLatin1Char('|')).toUtf8()));
+    return QStringLiteral("%1 páginas, textos %2")
+        .arg(doc.pageCount())
+        .arg(resumo(out.join(QLatin1Char('|')).toUtf8()));
 }
 
 // What a written file holds: the earlier contents untouched, or the file's bytes.
@@ -220,7 +224,7 @@ class TestFaultWalk : public QObject {
         std::function<QString(Seen &)> run;
         // Prepares the host's data before each run (optional).
         std::function<void()> prepare = {};
-        int messages = 0;          // messages of a run without faults
+        int messages = 0;            // messages of a run without faults
         bool quietOnFailure = false; // a failure is no error (the logo)
         // The error's own text, shown as it stands when the database cannot translate it.
         QStringList asRaised = {};
@@ -255,7 +259,7 @@ class TestFaultWalk : public QObject {
 
     void prepareHost(TestDb &t) {
         t.exec(QStringLiteral("CREATE TABLE lk_item (codigo INTEGER, nome VARCHAR(60), ativo INTEGER)"));
-        const QList<QVariantList> rows{{1, "Banco Do Brasil", 1}, {2, "Banco Itaú", 1}, {3, "Caixa Econômica", 0},
+        const QList<QVariantList> rows{{1, "Banco Do Brasil", 1}, {2, "Banco Itaú", 1},   {3, "Caixa Econômica", 0},
                                        {4, "Ação Social", 1},     {5, "O'Brien Ltda", 1}, {6, "Banco Inativo", 0}};
         for (const QVariantList &r : rows)
             t.connection().exec(QStringLiteral("INSERT INTO lk_item VALUES ($1, $2, $3)"), r);
@@ -267,8 +271,9 @@ class TestFaultWalk : public QObject {
                                     "FROM generate_series(1, %1) x")
                          .arg(kBigRows));
         t.exec(QStringLiteral("CREATE TABLE walk_host (id INTEGER)"));
-        for (const auto &[pattern, message] : {std::pair{"Falha simulada", kInjected}, std::pair{"ERRO-WALK", kTestError},
-                                               std::pair{"lançamento rejeitado", kRejected}})
+        for (const auto &[pattern, message] :
+             {std::pair{"Falha simulada", kInjected}, std::pair{"ERRO-WALK", kTestError},
+              std::pair{"lançamento rejeitado", kRejected}})
             t.connection().exec(QStringLiteral("INSERT INTO korva.erro_mensagem (padrao, mensagem) VALUES ($1, $2)"),
                                 {QString::fromUtf8(pattern), message});
         t.setServerClock(QDateTime(QDate(2027, 1, 5), QTime(14, 30)));
@@ -281,7 +286,8 @@ class TestFaultWalk : public QObject {
         if (F_Erro && F_Erro->isVisible()) {
             m_seen->messages << F_Erro->memoLines().join(QLatin1Char('\n'));
             F_Erro->SpeedButton1Click();
-        } else if (auto *list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(QApplication::activeModalWidget())) {
+        } else if (auto *list =
+                       qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(QApplication::activeModalWidget())) {
             m_seen->windows << list->objectName();
             list->close();
         }
@@ -346,17 +352,19 @@ class TestFaultWalk : public QObject {
         QList<QMetaObject::Connection> cs;
         for (rpt::Report *r : {w->ppReport2.get(), w->ppRelQuebraCContabil.get()})
             cs << QObject::connect(r, &rpt::Report::generationStarted, r, [&started] { started = true; });
-        enquanto([&] {
-            if (!F_Preview || !F_Preview->isVisible() || (F_Erro && F_Erro->isVisible()))
-                return false;
-            rpt::Report *r = F_Preview->ppViewer1->report();
-            if (!r || !started || r->isGenerating())
-                return false;
-            if (r->isGenerated())
-                result = textoPaginas(*r);
-            F_Preview->close();
-            return true;
-        }, [&] { w->B_Visualiza->click(); });
+        enquanto(
+            [&] {
+                if (!F_Preview || !F_Preview->isVisible() || (F_Erro && F_Erro->isVisible()))
+                    return false;
+                rpt::Report *r = F_Preview->ppViewer1->report();
+                if (!r || !started || r->isGenerating())
+                    return false;
+                if (r->isGenerated())
+                    result = textoPaginas(*r);
+                F_Preview->close();
+                return true;
+            },
+            [&] { w->B_Visualiza->click(); });
         for (const QMetaObject::Connection &c : cs)
             QObject::disconnect(c);
         return result;
@@ -365,16 +373,18 @@ class TestFaultWalk : public QObject {
     // The export button: in the export dialog, one save in the format (0 Excel, 1 PDF) to
     // the file, then the dialog closed.
     static void exportar(TF_RResumoEmpenhoBancario *w, int formato, const QString &arquivo) {
-        enquanto([&] {
-            TF_RelatorioExportar *d = F_RelatorioExportar;
-            if (!d || !d->isVisible() || QApplication::activeModalWidget() != d)
-                return false;
-            d->cxComboFormaExportar->setCurrentIndex(formato);
-            d->caminho->setText(arquivo);
-            d->B_Localiza->click();
-            d->B_Sair->click();
-            return true;
-        }, [&] { w->B_Exportar->click(); });
+        enquanto(
+            [&] {
+                TF_RelatorioExportar *d = F_RelatorioExportar;
+                if (!d || !d->isVisible() || QApplication::activeModalWidget() != d)
+                    return false;
+                d->cxComboFormaExportar->setCurrentIndex(formato);
+                d->caminho->setText(arquivo);
+                d->B_Localiza->click();
+                d->B_Sair->click();
+                return true;
+            },
+            [&] { w->B_Exportar->click(); });
     }
 
     // An output file of the walk, holding earlier contents before each run.
@@ -399,98 +409,130 @@ class TestFaultWalk : public QObject {
         QList<Action> list;
         list << Action{QStringLiteral("pesquisa por palavra"), [](Seen &seen) {
                            TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
-                           const QVariant v = driven(d, [&] {
-                               d->RadioMaiuscula->setChecked(true);
-                               d->ComboBox1->setCurrentText(QStringLiteral("nome"));
-                               d->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
-                               d->Word_Search->setText(QStringLiteral("itaú"));
-                               QTest::keyClick(d->Word_Search, Qt::Key_Return);
-                               checkGrid(seen, "F_PesquisaGlobal5", d->Query.get(), d->DataSource1);
-                           }, [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
+                           const QVariant v = driven(
+                               d,
+                               [&] {
+                                   d->RadioMaiuscula->setChecked(true);
+                                   d->ComboBox1->setCurrentText(QStringLiteral("nome"));
+                                   d->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+                                   d->Word_Search->setText(QStringLiteral("itaú"));
+                                   QTest::keyClick(d->Word_Search, Qt::Key_Return);
+                                   checkGrid(seen, "F_PesquisaGlobal5", d->Query.get(), d->DataSource1);
+                               },
+                               [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
                            return text(v);
                        }};
         list << Action{QStringLiteral("pesquisa com rolagem"), [](Seen &seen) {
                            TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
                            int rows = -1;
-                           driven(d, [&] {
-                               // As the grid asks for rows while the user scrolls down.
-                               for (int i = 0; i < 8 && d->DataSource1->canFetchMore(QModelIndex()); ++i)
-                                   app::guard(d->DBGrid1, [&] { d->DataSource1->fetchMore(QModelIndex()); });
-                               rows = d->Query->isOpen() ? d->Query->fetchedCount() : 0;
-                               // A query that could not read on is closed, not left showing
-                               // part of its rows as if they were all.
-                               if (d->Query->isOpen() && !d->Query->canFetchMore() && rows < kBigRows)
-                                   seen.stale << QStringLiteral("F_PesquisaGlobal5: %1 rows as if complete").arg(rows);
-                           }, [&] { return d->Open(QStringLiteral("SELECT codigo, nome FROM lk_big ORDER BY codigo"), 1, 1, 1, pgSingle); });
+                           driven(
+                               d,
+                               [&] {
+                                   // As the grid asks for rows while the user scrolls down.
+                                   for (int i = 0; i < 8 && d->DataSource1->canFetchMore(QModelIndex()); ++i)
+                                       app::guard(d->DBGrid1, [&] { d->DataSource1->fetchMore(QModelIndex()); });
+                                   rows = d->Query->isOpen() ? d->Query->fetchedCount() : 0;
+                                   // A query that could not read on is closed, not left showing
+                                   // part of its rows as if they were all.
+                                   if (d->Query->isOpen() && !d->Query->canFetchMore() && rows < kBigRows)
+                                       seen.stale
+                                           << QStringLiteral("F_PesquisaGlobal5: %1 rows as if complete").arg(rows);
+                               },
+                               [&] {
+                                   return d->Open(QStringLiteral("SELECT codigo, nome FROM lk_big ORDER BY codigo"), 1,
+                                                  1, 1, pgSingle);
+                               });
                            return QString::number(rows);
                        }};
         list << Action{QStringLiteral("pesquisa ordenada pelo título"), [](Seen &seen) {
                            TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
-                           const QVariant v = driven(d, [&] {
-                               clickTitle(d->DBGrid1, 1);
-                               checkGrid(seen, "F_PesquisaGlobal5", d->Query.get(), d->DataSource1);
-                               QTest::keyClick(d->DBGrid1, Qt::Key_Down);
-                               QTest::keyClick(d->DBGrid1, Qt::Key_Return);
-                           }, [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch, QStringLiteral("codigo")); });
+                           const QVariant v = driven(
+                               d,
+                               [&] {
+                                   clickTitle(d->DBGrid1, 1);
+                                   checkGrid(seen, "F_PesquisaGlobal5", d->Query.get(), d->DataSource1);
+                                   QTest::keyClick(d->DBGrid1, Qt::Key_Down);
+                                   QTest::keyClick(d->DBGrid1, Qt::Key_Return);
+                               },
+                               [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch, QStringLiteral("codigo")); });
                            return text(v);
                        }};
         list << Action{QStringLiteral("pesquisa com parâmetro"), [](Seen &seen) {
                            TF_PesquisaGlobal *d = F_PesquisaGlobal;
                            const db::Dialect &dialect = DataModule_Library->Database1()->dialect();
-                           d->Query->setText(QStringLiteral("SELECT codigo, nome FROM lk_item WHERE ") + dialect.upperFunction()
-                                             + QStringLiteral("(nome) LIKE :WordSearch ORDER BY codigo"));
+                           d->Query->setText(QStringLiteral("SELECT codigo, nome FROM lk_item WHERE ") +
+                                             dialect.upperFunction() +
+                                             QStringLiteral("(nome) LIKE :WordSearch ORDER BY codigo"));
                            d->ResultField = 2;
                            d->WordSearch = true;
-                           const QVariant v = driven(d, [&] {
-                               d->Word_Search->setText(QStringLiteral("banco"));
-                               QTest::keyClick(d->Word_Search, Qt::Key_Return);
-                               checkGrid(seen, "F_PesquisaGlobal", d->Query.get(), d->DataSource1);
-                               QTest::keyClick(d->DBGrid1, Qt::Key_Down);
-                               QTest::keyClick(d->DBGrid1, Qt::Key_Return);
-                           }, [&] { return d->Open(); });
+                           const QVariant v = driven(
+                               d,
+                               [&] {
+                                   d->Word_Search->setText(QStringLiteral("banco"));
+                                   QTest::keyClick(d->Word_Search, Qt::Key_Return);
+                                   checkGrid(seen, "F_PesquisaGlobal", d->Query.get(), d->DataSource1);
+                                   QTest::keyClick(d->DBGrid1, Qt::Key_Down);
+                                   QTest::keyClick(d->DBGrid1, Qt::Key_Return);
+                               },
+                               [&] { return d->Open(); });
                            return text(v);
                        }};
         list << Action{QStringLiteral("pesquisa por coluna"), [](Seen &seen) {
                            TF_PesquisaGlobal2 *d = F_PesquisaGlobal2;
-                           const QVariant v = driven(d, [&] {
-                               d->Word_Search->setText(QStringLiteral("caixa"));
-                               QTest::keyClick(d->Word_Search, Qt::Key_Return);
-                               checkGrid(seen, "F_PesquisaGlobal2", d->Query.get(), d->DataSource1);
-                               QTest::keyClick(d->DBGrid1, Qt::Key_Return);
-                           }, [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
+                           const QVariant v = driven(
+                               d,
+                               [&] {
+                                   d->Word_Search->setText(QStringLiteral("caixa"));
+                                   QTest::keyClick(d->Word_Search, Qt::Key_Return);
+                                   checkGrid(seen, "F_PesquisaGlobal2", d->Query.get(), d->DataSource1);
+                                   QTest::keyClick(d->DBGrid1, Qt::Key_Return);
+                               },
+                               [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
                            return text(v);
                        }};
         list << Action{QStringLiteral("pesquisa de seleção múltipla"), [](Seen &seen) {
                            TF_PesquisaGlobal5Report *d = F_PesquisaGlobal5Report;
                            d->Word_Search->clear();
-                           d->parametrosPesquisa.Sql = QStringLiteral("SELECT 0 AS SEL, codigo, nome, ativo FROM lk_item ORDER BY codigo");
+                           d->parametrosPesquisa.Sql =
+                               QStringLiteral("SELECT 0 AS SEL, codigo, nome, ativo FROM lk_item ORDER BY codigo");
                            d->parametrosPesquisa.utilizaMultiplasSelecao = true;
-                           const auto list = driven(d, [&] {
-                               checkGrid(seen, "F_PesquisaGlobal5Report", d->Query.get(), d->DataSource1);
-                               d->b_SelecionarTodos->click();
-                               checkGrid(seen, "F_PesquisaGlobal5Report", d->Query.get(), d->DataSource1);
-                               QTest::keyClick(d->cxGrid1, Qt::Key_Return);
-                           }, [&] { return d->Open(); });
+                           const auto list = driven(
+                               d,
+                               [&] {
+                                   checkGrid(seen, "F_PesquisaGlobal5Report", d->Query.get(), d->DataSource1);
+                                   d->b_SelecionarTodos->click();
+                                   checkGrid(seen, "F_PesquisaGlobal5Report", d->Query.get(), d->DataSource1);
+                                   QTest::keyClick(d->cxGrid1, Qt::Key_Return);
+                               },
+                               [&] { return d->Open(); });
                            return list ? list->join(QLatin1Char(',')) : QStringLiteral("<nil>");
                        }};
-        list << Action{QStringLiteral("janela de erro"), [](Seen &) -> QString {
-                           throw app::Error(QStringLiteral("ERRO-WALK 42"));
-                       }, {}, 1, false, {QStringLiteral("ERRO-WALK 42")}};
-        list << Action{QStringLiteral("erro da contabilização"), [](Seen &) -> QString {
-                           throw app::Error(QStringLiteral("ORA-20001: CTB_ONLINE: lançamento rejeitado"));
-                       }, [this] {
-                           const QString pending = pg() ? QStringLiteral("korva_fis.inconsistencia_pendente")
-                                                        : QStringLiteral("temp.inconsistencia_pendente");
-                           m_db->exec(QStringLiteral("DELETE FROM ") + pending);
-                           m_db->exec(QStringLiteral("INSERT INTO %1 (codigo_empresa, data, chave, especie, documento, "
-                                                     "descricao_erro) VALUES (1, '2027-01-05 10:00:00', 7, 'Pagamento', "
-                                                     "'NF-1', 'Conta sem correspondência')")
-                                          .arg(pending));
-                       }, 0, false, {QStringLiteral("ORA-20001: CTB_ONLINE: lançamento rejeitado")}};
+        list << Action{QStringLiteral("janela de erro"),
+                       [](Seen &) -> QString { throw app::Error(QStringLiteral("ERRO-WALK 42")); },
+                       {},
+                       1,
+                       false,
+                       {QStringLiteral("ERRO-WALK 42")}};
+        list << Action{
+            QStringLiteral("erro da contabilização"),
+            [](Seen &) -> QString { throw app::Error(QStringLiteral("ORA-20001: CTB_ONLINE: lançamento rejeitado")); },
+            [this] {
+                const QString pending = pg() ? QStringLiteral("korva_fis.inconsistencia_pendente")
+                                             : QStringLiteral("temp.inconsistencia_pendente");
+                m_db->exec(QStringLiteral("DELETE FROM ") + pending);
+                m_db->exec(QStringLiteral("INSERT INTO %1 (codigo_empresa, data, chave, especie, documento, "
+                                          "descricao_erro) VALUES (1, '2027-01-05 10:00:00', 7, 'Pagamento', "
+                                          "'NF-1', 'Conta sem correspondência')")
+                               .arg(pending));
+            },
+            0,
+            false,
+            {QStringLiteral("ORA-20001: CTB_ONLINE: lançamento rejeitado")}};
         list << Action{QStringLiteral("rotinas compartilhadas"), [](Seen &) {
                            QStringList out;
                            out << GetNomeEmpresa(1) << app::toText(GetEmpresa()) << GetUsuario()
-                               << app::toText(BuscaValor(QStringLiteral("korva_ger.grupo_empenho"), QStringLiteral("descricao"),
+                               << app::toText(BuscaValor(QStringLiteral("korva_ger.grupo_empenho"),
+                                                         QStringLiteral("descricao"),
                                                          QStringLiteral("codigo_grupo_empenho"), QString(), 3))
                                << GetDataHoraServidor().toString(Qt::ISODate);
                            LimpaClausulaIn(1);
@@ -501,19 +543,22 @@ class TestFaultWalk : public QObject {
                            return out.join(QLatin1Char('|'));
                        }};
         Action logo{QStringLiteral("logotipo"), [](Seen &) {
-                        return GetLogotipoEmpresa().isNull() ? QStringLiteral("sem logotipo") : QStringLiteral("logotipo");
+                        return GetLogotipoEmpresa().isNull() ? QStringLiteral("sem logotipo")
+                                                             : QStringLiteral("logotipo");
                     }};
         logo.quietOnFailure = true;
         list << logo;
-        list << Action{QStringLiteral("DBSync"), [this](Seen &) {
-                           m_db->connection().writeSessionParameters({{QStringLiteral("LANGUAGE"), QStringLiteral("3")}});
-                           plugin::DBSync(m_db->handle());
-                           return QString::number(DataModule_Library->siLangDispatcher_Main()->activeLanguage());
-                       }};
+        list << Action{
+            QStringLiteral("DBSync"), [this](Seen &) {
+                m_db->connection().writeSessionParameters({{QStringLiteral("LANGUAGE"), QStringLiteral("3")}});
+                plugin::DBSync(m_db->handle());
+                return QString::number(DataModule_Library->siLangDispatcher_Main()->activeLanguage());
+            }};
         // The bank movement report window: preview in both layouts, print to PDF, export to
         // PDF and to a spreadsheet, a lookup from a code field.
         for (const bool paisagem : {false, true}) {
-            Action a{paisagem ? QStringLiteral("relatório: visualização paisagem") : QStringLiteral("relatório: visualização retrato"),
+            Action a{paisagem ? QStringLiteral("relatório: visualização paisagem")
+                              : QStringLiteral("relatório: visualização retrato"),
                      [this, paisagem](Seen &) {
                          TF_RResumoEmpenhoBancario *w = janela();
                          filtros(w, paisagem, paisagem ? 2 : 0, !paisagem);
@@ -522,37 +567,45 @@ class TestFaultWalk : public QObject {
             a.untouched = kNada;
             list << a;
         }
-        Action impressao{QStringLiteral("relatório: impressão em PDF"), [this](Seen &seen) {
+        Action impressao{QStringLiteral("relatório: impressão em PDF"),
+                         [this](Seen &seen) {
                              TF_RResumoEmpenhoBancario *w = janela();
                              filtros(w, false, 2, false);
                              const QString arquivo = m_pasta.filePath(QStringLiteral("impresso.pdf"));
                              TF_RResumoEmpenhoBancario::ExisteImpressora = [] { return false; };
-                             TF_RResumoEmpenhoBancario::EscolheArquivoPdf = [arquivo](QWidget *, const QString &) { return arquivo; };
+                             TF_RResumoEmpenhoBancario::EscolheArquivoPdf = [arquivo](QWidget *, const QString &) {
+                                 return arquivo;
+                             };
                              w->B_Imprime->click();
                              checkLeftovers(seen);
                              return conteudoPdf(arquivo);
-                         }, [this] { arquivoAnterior(QStringLiteral("impresso.pdf")); }};
+                         },
+                         [this] { arquivoAnterior(QStringLiteral("impresso.pdf")); }};
         impressao.untouched = kIntocado;
         list << impressao;
-        Action pdf{QStringLiteral("relatório: exportação PDF"), [this](Seen &seen) {
+        Action pdf{QStringLiteral("relatório: exportação PDF"),
+                   [this](Seen &seen) {
                        TF_RResumoEmpenhoBancario *w = janela();
                        filtros(w, true, 2, false);
                        const QString arquivo = m_pasta.filePath(QStringLiteral("exportado.pdf"));
                        exportar(w, 1, arquivo);
                        checkLeftovers(seen);
                        return conteudoPdf(arquivo);
-                   }, [this] { arquivoAnterior(QStringLiteral("exportado.pdf")); }, 1};
+                   },
+                   [this] { arquivoAnterior(QStringLiteral("exportado.pdf")); }, 1};
         pdf.questions = {kSobrescrever};
         pdf.untouched = kIntocado;
         list << pdf;
-        Action xlsx{QStringLiteral("relatório: exportação xlsx"), [this](Seen &seen) {
+        Action xlsx{QStringLiteral("relatório: exportação xlsx"),
+                    [this](Seen &seen) {
                         TF_RResumoEmpenhoBancario *w = janela();
                         filtros(w, false, 2, false);
                         const QString arquivo = m_pasta.filePath(QStringLiteral("exportado.xlsx"));
                         exportar(w, 0, arquivo);
                         checkLeftovers(seen);
                         return conteudoXlsx(arquivo);
-                    }, [this] { arquivoAnterior(QStringLiteral("exportado.xlsx")); }};
+                    },
+                    [this] { arquivoAnterior(QStringLiteral("exportado.xlsx")); }};
         xlsx.questions = {kVisualizarPlanilha};
         xlsx.untouched = kIntocado;
         list << xlsx;
@@ -560,29 +613,33 @@ class TestFaultWalk : public QObject {
                            TF_RResumoEmpenhoBancario *w = janela();
                            filtros(w, false, 0, false);
                            TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
-                           driven(d, [&] {
-                               checkGrid(seen, "F_PesquisaGlobal5", d->Query.get(), d->DataSource1);
-                               app::guard(d, [&] {
-                                   if (!d->Query->isOpen())
-                                       return;
-                                   const int campo = d->Query->fieldIndex(QStringLiteral("Código"));
-                                   for (int r = 0; r < d->DataSource1->fetchedRows(); ++r)
-                                       if (d->DataSource1->displayText(r, campo) == QLatin1String("3")) {
-                                           d->DBGrid1->setCurrentIndex(d->DataSource1->index(r, 0));
-                                           d->B_OKClick();
+                           driven(
+                               d,
+                               [&] {
+                                   checkGrid(seen, "F_PesquisaGlobal5", d->Query.get(), d->DataSource1);
+                                   app::guard(d, [&] {
+                                       if (!d->Query->isOpen())
                                            return;
-                                       }
+                                       const int campo = d->Query->fieldIndex(QStringLiteral("Código"));
+                                       for (int r = 0; r < d->DataSource1->fetchedRows(); ++r)
+                                           if (d->DataSource1->displayText(r, campo) == QLatin1String("3")) {
+                                               d->DBGrid1->setCurrentIndex(d->DataSource1->index(r, 0));
+                                               d->B_OKClick();
+                                               return;
+                                           }
+                                   });
+                               },
+                               [&] {
+                                   QTest::keyClick(w->NumEdit1, Qt::Key_F3);
+                                   return 0;
                                });
-                           }, [&] {
-                               QTest::keyClick(w->NumEdit1, Qt::Key_F3);
-                               return 0;
-                           });
                            return QString::number(w->NumEdit1->Value()) + QLatin1Char('|') + w->Label5->text();
                        }};
         // The batch run (scheduled reports): the same statement into a CSV and a spreadsheet,
         // each beside its file and put in place only when both are complete; its one-line
         // message is what the user is told.
-        Action lote{QStringLiteral("relatório: execução em lote"), [this](Seen &seen) {
+        Action lote{QStringLiteral("relatório: execução em lote"),
+                    [this](Seen &seen) {
                         const QString csv = m_pasta.filePath(QStringLiteral("lote.csv"));
                         const QString xlsx = m_pasta.filePath(QStringLiteral("lote.xlsx"));
                         const reports::ResultadoLote r = reports::executarLote(
@@ -594,8 +651,10 @@ class TestFaultWalk : public QObject {
                         checkLeftovers(seen);
                         bool existe = false;
                         const QByteArray bytes = lerArquivo(csv, &existe);
-                        return QStringLiteral("CSV %1; %2").arg(bytes == kAnterior ? kIntocado : resumo(bytes), conteudoXlsx(xlsx));
-                    }, [this] {
+                        return QStringLiteral("CSV %1; %2")
+                            .arg(bytes == kAnterior ? kIntocado : resumo(bytes), conteudoXlsx(xlsx));
+                    },
+                    [this] {
                         for (const char *name : {"lote.csv", "lote.xlsx"})
                             arquivoAnterior(QString::fromLatin1(name));
                     }};
@@ -608,7 +667,8 @@ class TestFaultWalk : public QObject {
     // after a failed statement exactly one (none where a failure is no error); after a drop
     // at least one, each step that needed the connection saying it is lost. Where the fault
     // hit the close of a cursor whose rows were all read, the run may end as a clean one.
-    void checkMessages(const Action &a, const QStringList &told, const QStringList &clean, Kind kind, const QString &where) {
+    void checkMessages(const Action &a, const QStringList &told, const QStringList &clean, Kind kind,
+                       const QString &where) {
         const QString all = where + QStringLiteral(": ") + told.join(QStringLiteral(" | "));
         if (a.quietOnFailure) {
             QVERIFY2(told.isEmpty(), qPrintable(all));
@@ -625,7 +685,8 @@ class TestFaultWalk : public QObject {
             QVERIFY2(told.size() == 1, qPrintable(all));
         else if (!atClose)
             QVERIFY2(!told.isEmpty(), qPrintable(all));
-        QStringList readable = QStringList{kTestError, kRejected, db::connectionLostText(), db::noConnectionText()} + a.asRaised;
+        QStringList readable =
+            QStringList{kTestError, kRejected, db::connectionLostText(), db::noConnectionText()} + a.asRaised;
         if (kind == Kind::Fail)
             readable << kInjected;
         if (atClose)
@@ -727,7 +788,10 @@ private slots:
 
         for (const Kind kind : {Kind::Fail, Kind::Drop}) {
             for (int n = 1; n <= calls; ++n) {
-                const QString where = QStringLiteral("%1 at call %2 of %3").arg(kind == Kind::Fail ? "failure" : "drop").arg(n).arg(calls);
+                const QString where = QStringLiteral("%1 at call %2 of %3")
+                                          .arg(kind == Kind::Fail ? "failure" : "drop")
+                                          .arg(n)
+                                          .arg(calls);
                 // The host works inside its own transaction (PostgreSQL, failures only).
                 const bool hostTransaction = pg() && kind == Kind::Fail;
                 const int hostRow = ++m_hostRow;
@@ -751,8 +815,9 @@ private slots:
                 for (const QString &m : seenTold)
                     errorTold = errorTold || !cleanTold.contains(m);
                 if (errorTold && !a.untouched.isEmpty())
-                    QVERIFY2(faulted == a.untouched, qPrintable(where + QStringLiteral(": after \"") + seenTold.join(" | ")
-                                                                 + QStringLiteral("\" the run gave \"") + faulted + QLatin1Char('"')));
+                    QVERIFY2(faulted == a.untouched,
+                             qPrintable(where + QStringLiteral(": after \"") + seenTold.join(" | ") +
+                                        QStringLiteral("\" the run gave \"") + faulted + QLatin1Char('"')));
                 if (!a.untouched.isEmpty())
                     QVERIFY2(faulted == a.untouched || faulted == expected,
                              qPrintable(where + QStringLiteral(": the run gave \"") + faulted + QLatin1Char('"')));
@@ -760,12 +825,15 @@ private slots:
                 if (atClose && kind == Kind::Fail)
                     QVERIFY2(faulted == expected, qPrintable(where + QStringLiteral(": a close changed the result")));
                 QVERIFY2(seen.stale.isEmpty(), qPrintable(where + QStringLiteral(": ") + seen.stale.join(" | ")));
-                QVERIFY2(!QApplication::activeModalWidget(), qPrintable(where + QStringLiteral(": a window stayed open")));
-                QVERIFY2(database()->openQueries() <= openBefore, qPrintable(where + QStringLiteral(": a query stayed open")));
+                QVERIFY2(!QApplication::activeModalWidget(),
+                         qPrintable(where + QStringLiteral(": a window stayed open")));
+                QVERIFY2(database()->openQueries() <= openBefore,
+                         qPrintable(where + QStringLiteral(": a query stayed open")));
 
                 if (hostTransaction) {
                     m_db->exec(QStringLiteral("COMMIT"));
-                    QVERIFY2(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM walk_host WHERE id = %1").arg(hostRow)).toInt() == 1,
+                    QVERIFY2(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM walk_host WHERE id = %1").arg(hostRow))
+                                     .toInt() == 1,
                              qPrintable(where + QStringLiteral(": the host's transaction was lost")));
                 }
                 // After a drop the host connects again and hands the connection over; a failed
@@ -780,16 +848,20 @@ private slots:
                 // The window works again: the same action gives what it gave without faults.
                 Seen again;
                 const QString result = runAction(a, again);
-                QVERIFY2(result == expected, qPrintable(where + QStringLiteral(": then \"") + result
-                                                        + QStringLiteral("\" instead of \"") + expected + QStringLiteral("\"")));
-                QVERIFY2(told(again) == cleanTold, qPrintable(where + QStringLiteral(": then ") + again.messages.join(" | ")));
+                QVERIFY2(result == expected,
+                         qPrintable(where + QStringLiteral(": then \"") + result + QStringLiteral("\" instead of \"") +
+                                    expected + QStringLiteral("\"")));
+                QVERIFY2(told(again) == cleanTold,
+                         qPrintable(where + QStringLiteral(": then ") + again.messages.join(" | ")));
                 if (a.name == QLatin1String("DBSync"))
                     handOver();
                 if (pg()) {
-                    const QList<QVariantList> cursors = m_db->connection().rows(QStringLiteral("SELECT name, statement FROM pg_cursors WHERE name <> ''"));
-                    QVERIFY2(cursors.isEmpty(), qPrintable(where + QStringLiteral(": a cursor stayed open on the server: ")
-                                                           + cursors.value(0).value(0).toString() + QLatin1Char(' ')
-                                                           + cursors.value(0).value(1).toString()));
+                    const QList<QVariantList> cursors = m_db->connection().rows(
+                        QStringLiteral("SELECT name, statement FROM pg_cursors WHERE name <> ''"));
+                    QVERIFY2(cursors.isEmpty(),
+                             qPrintable(where + QStringLiteral(": a cursor stayed open on the server: ") +
+                                        cursors.value(0).value(0).toString() + QLatin1Char(' ') +
+                                        cursors.value(0).value(1).toString()));
                 }
             }
         }

@@ -3,19 +3,19 @@
 // PDF export against the preview's pages, the spreadsheet export that types values by
 // themselves, the opening of a written file, and a spreadsheet program reading the file.
 #include "common/filedialogs.h"
-#include "data/Statements.h"
-#include "reports/ConsultaRelatorio.h"
 #include "common/guard.h"
 #include "common/messages.h"
+#include "data/Statements.h"
 #include "database/database.h"
 #include "database/query.h"
 #include "engine/report.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/U_RelatorioExportar.h"
 #include "forms/queryexport.h"
+#include "reports/ConsultaRelatorio.h"
 #include "tests/engine/salesdata.h"
-#include "tests/support/office.h"
 #include "tests/support/messages.h"
+#include "tests/support/office.h"
 #include "tests/support/testdb.h"
 #include "tests/support/xlsxread.h"
 
@@ -46,14 +46,19 @@ struct Fixture {
 
     explicit Fixture(db::Engine engine) {
         host = TestDb::create(engine, false);
-        host->exec(QStringLiteral("CREATE TABLE korva.exp_teste (id INTEGER, codigo VARCHAR(10), descricao VARCHAR(400), "
-                                  "valor NUMERIC(15,2), quantidade INTEGER, data DATE, momento TIMESTAMP)"));
+        host->exec(
+            QStringLiteral("CREATE TABLE korva.exp_teste (id INTEGER, codigo VARCHAR(10), descricao VARCHAR(400), "
+                           "valor NUMERIC(15,2), quantidade INTEGER, data DATE, momento TIMESTAMP)"));
         host->exec(QStringLiteral("INSERT INTO korva.exp_teste VALUES (1, '00123', '%1', -1234.56, 7, '2024-03-15', "
-                                  "'2024-03-15 13:45:30')").arg(kAccented));
-        host->exec(QStringLiteral("INSERT INTO korva.exp_teste VALUES (2, NULL, '%1', 0, 0, NULL, NULL)").arg(kLong300));
-        host->exec(QStringLiteral("INSERT INTO korva.exp_teste VALUES (3, '0042', NULL, NULL, NULL, '2023-12-31', NULL)"));
-        host->exec(QStringLiteral("INSERT INTO korva.exp_teste VALUES (4, 'X', 'Última', 99999999999.99, -5, '2024-02-29', "
-                                  "'2024-02-29 23:59:59')"));
+                                  "'2024-03-15 13:45:30')")
+                       .arg(kAccented));
+        host->exec(
+            QStringLiteral("INSERT INTO korva.exp_teste VALUES (2, NULL, '%1', 0, 0, NULL, NULL)").arg(kLong300));
+        host->exec(
+            QStringLiteral("INSERT INTO korva.exp_teste VALUES (3, '0042', NULL, NULL, NULL, '2023-12-31', NULL)"));
+        host->exec(
+            QStringLiteral("INSERT INTO korva.exp_teste VALUES (4, 'X', 'Última', 99999999999.99, -5, '2024-02-29', "
+                           "'2024-02-29 23:59:59')"));
         database = host->adoptInto();
     }
     ~Fixture() { database.reset(); }
@@ -67,15 +72,14 @@ struct Fixture {
 };
 
 // A date serial of the 1900 system.
-double serial(const QDateTime &dt) {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(dt) / 86400000.0;
-}
+double serial(const QDateTime &dt) { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(dt) / 86400000.0; }
 
 void checkNumber(const XlsxSheet &s, int row, int col, double value, const QString &format) {
     QVERIFY2(s.has(row, col), qPrintable(QStringLiteral("no cell at %1,%2").arg(row).arg(col)));
     const XlsxCell c = s.at(row, col);
     QCOMPARE(int(c.kind), int(XlsxCell::Number));
-    QVERIFY2(std::fabs(c.number - value) < 1e-6, qPrintable(QStringLiteral("%1,%2: %3 != %4").arg(row).arg(col).arg(c.text).arg(value)));
+    QVERIFY2(std::fabs(c.number - value) < 1e-6,
+             qPrintable(QStringLiteral("%1,%2: %3 != %4").arg(row).arg(col).arg(c.text).arg(value)));
     QCOMPARE(c.format, format);
 }
 
@@ -143,8 +147,14 @@ QByteArray contents(const QString &path) {
 struct Openers {
     int desktopCalls = 0, officeCalls = 0;
     Openers(bool desktop, bool office) {
-        forms::setFileOpeners({[this, desktop](const QString &) { ++desktopCalls; return desktop; },
-                               [this, office](const QString &) { ++officeCalls; return office; }});
+        forms::setFileOpeners({[this, desktop](const QString &) {
+                                   ++desktopCalls;
+                                   return desktop;
+                               },
+                               [this, office](const QString &) {
+                                   ++officeCalls;
+                                   return office;
+                               }});
     }
     ~Openers() { forms::clearFileOpeners(); }
 };
@@ -250,8 +260,8 @@ void TestExport::spreadsheetOfAQuery() {
     QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Relatório")});
     const XlsxSheet s = book.sheets.at(0);
     QCOMPARE(s.rowCount(), 5);
-    const QStringList header = {QStringLiteral("id"), QStringLiteral("Código"), QStringLiteral("descricao"),
-                                QStringLiteral("valor"), QStringLiteral("quantidade"), QStringLiteral("data"),
+    const QStringList header = {QStringLiteral("id"),     QStringLiteral("Código"),     QStringLiteral("descricao"),
+                                QStringLiteral("valor"),  QStringLiteral("quantidade"), QStringLiteral("data"),
                                 QStringLiteral("momento")};
     for (int c = 0; c < header.size(); ++c)
         checkText(s, 0, c, header.at(c));
@@ -551,8 +561,10 @@ void TestExport::unwritablePath_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
     const QString missing = m_dir.filePath(QStringLiteral("nao-existe/saida"));
-    QTest::newRow("excel, missing folder") << 0 << missing + QStringLiteral(".xlsx") << QStringLiteral("a pasta não existe");
-    QTest::newRow("pdf, missing folder") << 1 << missing + QStringLiteral(".pdf") << QStringLiteral("a pasta não existe");
+    QTest::newRow("excel, missing folder")
+        << 0 << missing + QStringLiteral(".xlsx") << QStringLiteral("a pasta não existe");
+    QTest::newRow("pdf, missing folder") << 1 << missing + QStringLiteral(".pdf")
+                                         << QStringLiteral("a pasta não existe");
     QTest::newRow("excel, folder in the way") << 0 << m_dir.path() << QStringLiteral("o caminho é o de uma pasta");
     QTest::newRow("excel, folder no one writes") << 0 << QStringLiteral("/proc/saida.xlsx") << QString();
 }
@@ -571,7 +583,8 @@ void TestExport::unwritablePath() {
     QCOMPARE(boxes.boxes.size(), 1);
     const app::MessageRecord &m = boxes.boxes.at(0);
     QCOMPARE(m.icon, app::MsgIcon::Warning);
-    QVERIFY2(m.text.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\": ").arg(path)), qPrintable(m.text));
+    QVERIFY2(m.text.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\": ").arg(path)),
+             qPrintable(m.text));
     QVERIFY2(m.text.contains(reason), qPrintable(m.text));
     QVERIFY(!m.text.contains(QStringLiteral("Office")));
     QVERIFY(QFileInfo(m_dir.path()).isDir());
@@ -654,7 +667,8 @@ void TestExport::valueTypedSpreadsheet() {
     checkNumber(s, 2, 3, 0, g);
     QVERIFY(!s.has(3, 3)); // NULL amount: no cell
     checkNumber(s, 1, 5, serial(QDateTime(QDate(2024, 3, 15), QTime(0, 0))), QStringLiteral("dd/mm/yyyy"));
-    checkNumber(s, 1, 6, serial(QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30))), QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+    checkNumber(s, 1, 6, serial(QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30))),
+                QStringLiteral("dd/mm/yyyy hh:mm:ss"));
     // "quantidade" (10 characters) wider than the default: header + 3; the amounts' text
     // ("99999999999,99", 14 characters) + 10; the 300-character text to the widest a
     // column may be.
@@ -717,7 +731,9 @@ void TestExport::spreadsheetProgramReadsIt() {
             QString text;
             switch (field.type()) {
             case db::FieldType::Float: text = en.toString(field.asFloat(), 'f', 2); break;
-            case db::FieldType::Integer: text = field.isNull() ? QStringLiteral("0") : QString::number(field.asInteger()); break;
+            case db::FieldType::Integer:
+                text = field.isNull() ? QStringLiteral("0") : QString::number(field.asInteger());
+                break;
             case db::FieldType::DateTime:
                 if (!field.isNull())
                     text = field.asDateTime().time() == QTime(0, 0)
@@ -743,7 +759,8 @@ void TestExport::reportQueryRows() {
     QFETCH(db::Engine, engine);
     auto host = TestDb::create(engine, true);
     auto database = host->adoptInto();
-    const QStringList amounts = {QStringLiteral("VALOR_DEBITO"), QStringLiteral("VALOR_CREDITO"), QStringLiteral("VALOR")};
+    const QStringList amounts = {QStringLiteral("VALOR_DEBITO"), QStringLiteral("VALOR_CREDITO"),
+                                 QStringLiteral("VALOR")};
     auto open = [](db::Query &q) {
         data::useStatement(q, reports::nomeConsultaRelatorio());
         reports::vincularParametros(q, reports::FiltrosRelatorio(), false);

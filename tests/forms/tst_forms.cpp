@@ -4,14 +4,14 @@
 #include "common/guard.h"
 #include "common/lang.h"
 #include "common/messages.h"
-#include "forms/C_Consult_Form5.h"
-#include "forms/C_Form5.h"
-#include "forms/C_Print_Form5.h"
-#include "forms/Translation.h"
 #include "database/database.h"
 #include "database/query.h"
 #include "engine/data/pipeline.h"
 #include "engine/report.h"
+#include "forms/C_Consult_Form5.h"
+#include "forms/C_Form5.h"
+#include "forms/C_Print_Form5.h"
+#include "forms/Translation.h"
 #include "forms/U_Preview.h"
 #include "lookup/NumEdit.h"
 #include "tests/support/modal.h"
@@ -184,10 +184,14 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("print, refused") << "print" << "999" << false;
-        QTest::newRow("print, accepted") << "print" << "123" << true;
-        QTest::newRow("locate, refused") << "locate" << "999" << false;
-        QTest::newRow("locate, accepted") << "locate" << "123" << true;
+        QTest::newRow("print, refused") << "print"
+                                        << "999" << false;
+        QTest::newRow("print, accepted") << "print"
+                                         << "123" << true;
+        QTest::newRow("locate, refused") << "locate"
+                                         << "999" << false;
+        QTest::newRow("locate, accepted") << "locate"
+                                          << "123" << true;
     }
     void exitValidationStopsTheAction() {
         QFETCH(QString, window);
@@ -372,12 +376,15 @@ private slots:
         QPointer<TF_Preview> seen;
         bool modal = false;
         w->during = [&] {
-            testsupport::WhenReady close([] { return F_Preview && F_Preview->isVisible(); }, [&] {
-                seen = F_Preview;
-                modal = seen && seen->isVisible() && QApplication::activeModalWidget() == seen;
-                if (seen)
-                    seen->B_Sair->Click();
-            }, 10000);
+            testsupport::WhenReady close([] { return F_Preview && F_Preview->isVisible(); },
+                                         [&] {
+                                             seen = F_Preview;
+                                             modal =
+                                                 seen && seen->isVisible() && QApplication::activeModalWidget() == seen;
+                                             if (seen)
+                                                 seen->B_Sair->Click();
+                                         },
+                                         10000);
             w->Preview(w->B_Visualiza, &report);
         };
         QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
@@ -416,11 +423,10 @@ private slots:
             << QStringList{"select *", "from t"} << "DATA"
             << QStringList{"select *", "from t", where, marker, "ORDER BY \"DATA\""};
         QTest::newRow("marker: it and what follows replaced")
-            << QStringList{"select *", "from t", where, marker, "ORDER BY \"CHAVE\"", "-- fim"}
-            << "DATA" << QStringList{"select *", "from t", where, marker, "ORDER BY \"DATA\""};
+            << QStringList{"select *", "from t", where, marker, "ORDER BY \"CHAVE\"", "-- fim"} << "DATA"
+            << QStringList{"select *", "from t", where, marker, "ORDER BY \"DATA\""};
         QTest::newRow("marker inside a line, the last one counts")
-            << QStringList{"select *", "  " + marker + " x", "from t", "order by 1 " + marker, "desc"}
-            << "ESPECIE"
+            << QStringList{"select *", "  " + marker + " x", "from t", "order by 1 " + marker, "desc"} << "ESPECIE"
             << QStringList{"select *", "  " + marker + " x", "from t", marker, "ORDER BY \"ESPECIE\""};
         QTest::newRow("marker on the first line counts as absent")
             << QStringList{marker, "select * from t"} << "DATA"
@@ -476,9 +482,9 @@ private slots:
         }
         QVERIFY(raised);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QCOMPARE(q.sql().mid(3), (QStringList{QStringLiteral("/* Clausula WHERE */"),
-                                                QStringLiteral("/* Clausula ORDER BY */"),
-                                                QStringLiteral("ORDER BY \"nome\"")}));
+        QCOMPARE(q.sql().mid(3),
+                 (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
+                              QStringLiteral("ORDER BY \"nome\"")}));
     }
 
     // The windows look finished: a white strip with the line under it, a toolbar of flat
@@ -486,8 +492,7 @@ private slots:
     void looks() {
         auto single = forms::CreateForm<SingleWindow>();
         auto print = forms::CreateForm<TF_Print_Form5>();
-        for (forms::Form *w : {static_cast<forms::Form *>(single.get()),
-                               static_cast<forms::Form *>(print.get())}) {
+        for (forms::Form *w : {static_cast<forms::Form *>(single.get()), static_cast<forms::Form *>(print.get())}) {
             showActive(w);
             const QImage image = w->grab().toImage();
             QCOMPARE(image.pixelColor(image.width() - 5, 3), QColor(Qt::white));

@@ -4,9 +4,9 @@
 // from a text column.
 #include "database/database.h"
 #include "database/query.h"
-#include "forms/querypipeline.h"
 #include "engine/format/displayformat.h"
 #include "engine/report.h"
+#include "forms/querypipeline.h"
 #include "tests/support/testdb.h"
 
 #include <QBuffer>
@@ -56,7 +56,8 @@ void TestQueryPipeline::reportOverQuery() {
           {"type": "dbCalc", "name": "rows", "function": "count", "left": 70, "width": 20}]}]})J");
 
     db::Query q;
-    q.setText(QStringLiteral("select i, grupo, valor, ativo, logo from korva.rpt_teste where i >= :primeiro order by i"));
+    q.setText(
+        QStringLiteral("select i, grupo, valor, ativo, logo from korva.rpt_teste where i >= :primeiro order by i"));
     q.param(QStringLiteral("PRIMEIRO")).setInteger(1);
     q.open(); // the caller opened it and moved on: the report still starts at the first row
     q.next();

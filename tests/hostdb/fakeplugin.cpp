@@ -46,8 +46,8 @@ extern "C" __attribute__((visibility("default"))) void DBSync(void *, void *hand
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(c, selectRows, -1, &s, nullptr);
         while (s && sqlite3_step(s) == SQLITE_ROW)
-            lines.push_back(std::string(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)) + 5) + "="
-                            + reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+            lines.push_back(std::string(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)) + 5) + "=" +
+                            reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
         sqlite3_finalize(s);
         if (!keep)
             sqlite3_exec(c, deleteRows, nullptr, nullptr, nullptr);

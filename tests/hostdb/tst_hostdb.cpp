@@ -37,9 +37,10 @@ QString readableMessage(db::Engine engine) {
 }
 void gravaInconsistencia(hostdb::Connection &c) {
     if (c.engine() == db::Engine::SQLite)
-        c.exec("INSERT INTO korva_fis.inconsistencia_contabilizacao "
-               "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
-               "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro FROM temp.inconsistencia_pendente");
+        c.exec(
+            "INSERT INTO korva_fis.inconsistencia_contabilizacao "
+            "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+            "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro FROM temp.inconsistencia_pendente");
     else
         c.exec("SELECT korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()");
 }
@@ -49,9 +50,7 @@ void zeraInconsistencia(hostdb::Connection &c) {
     else
         c.exec("SELECT korva_fis.pkg_inconsistencia_contabil_zera_inconsistencia()");
 }
-int count(hostdb::Connection &c, const QString &from) {
-    return c.scalar("SELECT COUNT(*) FROM " + from).toInt();
-}
+int count(hostdb::Connection &c, const QString &from) { return c.scalar("SELECT COUNT(*) FROM " + from).toInt(); }
 
 } // namespace
 
@@ -73,20 +72,27 @@ private slots:
         QCOMPARE(count(c, "korva_fin.conta_corrente WHERE ativa = 'N'"), 2);
         QCOMPARE(count(c, "korva_fin.especie_movimento WHERE tipo = 'M'"), 1);
         // Every kind of movement behind the report: payments, receipts, reversals, credits, cheques.
-        for (const char *table : {"pagamento_titulo", "recebimento_titulo", "custo_titulo_pagar", "estorno_pagamento",
-                                  "estorno_pagamento_titulo", "credito_indefinido", "cheque_pre", "movimento_cheque_pre"})
+        for (const char *table :
+             {"pagamento_titulo", "recebimento_titulo", "custo_titulo_pagar", "estorno_pagamento",
+              "estorno_pagamento_titulo", "credito_indefinido", "cheque_pre", "movimento_cheque_pre"})
             QVERIFY2(count(c, QStringLiteral("korva_fin.") + table) > 0, table);
         // Exact amounts: the sum in cents is the same on both engines.
-        QCOMPARE(c.scalar("SELECT CAST(ROUND(SUM(valor) * 100) AS INTEGER) FROM korva_fin.movimento_bancario").toLongLong(),
-                 Q_INT64_C(4645586));
-        QCOMPARE(c.scalar("SELECT valor FROM korva_fin.movimento_bancario WHERE sequencial_movimento_bancario = 23").toDouble(),
+        QCOMPARE(
+            c.scalar("SELECT CAST(ROUND(SUM(valor) * 100) AS INTEGER) FROM korva_fin.movimento_bancario").toLongLong(),
+            Q_INT64_C(4645586));
+        QCOMPARE(c.scalar("SELECT valor FROM korva_fin.movimento_bancario WHERE sequencial_movimento_bancario = 23")
+                     .toDouble(),
                  100.01);
-        QCOMPARE(c.scalar("SELECT data FROM korva_fin.movimento_bancario WHERE sequencial_movimento_bancario = 16").toDateTime(),
+        QCOMPARE(c.scalar("SELECT data FROM korva_fin.movimento_bancario WHERE sequencial_movimento_bancario = 16")
+                     .toDateTime(),
                  QDateTime(QDate(2026, 11, 30), QTime(18, 0)));
-        QVERIFY(c.scalar("SELECT complemento FROM korva_fin.movimento_bancario WHERE sequencial_movimento_bancario = 10")
-                    .toString().contains("\r\n"));
+        QVERIFY(
+            c.scalar("SELECT complemento FROM korva_fin.movimento_bancario WHERE sequencial_movimento_bancario = 10")
+                .toString()
+                .contains("\r\n"));
         // Logos: BMP data on companies 1 and 3, none on 2.
-        const QByteArray logo = c.scalar("SELECT logotipo FROM korva_fis.empresa WHERE codigo_empresa = 1").toByteArray();
+        const QByteArray logo =
+            c.scalar("SELECT logotipo FROM korva_fis.empresa WHERE codigo_empresa = 1").toByteArray();
         QImage image;
         QVERIFY(image.loadFromData(logo, "BMP"));
         QCOMPARE(image.size(), QSize(240, 80));
@@ -111,8 +117,9 @@ private slots:
                 const QString name = table.value(0).toString();
                 if (name == "korva_sessao")
                     continue; // the session's state: settings of the connection on PostgreSQL
-                const QString owner = schema != "temp" ? schema
-                                      : name == "clausula_in" ? QStringLiteral("korva") : QStringLiteral("korva_fis");
+                const QString owner = schema != "temp"        ? schema
+                                      : name == "clausula_in" ? QStringLiteral("korva")
+                                                              : QStringLiteral("korva_fis");
                 for (const QVariantList &col : lite->connection().rows(
                          QStringLiteral("SELECT name FROM pragma_table_info('%1', '%2')").arg(name, schema)))
                     liteColumns << owner + "." + name + "." + col.value(0).toString().toLower();
@@ -138,13 +145,14 @@ private slots:
         auto host = TestDb::create(engine, true);
         auto database = host->adoptInto();
         db::Query q;
-        q.setText(QStringLiteral(
-                      "SELECT %1(P.valor_bruto * CASE WHEN C.valor IS NULL THEN 1 ELSE (((C.valor*100) / T.valor)/100) END, 2) "
-                      "FROM korva_fin.pagamento_titulo P "
-                      "JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar "
-                      "LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar "
-                      "WHERE T.numero_titulo = 'NF-4004' ORDER BY C.sequencial_custo_titulo_pagar")
-                      .arg(engine == db::Engine::SQLite ? "korva_round" : "ROUND"));
+        q.setText(
+            QStringLiteral(
+                "SELECT %1(P.valor_bruto * CASE WHEN C.valor IS NULL THEN 1 ELSE (((C.valor*100) / T.valor)/100) END, 2) "
+                "FROM korva_fin.pagamento_titulo P "
+                "JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar "
+                "LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar "
+                "WHERE T.numero_titulo = 'NF-4004' ORDER BY C.sequencial_custo_titulo_pagar")
+                .arg(engine == db::Engine::SQLite ? "korva_round" : "ROUND"));
         q.open();
         QList<double> shares;
         for (; !q.eof(); q.next())
@@ -182,7 +190,8 @@ private slots:
             b.exec("DELETE FROM korva_fis.inconsistencia_contabilizacao");
             QCOMPARE(count(a, "korva_fis.inconsistencia_contabilizacao"), 1);
             // A new connection that gets the process id of a closed one starts clean.
-            a.exec("INSERT INTO korva.clausula_in_conexoes (sessao, chave, numero) VALUES (pg_backend_pid() + 0, 2, 1)");
+            a.exec(
+                "INSERT INTO korva.clausula_in_conexoes (sessao, chave, numero) VALUES (pg_backend_pid() + 0, 2, 1)");
             a.exec("SELECT korva.inicia_sessao()");
             QCOMPARE(count(a, "korva.clausula_in"), 0);
         }
@@ -287,8 +296,8 @@ private slots:
         auto db = TestDb::create(engine, false);
         hostdb::Connection &c = db->connection();
         const QString longText(400, QLatin1Char('x'));
-        c.exec("INSERT INTO " + pendente(engine)
-                   + " (codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES ($1, $2, $3, $4, $5, $6)",
+        c.exec("INSERT INTO " + pendente(engine) +
+                   " (codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES ($1, $2, $3, $4, $5, $6)",
                {1, QDateTime(QDate(2027, 1, 5), QTime(9, 30)), 123, "NF", "000123", longText});
         c.exec("INSERT INTO " + pendente(engine) + " (codigo_empresa, especie) VALUES (2, 'DP')");
         gravaInconsistencia(c);
@@ -334,7 +343,8 @@ private slots:
         auto db = TestDb::create(db::Engine::PostgreSQL, false);
         hostdb::Connection &c = db->connection();
         c.exec("SELECT korva.habilita_papel($1)", {QString()});
-        c.exec("INSERT INTO korva.papel_senha VALUES ('KORVA_USER', encode(sha256(convert_to('S3GREDO', 'UTF8')), 'hex'))");
+        c.exec(
+            "INSERT INTO korva.papel_senha VALUES ('KORVA_USER', encode(sha256(convert_to('S3GREDO', 'UTF8')), 'hex'))");
         c.exec("SELECT korva.habilita_papel($1)", {"S3GREDO"});
         try {
             c.exec("SELECT korva.habilita_papel($1)", {"errada"});

@@ -60,8 +60,8 @@ private slots:
         QTemporaryDir dir;
         std::unique_ptr<TestDb> pg;
         const QString name = db::engineName(engine);
-        const Result r = runHost({"--engine", name, "--db", database(engine, pg, dir), "--language", "3",
-                                  "--company", "2"});
+        const Result r =
+            runHost({"--engine", name, "--db", database(engine, pg, dir), "--language", "3", "--company", "2"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
         QVERIFY2(r.out.contains("mbhost check: OK (" + name + ")"), qPrintable(r.out));
         QVERIFY2(r.seen.size() >= 5, qPrintable(r.seen.join('|')));

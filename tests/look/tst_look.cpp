@@ -21,6 +21,7 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "tests/engine/salesdata.h"
 
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -28,7 +29,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QContextMenuEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -50,7 +50,8 @@ QStringList foreignFonts(QWidget *window) {
     for (QWidget *w : all) {
         const QString found = QFontInfo(w->font()).family();
         if (found != family)
-            out << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), found);
+            out << QStringLiteral("%1 %2: %3")
+                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), found);
     }
     return out;
 }
@@ -67,14 +68,16 @@ QStringList commandTexts(const QMenu *menu) {
 // Runs inspect on the modal window that shows next (polling), then closes it; polls as long
 // as the returned object lives.
 std::unique_ptr<testsupport::WhenReady> whenModal(QObject *context, const std::function<void(QWidget *)> &inspect) {
-    return quando(context, [] { return QApplication::activeModalWidget() != nullptr; }, [inspect] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        inspect(w);
-        if (w->isVisible())
-            w->close();
-    });
+    return quando(
+        context, [] { return QApplication::activeModalWidget() != nullptr; },
+        [inspect] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            inspect(w);
+            if (w->isVisible())
+                w->close();
+        });
 }
 
 } // namespace
@@ -98,8 +101,8 @@ class TstLook : public QObject {
             return;
         QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        w->grab().save(QDir(dir).filePath(QStringLiteral("%1-%2.png")
-                                              .arg(QString::fromLatin1(kLanguageNames[app::currentLanguage()]), name)));
+        w->grab().save(QDir(dir).filePath(
+            QStringLiteral("%1-%2.png").arg(QString::fromLatin1(kLanguageNames[app::currentLanguage()]), name)));
     }
 
     // Opens a window of the library as its users get it, runs inspect while it shows and
@@ -135,10 +138,12 @@ class TstLook : public QObject {
             report.setPipeline(&rows);
             salesdata::bind(report);
             TF_Preview preview;
-            const auto poll = quando(&preview, [&] { return preview.isVisible() && report.isGenerated(); }, [&] {
-                inspect(&preview);
-                preview.close();
-            });
+            const auto poll = quando(
+                &preview, [&] { return preview.isVisible() && report.isGenerated(); },
+                [&] {
+                    inspect(&preview);
+                    preview.close();
+                });
             preview.Execute(&report);
         } else if (kind == QLatin1String("F_Erro")) {
             TF_Erro erro;
@@ -147,38 +152,52 @@ class TstLook : public QObject {
             QVERIFY(QTest::qWaitForWindowExposed(&erro));
             inspect(&erro);
         } else if (kind == QLatin1String("F_PesquisaGlobal5")) {
-            comPesquisa([&](TF_PesquisaGlobal5 *d) { inspect(d); }, [&] {
-                F_PesquisaGlobal5->Open(QStringLiteral("SELECT codigo_empresa AS codigo, razao_social AS nome FROM korva_fis.empresa"),
-                                        1, 2, 3, pgWordSearch);
-            });
+            comPesquisa(
+                [&](TF_PesquisaGlobal5 *d) { inspect(d); },
+                [&] {
+                    F_PesquisaGlobal5->Open(
+                        QStringLiteral("SELECT codigo_empresa AS codigo, razao_social AS nome FROM korva_fis.empresa"),
+                        1, 2, 3, pgWordSearch);
+                });
         } else if (kind == QLatin1String("F_PesquisaGlobal2")) {
-            QObject::connect(F_PesquisaGlobal2, &lookup::TLookupForm::shownModal, F_PesquisaGlobal2, [&] {
-                inspect(F_PesquisaGlobal2);
-                F_PesquisaGlobal2->reject();
-            }, Qt::SingleShotConnection);
-            F_PesquisaGlobal2->Open(QStringLiteral("SELECT codigo_empresa AS codigo, razao_social AS nome FROM korva_fis.empresa"),
-                                    1, 2, 3, pgWordSearch);
+            QObject::connect(
+                F_PesquisaGlobal2, &lookup::TLookupForm::shownModal, F_PesquisaGlobal2,
+                [&] {
+                    inspect(F_PesquisaGlobal2);
+                    F_PesquisaGlobal2->reject();
+                },
+                Qt::SingleShotConnection);
+            F_PesquisaGlobal2->Open(
+                QStringLiteral("SELECT codigo_empresa AS codigo, razao_social AS nome FROM korva_fis.empresa"), 1, 2, 3,
+                pgWordSearch);
         } else if (kind == QLatin1String("F_PesquisaGlobal")) {
             F_PesquisaGlobal->Query->setText(QStringLiteral("SELECT codigo_empresa AS codigo, razao_social AS nome "
                                                             "FROM korva_fis.empresa "
                                                             "WHERE upper(razao_social) LIKE :WordSearch"));
             F_PesquisaGlobal->WordSearch = true;
-            QObject::connect(F_PesquisaGlobal, &lookup::TLookupForm::shownModal, F_PesquisaGlobal, [&] {
-                inspect(F_PesquisaGlobal);
-                F_PesquisaGlobal->reject();
-            }, Qt::SingleShotConnection);
+            QObject::connect(
+                F_PesquisaGlobal, &lookup::TLookupForm::shownModal, F_PesquisaGlobal,
+                [&] {
+                    inspect(F_PesquisaGlobal);
+                    F_PesquisaGlobal->reject();
+                },
+                Qt::SingleShotConnection);
             F_PesquisaGlobal->Open();
         } else if (kind == QLatin1String("F_PesquisaGlobal5Report")) {
             TF_PesquisaGlobal5Report *d = F_PesquisaGlobal5Report;
             d->ResetParameters();
-            d->parametrosPesquisa.Sql = QStringLiteral("SELECT 0 AS sel, codigo_empresa AS codigo, razao_social AS nome "
-                                                       "FROM korva_fis.empresa");
+            d->parametrosPesquisa.Sql =
+                QStringLiteral("SELECT 0 AS sel, codigo_empresa AS codigo, razao_social AS nome "
+                               "FROM korva_fis.empresa");
             d->parametrosPesquisa.ResultField = 1;
             d->parametrosPesquisa.utilizaMultiplasSelecao = true;
-            QObject::connect(d, &lookup::TLookupForm::shownModal, d, [&] {
-                inspect(d);
-                d->reject();
-            }, Qt::SingleShotConnection);
+            QObject::connect(
+                d, &lookup::TLookupForm::shownModal, d,
+                [&] {
+                    inspect(d);
+                    d->reject();
+                },
+                Qt::SingleShotConnection);
             d->Open();
         } else if (kind == QLatin1String("message box")) {
             app::clearMessageResponder();
@@ -251,9 +270,9 @@ private slots:
         QTest::addColumn<QString>("kind");
         for (const char *kind :
              {"F_Global_Form5", "F_Single_Form5", "F_Consult_Form5", "F_Print_Form5", "F_RelatorioExportar",
-              "F_Preview", "F_Erro", "F_ProcessarContabilizacaoInconsistencia", "F_PesquisaGlobal",
-              "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_RResumoEmpenhoBancario",
-              "message box", "save dialog", "print dialog"})
+              "F_Preview", "F_Erro", "F_ProcessarContabilizacaoInconsistencia", "F_PesquisaGlobal", "F_PesquisaGlobal2",
+              "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_RResumoEmpenhoBancario", "message box", "save dialog",
+              "print dialog"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void everyWindowInTheWindowFont() {
@@ -279,7 +298,8 @@ private slots:
                 grab(w, kind.simplified().replace(QLatin1Char(' '), QLatin1Char('-')));
             });
             QVERIFY2(seen, qPrintable(kind));
-            QVERIFY2(foreign.isEmpty(), qPrintable(QStringLiteral("language %1: ").arg(lang) + foreign.join(QStringLiteral("; "))));
+            QVERIFY2(foreign.isEmpty(),
+                     qPrintable(QStringLiteral("language %1: ").arg(lang) + foreign.join(QStringLiteral("; "))));
             QCOMPARE(pixelSize, 11);
         }
         if (kind == QLatin1String("F_ProcessarContabilizacaoInconsistencia"))
@@ -292,12 +312,10 @@ private slots:
     void codeFieldMenuInTheUsersLanguage_data() {
         QTest::addColumn<int>("lang");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("portuguese") << 1
-                                    << QStringList{"&Desfazer", "&Refazer", "Recor&tar", "&Copiar", "C&olar",
-                                                   "Excluir", "Selecionar tudo"};
-        QTest::newRow("spanish") << 2
-                                 << QStringList{"&Deshacer", "&Rehacer", "Cor&tar", "&Copiar", "&Pegar", "Borrar",
-                                                "Seleccionar todo"};
+        QTest::newRow("portuguese") << 1 << QStringList{"&Desfazer", "&Refazer", "Recor&tar",      "&Copiar",
+                                                        "C&olar",    "Excluir",  "Selecionar tudo"};
+        QTest::newRow("spanish") << 2 << QStringList{"&Deshacer", "&Rehacer", "Cor&tar",         "&Copiar",
+                                                     "&Pegar",    "Borrar",   "Seleccionar todo"};
         QTest::newRow("english") << 3
                                  << QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"};
     }
@@ -362,9 +380,12 @@ private slots:
         QTest::addColumn<int>("lang");
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("printTitle");
-        QTest::newRow("portuguese") << 1 << "Cancelar" << "Imprimir";
-        QTest::newRow("spanish") << 2 << "Cancelar" << "Imprimir";
-        QTest::newRow("english") << 3 << "Cancel" << "Print";
+        QTest::newRow("portuguese") << 1 << "Cancelar"
+                                    << "Imprimir";
+        QTest::newRow("spanish") << 2 << "Cancelar"
+                                 << "Imprimir";
+        QTest::newRow("english") << 3 << "Cancel"
+                                 << "Print";
     }
     void toolkitDialogsInTheUsersLanguage() {
         QFETCH(int, lang);

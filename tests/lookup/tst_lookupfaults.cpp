@@ -22,7 +22,7 @@ using testsupport::TestDb;
 
 namespace {
 
-const int kRows = 1000; // rows of lk_many
+const int kRows = 1000;  // rows of lk_many
 const int kBadRow = 700; // the row whose value fails
 
 // A statement whose row kBadRow fails only when the engine computes it (as the grid reads
@@ -31,10 +31,13 @@ const int kBadRow = 700; // the row whose value fails
 // is computed whole at once), so the host has one open there.
 QString failingStatement(db::Engine engine) {
     return engine == db::Engine::SQLite
-        ? QStringLiteral("SELECT n AS codigo, CASE WHEN n = %1 THEN abs(-9223372036854775807 - 1) ELSE n END AS valor "
-                         "FROM lk_many").arg(kBadRow)
-        : QStringLiteral("SELECT n AS codigo, CASE WHEN n = %1 THEN 1 / (n - %1) ELSE n END AS valor "
-                         "FROM lk_many").arg(kBadRow);
+               ? QStringLiteral(
+                     "SELECT n AS codigo, CASE WHEN n = %1 THEN abs(-9223372036854775807 - 1) ELSE n END AS valor "
+                     "FROM lk_many")
+                     .arg(kBadRow)
+               : QStringLiteral("SELECT n AS codigo, CASE WHEN n = %1 THEN 1 / (n - %1) ELSE n END AS valor "
+                                "FROM lk_many")
+                     .arg(kBadRow);
 }
 
 // Queues key presses for the grid: they reach it through the event loop the dialog runs,
@@ -57,9 +60,10 @@ class TstLookupFaults : public QObject {
         if (!t) {
             t = TestDb::create(engine, false);
             t->exec(engine == db::Engine::SQLite
-                ? QStringLiteral("CREATE TABLE lk_many AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
-                                 "SELECT n + 1 FROM c WHERE n < %1) SELECT n FROM c").arg(kRows)
-                : QStringLiteral("CREATE TABLE lk_many AS SELECT n FROM generate_series(1, %1) n").arg(kRows));
+                        ? QStringLiteral("CREATE TABLE lk_many AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                                         "SELECT n + 1 FROM c WHERE n < %1) SELECT n FROM c")
+                              .arg(kRows)
+                        : QStringLiteral("CREATE TABLE lk_many AS SELECT n FROM generate_series(1, %1) n").arg(kRows));
         }
         m_database.reset();
         m_database = t->adoptInto();
@@ -152,8 +156,8 @@ private slots:
         testsupport::MessageRecorder boxes;
         if (engine == db::Engine::PostgreSQL)
             host.exec(QStringLiteral("BEGIN"));
-        const QString sql = hostCommits ? QStringLiteral("SELECT n AS codigo, n AS valor FROM lk_many")
-                                        : failingStatement(engine);
+        const QString sql =
+            hostCommits ? QStringLiteral("SELECT n AS codigo, n AS valor FROM lk_many") : failingStatement(engine);
 
         int rowsAtEnd = -1;
         bool moreAtEnd = true;
@@ -186,10 +190,13 @@ private slots:
         QCOMPARE(m_errors.size() + boxes.boxes.size(), 1);
 
         // The same dialog runs the next lookup, and OK returns the current row.
-        connect(d, &lookup::TLookupForm::shownModal, &during, [d, &during] {
-            QCoreApplication::postEvent(d->DBGrid1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-            QTimer::singleShot(0, &during, [d] { d->B_OKClick(); });
-        }, Qt::SingleShotConnection);
+        connect(
+            d, &lookup::TLookupForm::shownModal, &during,
+            [d, &during] {
+                QCoreApplication::postEvent(d->DBGrid1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+                QTimer::singleShot(0, &during, [d] { d->B_OKClick(); });
+            },
+            Qt::SingleShotConnection);
         QVariant next;
         try {
             next = d->Open(QStringLiteral("SELECT n AS codigo FROM lk_many WHERE n <= 5"), 1, 1, 1, pgSingle,
@@ -218,9 +225,9 @@ private slots:
             }
         };
         Thrower thrower;
-        connect(d, &lookup::TLookupForm::shownModal, d, [&] {
-            QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        }, Qt::SingleShotConnection);
+        connect(
+            d, &lookup::TLookupForm::shownModal, d,
+            [&] { QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User)); }, Qt::SingleShotConnection);
         bool escaped = false;
         try {
             d->Open(QStringLiteral("SELECT n FROM lk_many"), 1, 1, 1, pgSingle);

@@ -6,14 +6,14 @@
 #include "common/variant.h"
 #include "database/database.h"
 #include "database/query.h"
+#include "hostdb/connection.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "lookup/QueryModel.h"
-#include "widgets/celltips.h"
 #include "tests/support/testdb.h"
-#include "hostdb/connection.h"
+#include "widgets/celltips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,9 +37,9 @@ struct Item {
     int ativo;
 };
 const Item kRows[] = {
-    {1, "Banco Do Brasil", 1}, {2, "Banco Itaú", 1},     {3, "Caixa Econômica", 0},
-    {4, "Ação Social", 1},     {5, "O'Brien Ltda", 1},   {6, "Banco Inativo", 0},
-    {7, nullptr, 1},           {8, "ÉDEN ÁGUAS", 1},     {9, "Pasta C:\\Dados", 1},
+    {1, "Banco Do Brasil", 1}, {2, "Banco Itaú", 1},   {3, "Caixa Econômica", 0},
+    {4, "Ação Social", 1},     {5, "O'Brien Ltda", 1}, {6, "Banco Inativo", 0},
+    {7, nullptr, 1},           {8, "ÉDEN ÁGUAS", 1},   {9, "Pasta C:\\Dados", 1},
 };
 const QString kItems = QStringLiteral("SELECT codigo, nome, ativo FROM lk_item");
 
@@ -86,7 +86,8 @@ int conditions(const QStringList &lines) {
 
 void clickTitle(QTableView *grid, int column) {
     QHeaderView *h = grid->horizontalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 4, h->height() / 2));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(column) + 4, h->height() / 2));
 }
 
 // A click on a row's cell (away from any check box), making it the current row.
@@ -153,9 +154,9 @@ private slots:
             t = TestDb::create(engine, false, session);
             t->exec(QStringLiteral("CREATE TABLE lk_item (codigo INTEGER, nome VARCHAR(60), ativo INTEGER)"));
             for (const Item &row : kRows)
-                t->connection().exec(QStringLiteral("INSERT INTO lk_item VALUES ($1, $2, $3)"),
-                                     {row.codigo, row.nome ? QVariant(QString::fromUtf8(row.nome)) : QVariant(),
-                                      row.ativo});
+                t->connection().exec(
+                    QStringLiteral("INSERT INTO lk_item VALUES ($1, $2, $3)"),
+                    {row.codigo, row.nome ? QVariant(QString::fromUtf8(row.nome)) : QVariant(), row.ativo});
         }
         if (m_current != key) {
             m_database.reset();
@@ -181,27 +182,45 @@ private slots:
         QTest::addColumn<QString>("postgresql");
         QTest::addColumn<QString>("postgresqlValue");
         QTest::newRow("upper contains, accents converted")
-            << 0 << "Contendo" << " ação " << R"(WHERE mb_upper("Descrição") LIKE :Palavra)" << "%AÇÃO%"
-            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')" << "%AÇÃO%";
-        QTest::newRow("lower starts")
-            << 1 << "Iniciado" << "ÉDEN" << R"(WHERE mb_lower("Descrição") LIKE :Palavra)" << "éden%"
-            << R"(WHERE LOWER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')" << "éden%";
+            << 0 << "Contendo"
+            << " ação "
+            << R"(WHERE mb_upper("Descrição") LIKE :Palavra)"
+            << "%AÇÃO%"
+            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')"
+            << "%AÇÃO%";
+        QTest::newRow("lower starts") << 1 << "Iniciado"
+                                      << "ÉDEN"
+                                      << R"(WHERE mb_lower("Descrição") LIKE :Palavra)"
+                                      << "éden%"
+                                      << R"(WHERE LOWER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')"
+                                      << "éden%";
         QTest::newRow("quotes and backslashes stay in the value")
-            << 0 << "=" << "x\\' OR '1'='1" << R"(WHERE mb_upper("Descrição") = :Palavra)" << "X\\' OR '1'='1"
-            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) = :Palavra)" << "X\\' OR '1'='1";
+            << 0 << "="
+            << "x\\' OR '1'='1"
+            << R"(WHERE mb_upper("Descrição") = :Palavra)"
+            << "X\\' OR '1'='1"
+            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) = :Palavra)"
+            << "X\\' OR '1'='1";
         QTest::newRow("exact ends: case-sensitive everywhere")
-            << 2 << "Finalizado" << "a_b*" << R"(WHERE "Descrição" GLOB :Palavra)" << "*a?b[*]"
-            << R"(WHERE CAST("Descrição" AS TEXT) LIKE :Palavra ESCAPE '')" << "%a_b*";
-        QTest::newRow("exact comparison keeps the column")
-            << 2 << ">=" << "10" << R"(WHERE "Descrição" >= :Palavra)" << "10" << R"(WHERE "Descrição" >= :Palavra)"
-            << "10";
+            << 2 << "Finalizado"
+            << "a_b*"
+            << R"(WHERE "Descrição" GLOB :Palavra)"
+            << "*a?b[*]"
+            << R"(WHERE CAST("Descrição" AS TEXT) LIKE :Palavra ESCAPE '')"
+            << "%a_b*";
+        QTest::newRow("exact comparison keeps the column") << 2 << ">="
+                                                           << "10"
+                                                           << R"(WHERE "Descrição" >= :Palavra)"
+                                                           << "10"
+                                                           << R"(WHERE "Descrição" >= :Palavra)"
+                                                           << "10";
     }
     void searchLine() {
         QFETCH(int, mode);
         QFETCH(QString, op);
         QFETCH(QString, word);
-        const lookup::SearchCondition c = lookup::searchLine(db::Dialect(engine()), QStringLiteral("Descrição"), op,
-                                                             word, lookup::CaseMode(mode));
+        const lookup::SearchCondition c =
+            lookup::searchLine(db::Dialect(engine()), QStringLiteral("Descrição"), op, word, lookup::CaseMode(mode));
         const bool lite = engine() == db::Engine::SQLite;
         QTEST(c.line, lite ? "sqlite" : "postgresql");
         QTEST(c.value, lite ? "sqliteValue" : "postgresqlValue");
@@ -217,24 +236,51 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("result");   // the returned code, or <null>
-        QTest::addColumn<int>("rows");         // rows left in the grid when it stays open
-        QTest::addColumn<QString>("focus");    // where the focus is then
-        QTest::newRow("one hit closes") << "itaú" << 0 << "Contendo" << "nome" << "2" << 0 << "";
-        QTest::newRow("several stay on the first row") << "banco" << 0 << "Contendo" << "nome" << "<null>" << 3 << "Word_Search";
-        QTest::newRow("none: empty grid") << "zzz" << 0 << "Contendo" << "nome" << "<null>" << 0 << "DBGrid1";
-        QTest::newRow("lower case, accents in the column") << "Éden á" << 1 << "Iniciado" << "nome" << "8" << 0 << "";
-        QTest::newRow("lower case, accents in the word") << "AÇÃO" << 1 << "Iniciado" << "nome" << "4" << 0 << "";
-        QTest::newRow("identical is case-sensitive") << "banco" << 2 << "Contendo" << "nome" << "<null>" << 0 << "DBGrid1";
-        QTest::newRow("identical as typed") << "Banco I" << 2 << "Iniciado" << "nome" << "<null>" << 2 << "Word_Search";
-        QTest::newRow("quote in the word") << "o'brien" << 0 << "Contendo" << "nome" << "5" << 0 << "";
-        QTest::newRow("injection finds nothing") << "x' OR '1'='1" << 0 << "Contendo" << "nome" << "<null>" << 0 << "DBGrid1";
-        QTest::newRow("backslash and quote stay text")
-            << "\\'; DELETE FROM lk_item; --" << 0 << "Contendo" << "nome" << "<null>" << 0 << "DBGrid1";
-        QTest::newRow("backslash searched literally") << "c:\\dados" << 0 << "Contendo" << "nome" << "9" << 0 << "";
-        QTest::newRow("backslash at the end") << "o\\" << 2 << "Finalizado" << "nome" << "<null>" << 0 << "DBGrid1";
-        QTest::newRow("number column, equal") << "3" << 0 << "=" << "codigo" << "3" << 0 << "";
-        QTest::newRow("ends with") << "social" << 0 << "Finalizado" << "nome" << "4" << 0 << "";
+        QTest::addColumn<QString>("result"); // the returned code, or <null>
+        QTest::addColumn<int>("rows");       // rows left in the grid when it stays open
+        QTest::addColumn<QString>("focus");  // where the focus is then
+        QTest::newRow("one hit closes") << "itaú" << 0 << "Contendo"
+                                        << "nome"
+                                        << "2" << 0 << "";
+        QTest::newRow("several stay on the first row") << "banco" << 0 << "Contendo"
+                                                       << "nome"
+                                                       << "<null>" << 3 << "Word_Search";
+        QTest::newRow("none: empty grid") << "zzz" << 0 << "Contendo"
+                                          << "nome"
+                                          << "<null>" << 0 << "DBGrid1";
+        QTest::newRow("lower case, accents in the column") << "Éden á" << 1 << "Iniciado"
+                                                           << "nome"
+                                                           << "8" << 0 << "";
+        QTest::newRow("lower case, accents in the word") << "AÇÃO" << 1 << "Iniciado"
+                                                         << "nome"
+                                                         << "4" << 0 << "";
+        QTest::newRow("identical is case-sensitive") << "banco" << 2 << "Contendo"
+                                                     << "nome"
+                                                     << "<null>" << 0 << "DBGrid1";
+        QTest::newRow("identical as typed") << "Banco I" << 2 << "Iniciado"
+                                            << "nome"
+                                            << "<null>" << 2 << "Word_Search";
+        QTest::newRow("quote in the word") << "o'brien" << 0 << "Contendo"
+                                           << "nome"
+                                           << "5" << 0 << "";
+        QTest::newRow("injection finds nothing") << "x' OR '1'='1" << 0 << "Contendo"
+                                                 << "nome"
+                                                 << "<null>" << 0 << "DBGrid1";
+        QTest::newRow("backslash and quote stay text") << "\\'; DELETE FROM lk_item; --" << 0 << "Contendo"
+                                                       << "nome"
+                                                       << "<null>" << 0 << "DBGrid1";
+        QTest::newRow("backslash searched literally") << "c:\\dados" << 0 << "Contendo"
+                                                      << "nome"
+                                                      << "9" << 0 << "";
+        QTest::newRow("backslash at the end") << "o\\" << 2 << "Finalizado"
+                                              << "nome"
+                                              << "<null>" << 0 << "DBGrid1";
+        QTest::newRow("number column, equal") << "3" << 0 << "="
+                                              << "codigo"
+                                              << "3" << 0 << "";
+        QTest::newRow("ends with") << "social" << 0 << "Finalizado"
+                                   << "nome"
+                                   << "4" << 0 << "";
     }
     void pesquisa5Search() {
         QFETCH(QString, word);
@@ -247,24 +293,27 @@ private slots:
         int seenRows = -1, seenRow = -2;
         QString seenFocus;
         QStringList lines;
-        const QVariant v = driven(d, [&] {
-            QRadioButton *radio[] = {d->RadioMaiuscula, d->RadioMinuscula, d->RadioIdentico};
-            QTest::mouseClick(radio[mode], Qt::LeftButton);
-            d->ComboBox1->setCurrentText(column);
-            d->ComboBox2->setCurrentText(op);
-            d->Word_Search->setFocus();
-            d->Word_Search->selectAll();
-            typeText(d->Word_Search, word);
-            QTest::keyClick(d->Word_Search, Qt::Key_Return);
-            if (!d->isVisible())
-                return;
-            lines = d->Query->sql();
-            seenRow = d->DBGrid1->currentIndex().row();
-            d->DataSource1->fetchAll();
-            seenRows = d->DataSource1->fetchedRows();
-            seenFocus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
-            QTest::keyClick(d->DBGrid1, Qt::Key_Escape);
-        }, [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
+        const QVariant v = driven(
+            d,
+            [&] {
+                QRadioButton *radio[] = {d->RadioMaiuscula, d->RadioMinuscula, d->RadioIdentico};
+                QTest::mouseClick(radio[mode], Qt::LeftButton);
+                d->ComboBox1->setCurrentText(column);
+                d->ComboBox2->setCurrentText(op);
+                d->Word_Search->setFocus();
+                d->Word_Search->selectAll();
+                typeText(d->Word_Search, word);
+                QTest::keyClick(d->Word_Search, Qt::Key_Return);
+                if (!d->isVisible())
+                    return;
+                lines = d->Query->sql();
+                seenRow = d->DBGrid1->currentIndex().row();
+                d->DataSource1->fetchAll();
+                seenRows = d->DataSource1->fetchedRows();
+                seenFocus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+                QTest::keyClick(d->DBGrid1, Qt::Key_Escape);
+            },
+            [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
         QTEST(text(v), "result");
         QVERIFY(!d->isVisible());
         QVERIFY(!d->Query->isOpen());
@@ -283,17 +332,20 @@ private slots:
     void pesquisa5WordWithNul() {
         TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
         QStringList refused;
-        const QVariant v = driven(d, [&] {
-            d->RadioMaiuscula->setChecked(true);
-            d->ComboBox1->setCurrentText(QStringLiteral("nome"));
-            d->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
-            d->Word_Search->setText(QStringLiteral("ita") + QChar(0) + QStringLiteral("ú"));
-            QTest::keyClick(d->Word_Search, Qt::Key_Return);
-            refused = m_errors;
-            m_errors.clear();
-            d->Word_Search->setText(QStringLiteral("itaú"));
-            QTest::keyClick(d->Word_Search, Qt::Key_Return);
-        }, [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
+        const QVariant v = driven(
+            d,
+            [&] {
+                d->RadioMaiuscula->setChecked(true);
+                d->ComboBox1->setCurrentText(QStringLiteral("nome"));
+                d->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+                d->Word_Search->setText(QStringLiteral("ita") + QChar(0) + QStringLiteral("ú"));
+                QTest::keyClick(d->Word_Search, Qt::Key_Return);
+                refused = m_errors;
+                m_errors.clear();
+                d->Word_Search->setText(QStringLiteral("itaú"));
+                QTest::keyClick(d->Word_Search, Qt::Key_Return);
+            },
+            [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch); });
         QCOMPARE(refused, QStringList{db::invalidTextText()});
         QCOMPARE(text(v), QStringLiteral("2"));
     }
@@ -305,26 +357,29 @@ private slots:
         QStringList afterTwo, afterSort;
         QString valueAfterTwo, valueAfterSort;
         QStringList sorted, sortedAgain;
-        const QVariant v = driven(d, [&] {
-            d->RadioMaiuscula->setChecked(true);
-            d->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
-            d->Word_Search->setText(QStringLiteral("o"));
-            QTest::keyClick(d->DBGrid1, Qt::Key_F3);    // several: stopped silently
-            d->Word_Search->setText(QStringLiteral("an"));
-            QTest::keyClick(d->DBGrid1, Qt::Key_F3);
-            afterTwo = d->Query->sql();
-            valueAfterTwo = d->Query->param(lookup::kSearchParam).value().toString();
-            clickTitle(d->DBGrid1, 1);
-            d->DataSource1->fetchAll();
-            sorted = columnValues(d->DataSource1, 1);
-            clickTitle(d->DBGrid1, 1);
-            d->DataSource1->fetchAll();
-            sortedAgain = columnValues(d->DataSource1, 1);
-            afterSort = d->Query->sql();
-            valueAfterSort = d->Query->param(lookup::kSearchParam).value().toString();
-            QTest::keyClick(d->DBGrid1, Qt::Key_Down);
-            QTest::keyClick(d->DBGrid1, Qt::Key_Return);
-        }, [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch, QStringLiteral("codigo")); });
+        const QVariant v = driven(
+            d,
+            [&] {
+                d->RadioMaiuscula->setChecked(true);
+                d->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+                d->Word_Search->setText(QStringLiteral("o"));
+                QTest::keyClick(d->DBGrid1, Qt::Key_F3); // several: stopped silently
+                d->Word_Search->setText(QStringLiteral("an"));
+                QTest::keyClick(d->DBGrid1, Qt::Key_F3);
+                afterTwo = d->Query->sql();
+                valueAfterTwo = d->Query->param(lookup::kSearchParam).value().toString();
+                clickTitle(d->DBGrid1, 1);
+                d->DataSource1->fetchAll();
+                sorted = columnValues(d->DataSource1, 1);
+                clickTitle(d->DBGrid1, 1);
+                d->DataSource1->fetchAll();
+                sortedAgain = columnValues(d->DataSource1, 1);
+                afterSort = d->Query->sql();
+                valueAfterSort = d->Query->param(lookup::kSearchParam).value().toString();
+                QTest::keyClick(d->DBGrid1, Qt::Key_Down);
+                QTest::keyClick(d->DBGrid1, Qt::Key_Return);
+            },
+            [&] { return d->Open(kItems, 1, 2, 3, pgWordSearch, QStringLiteral("codigo")); });
         QCOMPARE(countContaining(afterTwo, lookup::kWhereMarker), 1);
         QCOMPARE(conditions(afterTwo), 1);
         QCOMPARE(valueAfterTwo, QStringLiteral("%AN%"));
@@ -345,37 +400,43 @@ private slots:
     void pesquisa5RowId() {
         TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
         const db::Dialect dialect(engine());
-        const QString sql = QStringLiteral("SELECT ") + dialect.rowIdExpression(QStringLiteral("t"))
-            + QStringLiteral(" AS ROWID, t.codigo, t.nome FROM lk_item t");
+        const QString sql = QStringLiteral("SELECT ") + dialect.rowIdExpression(QStringLiteral("t")) +
+                            QStringLiteral(" AS ROWID, t.codigo, t.nome FROM lk_item t");
         bool hidden = false;
         QStringList offered;
         QString preselected;
-        const QVariant rowid = driven(d, [&] {
-            hidden = d->DBGrid1->isColumnHidden(0) && !d->DBGrid1->isColumnHidden(1);
-            for (int i = 0; i < d->ComboBox1->count(); ++i)
-                offered << d->ComboBox1->itemText(i);
-            preselected = d->ComboBox1->currentText();
-            d->Word_Search->setText(QStringLiteral("caixa"));
-            QTest::keyClick(d->Word_Search, Qt::Key_Return);
-        }, [&] { return d->Open(sql, 1, 3, 3, pgWordSearch); });
+        const QVariant rowid = driven(
+            d,
+            [&] {
+                hidden = d->DBGrid1->isColumnHidden(0) && !d->DBGrid1->isColumnHidden(1);
+                for (int i = 0; i < d->ComboBox1->count(); ++i)
+                    offered << d->ComboBox1->itemText(i);
+                preselected = d->ComboBox1->currentText();
+                d->Word_Search->setText(QStringLiteral("caixa"));
+                QTest::keyClick(d->Word_Search, Qt::Key_Return);
+            },
+            [&] { return d->Open(sql, 1, 3, 3, pgWordSearch); });
         QVERIFY(hidden);
         QCOMPARE(offered.size(), 2);
         QVERIFY(!offered.join(',').contains(QStringLiteral("rowid"), Qt::CaseInsensitive));
         QCOMPARE(preselected.toLower(), QStringLiteral("nome"));
         QVERIFY(!app::isNull(rowid));
         const QString check = engine() == db::Engine::SQLite
-            ? QStringLiteral("SELECT codigo FROM lk_item WHERE rowid = CAST($1 AS INTEGER)")
-            : QStringLiteral("SELECT codigo FROM lk_item WHERE ctid = CAST($1 AS tid)");
+                                  ? QStringLiteral("SELECT codigo FROM lk_item WHERE rowid = CAST($1 AS INTEGER)")
+                                  : QStringLiteral("SELECT codigo FROM lk_item WHERE ctid = CAST($1 AS tid)");
         QCOMPARE(testDb().connection().scalar(check, {app::toText(rowid)}).toInt(), 3);
 
         bool panelHidden = false;
         QStringList linesAfterF3;
-        const QVariant none = driven(d, [&] {
-            panelHidden = !d->Panel1->isVisible() && !d->Pesquisar1->isEnabled();
-            QTest::keyClick(d->DBGrid1, Qt::Key_F3);
-            linesAfterF3 = d->Query->sql();
-            QTest::keyClick(d->DBGrid1, Qt::Key_Escape);
-        }, [&] { return d->Open(kItems, 1, 1, 1, pgSingle); });
+        const QVariant none = driven(
+            d,
+            [&] {
+                panelHidden = !d->Panel1->isVisible() && !d->Pesquisar1->isEnabled();
+                QTest::keyClick(d->DBGrid1, Qt::Key_F3);
+                linesAfterF3 = d->Query->sql();
+                QTest::keyClick(d->DBGrid1, Qt::Key_Escape);
+            },
+            [&] { return d->Open(kItems, 1, 1, 1, pgSingle); });
         QVERIFY(panelHidden);
         QCOMPARE(conditions(linesAfterF3), 0);
         QVERIFY(app::isNull(none));
@@ -389,23 +450,26 @@ private slots:
     void pesquisaGlobal() {
         TF_PesquisaGlobal *d = F_PesquisaGlobal;
         const db::Dialect dialect(engine());
-        d->Query->setText(QStringLiteral("SELECT codigo, nome FROM lk_item WHERE ") + dialect.upperFunction()
-                          + QStringLiteral("(nome) LIKE :WordSearch ORDER BY codigo"));
+        d->Query->setText(QStringLiteral("SELECT codigo, nome FROM lk_item WHERE ") + dialect.upperFunction() +
+                          QStringLiteral("(nome) LIKE :WordSearch ORDER BY codigo"));
         d->ResultField = 2;
         d->WordSearch = true;
         QString param;
         int rows = -1;
-        const QVariant v = driven(d, [&] {
-            QCOMPARE(d->Word_Search->text(), QString());
-            QTest::mouseClick(d->RadioButton2, Qt::LeftButton);
-            typeText(d->Word_Search, QStringLiteral("  banco "));
-            QTest::keyClick(d->Word_Search, Qt::Key_Return); // Pesquisar2: search, grid focus
-            param = d->Query->param(QStringLiteral("WordSearch")).value().toString();
-            d->DataSource1->fetchAll();
-            rows = d->DataSource1->fetchedRows();
-            QTest::keyClick(d->DBGrid1, Qt::Key_Down);
-            QTest::keyClick(d->DBGrid1, Qt::Key_Return);
-        }, [&] { return d->Open(); });
+        const QVariant v = driven(
+            d,
+            [&] {
+                QCOMPARE(d->Word_Search->text(), QString());
+                QTest::mouseClick(d->RadioButton2, Qt::LeftButton);
+                typeText(d->Word_Search, QStringLiteral("  banco "));
+                QTest::keyClick(d->Word_Search, Qt::Key_Return); // Pesquisar2: search, grid focus
+                param = d->Query->param(QStringLiteral("WordSearch")).value().toString();
+                d->DataSource1->fetchAll();
+                rows = d->DataSource1->fetchedRows();
+                QTest::keyClick(d->DBGrid1, Qt::Key_Down);
+                QTest::keyClick(d->DBGrid1, Qt::Key_Return);
+            },
+            [&] { return d->Open(); });
         QCOMPARE(param, QStringLiteral("BANCO%"));
         QCOMPARE(rows, 3);
         QCOMPARE(text(v), QStringLiteral("Banco Itaú"));
@@ -418,11 +482,14 @@ private slots:
         d->WordSearch = false;
         d->Query->param(QStringLiteral("WordSearch")).setString(QStringLiteral("%CAIXA%"));
         bool panelHidden = false;
-        const QVariant cancelled = driven(d, [&] {
-            panelHidden = !d->Panel1->isVisible() && !d->Pesquisar1->isEnabled();
-            rows = d->DataSource1->fetchedRows();
-            QTest::keyClick(d->DBGrid1, Qt::Key_Escape);
-        }, [&] { return d->Open(); });
+        const QVariant cancelled = driven(
+            d,
+            [&] {
+                panelHidden = !d->Panel1->isVisible() && !d->Pesquisar1->isEnabled();
+                rows = d->DataSource1->fetchedRows();
+                QTest::keyClick(d->DBGrid1, Qt::Key_Escape);
+            },
+            [&] { return d->Open(); });
         QVERIFY(panelHidden);
         QCOMPARE(rows, 1);
         QVERIFY(app::isNull(cancelled));
@@ -436,22 +503,25 @@ private slots:
     void sortByColumn() {
         TF_PesquisaGlobal *d = F_PesquisaGlobal;
         const db::Dialect dialect(engine());
-        d->Query->setText(QStringLiteral("SELECT codigo, nome FROM lk_item WHERE ") + dialect.upperFunction()
-                          + QStringLiteral("(nome) LIKE :WordSearch"));
+        d->Query->setText(QStringLiteral("SELECT codigo, nome FROM lk_item WHERE ") + dialect.upperFunction() +
+                          QStringLiteral("(nome) LIKE :WordSearch"));
         d->ResultField = 1;
         d->WordSearch = true;
         QList<QStringList> orders;
         QStringList texts;
-        driven(d, [&] {
-            typeText(d->Word_Search, QStringLiteral("banco"));
-            QTest::keyClick(d->Word_Search, Qt::Key_Return);
-            for (int column : {1, 1, 1, 0}) {
-                clickTitle(d->DBGrid1, column);
-                d->DataSource1->fetchAll();
-                orders << columnValues(d->DataSource1, column);
-                texts << d->Query->text();
-            }
-        }, [&] { return d->Open(); });
+        driven(
+            d,
+            [&] {
+                typeText(d->Word_Search, QStringLiteral("banco"));
+                QTest::keyClick(d->Word_Search, Qt::Key_Return);
+                for (int column : {1, 1, 1, 0}) {
+                    clickTitle(d->DBGrid1, column);
+                    d->DataSource1->fetchAll();
+                    orders << columnValues(d->DataSource1, column);
+                    texts << d->Query->text();
+                }
+            },
+            [&] { return d->Open(); });
         const QStringList up{"Banco Do Brasil", "Banco Inativo", "Banco Itaú"};
         const QStringList down{"Banco Itaú", "Banco Inativo", "Banco Do Brasil"};
         QCOMPARE(orders.value(0), up);
@@ -467,11 +537,14 @@ private slots:
         d->Query->setText(QStringLiteral("SELECT nome, 'somewhere' AS lugar FROM lk_item WHERE nome LIKE :WordSearch"));
         QString restored;
         int rows = -1;
-        driven(d, [&] {
-            clickTitle(d->DBGrid1, 0);
-            restored = d->Query->text();
-            rows = d->DataSource1->fetchedRows();
-        }, [&] { return d->Open(); });
+        driven(
+            d,
+            [&] {
+                clickTitle(d->DBGrid1, 0);
+                restored = d->Query->text();
+                rows = d->DataSource1->fetchedRows();
+            },
+            [&] { return d->Open(); });
         QCOMPARE(m_boxes, QStringList{"Erro no filtro!"});
         QVERIFY(restored.contains(QStringLiteral("'somewhere' AS lugar FROM lk_item WHERE nome")));
         QVERIFY(rows > 0);
@@ -484,26 +557,29 @@ private slots:
     void pesquisaGlobal2() {
         TF_PesquisaGlobal2 *d = F_PesquisaGlobal2;
         const db::Dialect dialect(engine());
-        const QString sql = QStringLiteral("SELECT ") + dialect.rowIdExpression(QStringLiteral("t"))
-            + QStringLiteral(" AS ROWID, t.codigo, t.nome FROM lk_item t");
+        const QString sql = QStringLiteral("SELECT ") + dialect.rowIdExpression(QStringLiteral("t")) +
+                            QStringLiteral(" AS ROWID, t.codigo, t.nome FROM lk_item t");
         QString op, column;
         bool rowIdShown = false;
         int rows = -1;
         QStringList lines;
-        const QVariant v = driven(d, [&] {
-            op = d->ComboBox2->currentText();
-            column = d->ComboBox1->currentText();
-            rowIdShown = !d->DBGrid1->isColumnHidden(0) && d->ComboBox1->findText(d->ComboBox1->itemText(0)) == 0
-                && d->ComboBox1->count() == 3;
-            typeText(d->Word_Search, QStringLiteral("itaú"));
-            QTest::keyClick(d->Word_Search, Qt::Key_Return);
-            typeText(d->Word_Search, QStringLiteral("x"));
-            d->Word_Search->setText(QStringLiteral("itaú"));
-            QTest::keyClick(d->Word_Search, Qt::Key_Return);
-            lines = d->Query->sql();
-            rows = d->DataSource1->fetchedRows();
-            QTest::keyClick(d->DBGrid1, Qt::Key_Return);
-        }, [&] { return d->Open(sql, 2, 3, 1, pgWordSearch); });
+        const QVariant v = driven(
+            d,
+            [&] {
+                op = d->ComboBox2->currentText();
+                column = d->ComboBox1->currentText();
+                rowIdShown = !d->DBGrid1->isColumnHidden(0) && d->ComboBox1->findText(d->ComboBox1->itemText(0)) == 0 &&
+                             d->ComboBox1->count() == 3;
+                typeText(d->Word_Search, QStringLiteral("itaú"));
+                QTest::keyClick(d->Word_Search, Qt::Key_Return);
+                typeText(d->Word_Search, QStringLiteral("x"));
+                d->Word_Search->setText(QStringLiteral("itaú"));
+                QTest::keyClick(d->Word_Search, Qt::Key_Return);
+                lines = d->Query->sql();
+                rows = d->DataSource1->fetchedRows();
+                QTest::keyClick(d->DBGrid1, Qt::Key_Return);
+            },
+            [&] { return d->Open(sql, 2, 3, 1, pgWordSearch); });
         QCOMPARE(op, QStringLiteral("Contendo"));
         QCOMPARE(column.toLower(), QStringLiteral("nome"));
         QVERIFY(rowIdShown);
@@ -533,30 +609,33 @@ private slots:
                 s << d->DataSource1->displayText(r, 0);
             return s;
         };
-        const auto list = driven(d, [&] {
-            filterShown = d->pnlAtivo->isVisible() && d->chkAtivos->isChecked() && !d->chkInativos->isChecked();
-            selColumnShown = !d->cxGrid1->isColumnHidden(0) && !d->cxGrid1->isColumnHidden(2)
-                && d->cxGrid1->isColumnHidden(3) && d->cxGrid1->isColumnHidden(10);
-            ativoHidden = d->cxGrid1->isColumnHidden(TF_PesquisaGlobal5Report::grdAtivo);
-            for (int i = 0; i < d->ComboBox1->count(); ++i)
-                offered << d->ComboBox1->itemText(i).toUpper();
-            firstCodes = columnValues(d->DataSource1, 1);
-            d->b_SelecionarTodos->click();
-            afterAll = sels();
-            d->b_InverterSelecao->click();
-            afterInvert = sels();
-            d->b_InverterSelecao->click();
-            d->b_DesmarcarTodos->click();
-            afterNone = sels();
-            d->b_SelecionarTodos->click();
-            QTest::keyClick(d->cxGrid1, Qt::Key_F3); // a search drops the selections
-            afterSearch = sels();
-            clickRow(d->cxGrid1, 2, 0);                  // the third row's check box cell
-            QTest::keyClick(d->cxGrid1, Qt::Key_Space);  // checks it
-            const QRect r = d->cxGrid1->visualRect(d->DataSource1->index(0, 2));
-            QTest::mouseClick(d->cxGrid1->viewport(), Qt::LeftButton, {}, r.center());
-            QTest::mouseDClick(d->cxGrid1->viewport(), Qt::LeftButton, {}, r.center());
-        }, [&] { return d->Open(); });
+        const auto list = driven(
+            d,
+            [&] {
+                filterShown = d->pnlAtivo->isVisible() && d->chkAtivos->isChecked() && !d->chkInativos->isChecked();
+                selColumnShown = !d->cxGrid1->isColumnHidden(0) && !d->cxGrid1->isColumnHidden(2) &&
+                                 d->cxGrid1->isColumnHidden(3) && d->cxGrid1->isColumnHidden(10);
+                ativoHidden = d->cxGrid1->isColumnHidden(TF_PesquisaGlobal5Report::grdAtivo);
+                for (int i = 0; i < d->ComboBox1->count(); ++i)
+                    offered << d->ComboBox1->itemText(i).toUpper();
+                firstCodes = columnValues(d->DataSource1, 1);
+                d->b_SelecionarTodos->click();
+                afterAll = sels();
+                d->b_InverterSelecao->click();
+                afterInvert = sels();
+                d->b_InverterSelecao->click();
+                d->b_DesmarcarTodos->click();
+                afterNone = sels();
+                d->b_SelecionarTodos->click();
+                QTest::keyClick(d->cxGrid1, Qt::Key_F3); // a search drops the selections
+                afterSearch = sels();
+                clickRow(d->cxGrid1, 2, 0);                 // the third row's check box cell
+                QTest::keyClick(d->cxGrid1, Qt::Key_Space); // checks it
+                const QRect r = d->cxGrid1->visualRect(d->DataSource1->index(0, 2));
+                QTest::mouseClick(d->cxGrid1->viewport(), Qt::LeftButton, {}, r.center());
+                QTest::mouseDClick(d->cxGrid1->viewport(), Qt::LeftButton, {}, r.center());
+            },
+            [&] { return d->Open(); });
         QVERIFY(filterShown);
         QVERIFY(selColumnShown);
         QVERIFY(ativoHidden);
@@ -582,25 +661,29 @@ private slots:
         QStringList inactive;
         QColor red, black;
         QString linesBefore, linesAfter;
-        const auto list = driven(d, [&] {
-            QTest::mouseClick(d->chkInativos, Qt::LeftButton); // both: every row
-            d->DataSource1->fetchAll();
-            for (int r = 0; r < d->DataSource1->fetchedRows(); ++r) {
-                const QColor c = d->DataSource1->data(d->DataSource1->index(r, 2), Qt::ForegroundRole).value<QColor>();
-                if (d->DataSource1->displayText(r, 3) == QLatin1String("0"))
-                    red = c;
-                else
-                    black = c;
-            }
-            QTest::mouseClick(d->chkAtivos, Qt::LeftButton); // only inactive
-            inactive = columnValues(d->DataSource1, 2);
-            linesBefore = d->Query->text();
-            QTest::mouseClick(d->chkInativos, Qt::LeftButton); // none
-            linesAfter = d->Query->text();
-            QTest::mouseClick(d->chkInativos, Qt::LeftButton);
-            d->Word_Search->setText(QStringLiteral("caixa"));
-            QTest::keyClick(d->Word_Search, Qt::Key_Return);
-        }, [&] { return d->Open(); });
+        const auto list = driven(
+            d,
+            [&] {
+                QTest::mouseClick(d->chkInativos, Qt::LeftButton); // both: every row
+                d->DataSource1->fetchAll();
+                for (int r = 0; r < d->DataSource1->fetchedRows(); ++r) {
+                    const QColor c =
+                        d->DataSource1->data(d->DataSource1->index(r, 2), Qt::ForegroundRole).value<QColor>();
+                    if (d->DataSource1->displayText(r, 3) == QLatin1String("0"))
+                        red = c;
+                    else
+                        black = c;
+                }
+                QTest::mouseClick(d->chkAtivos, Qt::LeftButton); // only inactive
+                inactive = columnValues(d->DataSource1, 2);
+                linesBefore = d->Query->text();
+                QTest::mouseClick(d->chkInativos, Qt::LeftButton); // none
+                linesAfter = d->Query->text();
+                QTest::mouseClick(d->chkInativos, Qt::LeftButton);
+                d->Word_Search->setText(QStringLiteral("caixa"));
+                QTest::keyClick(d->Word_Search, Qt::Key_Return);
+            },
+            [&] { return d->Open(); });
         QCOMPARE(red, QColor(Qt::red));
         QCOMPARE(black, QColor(Qt::black));
         QCOMPARE(inactive, (QStringList{"Caixa Econômica", "Banco Inativo"}));
@@ -620,10 +703,13 @@ private slots:
         d->parametrosPesquisa.DefaultOperator = 1;
         d->parametrosPesquisa.EscondeCheckAtivoInativo = true;
         bool boxesHidden = false;
-        const auto cancelled = driven(d, [&] {
-            boxesHidden = d->pnlAtivo->isVisible() && !d->chkAtivos->isVisible();
-            QTest::keyClick(d->cxGrid1, Qt::Key_Escape);
-        }, [&] { return d->Open(); });
+        const auto cancelled = driven(
+            d,
+            [&] {
+                boxesHidden = d->pnlAtivo->isVisible() && !d->chkAtivos->isVisible();
+                QTest::keyClick(d->cxGrid1, Qt::Key_Escape);
+            },
+            [&] { return d->Open(); });
         QVERIFY(boxesHidden);
         QVERIFY(!cancelled.has_value());
         QCOMPARE(d->parametrosPesquisa.DefaultOperator.toInt(), 3);
@@ -641,10 +727,13 @@ private slots:
 
         d->parametrosPesquisa.Sql = QStringLiteral("SELECT codigo, nome FROM lk_item ORDER BY codigo");
         d->Word_Search->clear();
-        const auto single = driven(d, [&] {
-            QTest::keyClick(d->cxGrid1, Qt::Key_Down);
-            QTest::keyClick(d->cxGrid1, Qt::Key_Return);
-        }, [&] { return d->Open(); });
+        const auto single = driven(
+            d,
+            [&] {
+                QTest::keyClick(d->cxGrid1, Qt::Key_Down);
+                QTest::keyClick(d->cxGrid1, Qt::Key_Return);
+            },
+            [&] { return d->Open(); });
         QVERIFY(single.has_value());
         QCOMPARE(*single, (QStringList{"2", "Banco Itaú"}));
     }
@@ -665,22 +754,25 @@ private slots:
         lookup::TLookupForm *d = dialog == QLatin1String("5") ? static_cast<lookup::TLookupForm *>(F_PesquisaGlobal5)
                                                               : static_cast<lookup::TLookupForm *>(F_PesquisaGlobal2);
         QString wide, narrow, shown;
-        driven(d, [&] {
-            QTableView *grid = d->findChild<QTableView *>(QStringLiteral("DBGrid1"));
-            auto *tips = qobject_cast<widgets::CutCellToolTips *>(grid->itemDelegate());
-            QVERIFY(tips);
-            wide = tips->cutValue(grid, grid->model()->index(0, 1));
-            narrow = tips->cutValue(grid, grid->model()->index(0, 0));
-            const QRect cell = grid->visualRect(grid->model()->index(0, 1));
-            QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
-            QCoreApplication::sendEvent(grid->viewport(), &help);
-            if (QToolTip::isVisible())
-                shown = QToolTip::text();
-            QToolTip::hideText();
-        }, [&] {
-            return dialog == QLatin1String("5") ? F_PesquisaGlobal5->Open(sql, 1, 1, 1, pgSingle)
-                                               : F_PesquisaGlobal2->Open(sql, 1, 1, 1, pgSingle);
-        });
+        driven(
+            d,
+            [&] {
+                QTableView *grid = d->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+                auto *tips = qobject_cast<widgets::CutCellToolTips *>(grid->itemDelegate());
+                QVERIFY(tips);
+                wide = tips->cutValue(grid, grid->model()->index(0, 1));
+                narrow = tips->cutValue(grid, grid->model()->index(0, 0));
+                const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+                QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+                QCoreApplication::sendEvent(grid->viewport(), &help);
+                if (QToolTip::isVisible())
+                    shown = QToolTip::text();
+                QToolTip::hideText();
+            },
+            [&] {
+                return dialog == QLatin1String("5") ? F_PesquisaGlobal5->Open(sql, 1, 1, 1, pgSingle)
+                                                    : F_PesquisaGlobal2->Open(sql, 1, 1, 1, pgSingle);
+            });
         QCOMPARE(wide, QStringLiteral("Banco Itaú") + tail);
         QCOMPARE(narrow, QString());
         QVERIFY2(shown.contains(QStringLiteral("titularidade conjunta com a matriz")), qPrintable(shown));
@@ -690,24 +782,29 @@ private slots:
     void largeResultOnDemand() {
         static std::map<QByteArray, bool> made;
         if (!made[m_current]) {
-            testDb().exec(engine() == db::Engine::SQLite
-                ? QStringLiteral("CREATE TABLE lk_big AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
-                                 "SELECT x + 1 FROM c WHERE x < 1000000) SELECT x AS codigo, 'Item ' || x AS nome FROM c")
-                : QStringLiteral("CREATE TABLE lk_big AS SELECT x AS codigo, 'Item ' || x AS nome "
-                                 "FROM generate_series(1, 1000000) x"));
+            testDb().exec(
+                engine() == db::Engine::SQLite
+                    ? QStringLiteral(
+                          "CREATE TABLE lk_big AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                          "SELECT x + 1 FROM c WHERE x < 1000000) SELECT x AS codigo, 'Item ' || x AS nome FROM c")
+                    : QStringLiteral("CREATE TABLE lk_big AS SELECT x AS codigo, 'Item ' || x AS nome "
+                                     "FROM generate_series(1, 1000000) x"));
             made[m_current] = true;
         }
         TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
         int first = -1, later = -1;
         bool more = false;
-        driven(d, [&] {
-            QTest::qWait(20); // the grid lays itself out and asks for what it shows
-            first = d->DataSource1->fetchedRows();
-            more = d->Query->canFetchMore();
-            d->DBGrid1->scrollToBottom();
-            QTest::qWait(20);
-            later = d->DataSource1->fetchedRows();
-        }, [&] { return d->Open(QStringLiteral("SELECT codigo, nome FROM lk_big"), 1, 1, 1, pgSingle); });
+        driven(
+            d,
+            [&] {
+                QTest::qWait(20); // the grid lays itself out and asks for what it shows
+                first = d->DataSource1->fetchedRows();
+                more = d->Query->canFetchMore();
+                d->DBGrid1->scrollToBottom();
+                QTest::qWait(20);
+                later = d->DataSource1->fetchedRows();
+            },
+            [&] { return d->Open(QStringLiteral("SELECT codigo, nome FROM lk_big"), 1, 1, 1, pgSingle); });
         QVERIFY2(first > 0 && first <= 1000, qPrintable(QString::number(first)));
         QVERIFY(more);
         QVERIFY(later > first && later < 100000);

@@ -91,30 +91,48 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("cursor");
         QTest::addColumn<int>("selStart");
-        QTest::addColumn<int>("selLen"); // -1: nothing selected
+        QTest::addColumn<int>("selLen");   // -1: nothing selected
         QTest::addColumn<QString>("keys"); // '\b' is Backspace
         QTest::addColumn<QString>("expText");
         QTest::addColumn<int>("expCursor");
         QTest::addColumn<int>("expBeeps");
 
-        QTest::newRow("minus makes negative, caret by its digit") << 0 << "15" << 1 << 0 << -1 << "-" << "-15" << 2 << 0;
-        QTest::newRow("minus makes positive, caret by its digit") << 0 << "-15" << 2 << 0 << -1 << "-" << "15" << 1 << 0;
-        QTest::newRow("minus at caret 0 still toggles") << 0 << "-15" << 0 << 0 << -1 << "-" << "15" << 0 << 0;
-        QTest::newRow("minus on zero is swallowed") << 0 << "0" << 1 << 0 << -1 << "-" << "0" << 1 << 0;
-        QTest::newRow("minus over whole selection, then 5") << 0 << "123" << 0 << 0 << 3 << "-5" << "-5" << 2 << 0;
-        QTest::newRow("empty field: minus then 5") << 0 << "" << 0 << 0 << -1 << "-5" << "-5" << 2 << 0;
-        QTest::newRow("nothing before the minus") << 0 << "-15" << 0 << 0 << -1 << "7" << "-15" << 0 << 1;
-        QTest::newRow("letter refused") << 0 << "12" << 2 << 0 << -1 << "a" << "12" << 2 << 1;
-        QTest::newRow("no separator without decimals") << 0 << "12" << 2 << 0 << -1 << ",." << "12" << 2 << 2;
-        QTest::newRow("full decimals: digit pushes last out") << 2 << "1,23" << 3 << 0 << -1 << "4" << "1,24" << 4 << 0;
-        QTest::newRow("full decimals: refused at the end") << 2 << "1,23" << 4 << 0 << -1 << "5" << "1,23" << 4 << 1;
-        QTest::newRow("full decimals: backspace at end") << 2 << "1,23" << 4 << 0 << -1 << "\b" << "1,2" << 3 << 0;
-        QTest::newRow("full decimals: backspace inside") << 2 << "1,23" << 3 << 0 << -1 << "\b" << "1,3" << 2 << 0;
-        QTest::newRow("separator jumps behind the existing one") << 2 << "12,34" << 1 << 0 << -1 << "," << "12,34" << 3 << 0;
-        QTest::newRow("full stop jumps too") << 2 << "12,34" << 5 << 0 << -1 << "." << "12,34" << 3 << 0;
-        QTest::newRow("new separator cuts the text") << 2 << "12345" << 1 << 0 << -1 << "," << "1,23" << 2 << 0;
-        QTest::newRow("full stop types the comma") << 2 << "12" << 2 << 0 << -1 << ".5" << "12,5" << 4 << 0;
-        QTest::newRow("typing a number from scratch") << 2 << "" << 0 << 0 << -1 << "-1.234,567" << "-1,56" << 5 << 2;
+        QTest::newRow("minus makes negative, caret by its digit") << 0 << "15" << 1 << 0 << -1 << "-"
+                                                                  << "-15" << 2 << 0;
+        QTest::newRow("minus makes positive, caret by its digit") << 0 << "-15" << 2 << 0 << -1 << "-"
+                                                                  << "15" << 1 << 0;
+        QTest::newRow("minus at caret 0 still toggles") << 0 << "-15" << 0 << 0 << -1 << "-"
+                                                        << "15" << 0 << 0;
+        QTest::newRow("minus on zero is swallowed") << 0 << "0" << 1 << 0 << -1 << "-"
+                                                    << "0" << 1 << 0;
+        QTest::newRow("minus over whole selection, then 5") << 0 << "123" << 0 << 0 << 3 << "-5"
+                                                            << "-5" << 2 << 0;
+        QTest::newRow("empty field: minus then 5") << 0 << "" << 0 << 0 << -1 << "-5"
+                                                   << "-5" << 2 << 0;
+        QTest::newRow("nothing before the minus") << 0 << "-15" << 0 << 0 << -1 << "7"
+                                                  << "-15" << 0 << 1;
+        QTest::newRow("letter refused") << 0 << "12" << 2 << 0 << -1 << "a"
+                                        << "12" << 2 << 1;
+        QTest::newRow("no separator without decimals") << 0 << "12" << 2 << 0 << -1 << ",."
+                                                       << "12" << 2 << 2;
+        QTest::newRow("full decimals: digit pushes last out") << 2 << "1,23" << 3 << 0 << -1 << "4"
+                                                              << "1,24" << 4 << 0;
+        QTest::newRow("full decimals: refused at the end") << 2 << "1,23" << 4 << 0 << -1 << "5"
+                                                           << "1,23" << 4 << 1;
+        QTest::newRow("full decimals: backspace at end") << 2 << "1,23" << 4 << 0 << -1 << "\b"
+                                                         << "1,2" << 3 << 0;
+        QTest::newRow("full decimals: backspace inside") << 2 << "1,23" << 3 << 0 << -1 << "\b"
+                                                         << "1,3" << 2 << 0;
+        QTest::newRow("separator jumps behind the existing one") << 2 << "12,34" << 1 << 0 << -1 << ","
+                                                                 << "12,34" << 3 << 0;
+        QTest::newRow("full stop jumps too") << 2 << "12,34" << 5 << 0 << -1 << "."
+                                             << "12,34" << 3 << 0;
+        QTest::newRow("new separator cuts the text") << 2 << "12345" << 1 << 0 << -1 << ","
+                                                     << "1,23" << 2 << 0;
+        QTest::newRow("full stop types the comma") << 2 << "12" << 2 << 0 << -1 << ".5"
+                                                   << "12,5" << 4 << 0;
+        QTest::newRow("typing a number from scratch") << 2 << "" << 0 << 0 << -1 << "-1.234,567"
+                                                      << "-1,56" << 5 << 2;
     }
     void keys() {
         QFETCH(int, decimals);
@@ -264,7 +282,7 @@ private slots:
         };
         QVERIFY(qAbs(ink.width() - inkWidth("1.234.567")) <= 1);
         QVERIFY(qAbs(ink.width() - inkWidth("1234567")) > 3);
-        QVERIFY(inside.right() - ink.right() < 8);          // right-aligned
+        QVERIFY(inside.right() - ink.right() < 8); // right-aligned
         QVERIFY(ink.left() > img.width() / 3);
 
         e1->setShowSeparator(false);

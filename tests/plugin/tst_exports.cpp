@@ -76,10 +76,14 @@ private slots:
         std::unique_ptr<TestDb> pg;
         QStringList args{"--check", "--lib", MOVBANCARIO_PATH, "--language", "3", "--company", "2"};
         if (engine == db::Engine::SQLite) {
-            args << "--engine" << "sqlite" << "--db" << dir.filePath("demo-db");
+            args << "--engine"
+                 << "sqlite"
+                 << "--db" << dir.filePath("demo-db");
         } else {
             pg = TestDb::create(engine, true);
-            args << "--engine" << "postgresql" << "--db" << pg->settings().conninfo;
+            args << "--engine"
+                 << "postgresql"
+                 << "--db" << pg->settings().conninfo;
         }
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -2,19 +2,19 @@
 // set-up of a direct connect.
 #include "common/guard.h"
 #include "common/messages.h"
-#include "tests/support/messages.h"
+#include "data/Rotinas.h"
+#include "data/U_Datamodule_Library.h"
+#include "database/faults.h"
 #include "errors/U_Erro.h"
+#include "hostdb/connection.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
-#include "data/Rotinas.h"
-#include "data/U_Datamodule_Library.h"
 #include "plugin/Library.h"
 #include "tests/support/errordialog.h"
+#include "tests/support/messages.h"
 #include "tests/support/testdb.h"
-#include "database/faults.h"
-#include "hostdb/connection.h"
 
 #include <QtTest>
 #include <libpq-fe.h>
@@ -56,9 +56,7 @@ class TestPlugin : public QObject {
     }
 
 private slots:
-    void init() {
-        m_recorder.emplace();
-    }
+    void init() { m_recorder.emplace(); }
     void cleanup() {
         db::faults::disarm();
         if (plugin::state() != plugin::State::Unloaded) {
@@ -323,9 +321,8 @@ private slots:
     void adoptedConnectionRunsNoSetUp() {
         QFETCH(db::Engine, engine);
         m_db = TestDb::create(engine, true);
-        const int hostCompany = m_db->scalar(engine == db::Engine::SQLite
-                                                 ? "SELECT empresa FROM temp.korva_sessao"
-                                                 : "SELECT korva.pkg_korva_get_empresa()")
+        const int hostCompany = m_db->scalar(engine == db::Engine::SQLite ? "SELECT empresa FROM temp.korva_sessao"
+                                                                          : "SELECT korva.pkg_korva_get_empresa()")
                                     .toInt();
         QVERIFY(hostCompany != 7);
         writeRow(*m_db, "*BDE*DEFAULT COMPANY", 1, "7");

@@ -1,11 +1,11 @@
 // The preview window driven with keys and clicks on a three-page report: generation on the
 // first entry of the page field, the keyboard table, the page field, the page buttons and
 // thumbnails, the zoom list, the shortcuts and the status line.
+#include "common/filedialogs.h"
 #include "common/guard.h"
+#include "common/lang.h"
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
-#include "common/filedialogs.h"
-#include "common/lang.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/U_Preview.h"
 #include "lookup/NumEdit.h"
@@ -14,8 +14,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
-#include <QProcess>
 #include <QPrinter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -345,7 +345,8 @@ void TestPreview::shortcuts() {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {printed});
     QVERIFY(info.waitForFinished(30000));
-    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+    QVERIFY(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
 }
 
 // Whatever turns the page (buttons, thumbnails, the page field, Ctrl+End), the new page
@@ -529,7 +530,8 @@ void TestPreview::printWithoutPrinterOffersPdf() {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {file});
     QVERIFY(info.waitForFinished(30000));
-    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+    QVERIFY(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
 }
 
 // Where no printer is installed, the save dialog speaks the user's language, and a report
@@ -542,13 +544,17 @@ void TestPreview::pdfProposalInTheUsersLanguage_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("fileName");
     QTest::newRow("portuguese, no name") << 1 << QString() << "Salvar o relatório em PDF"
-                                         << "Documento PDF (*.pdf)" << "Relatório.pdf";
+                                         << "Documento PDF (*.pdf)"
+                                         << "Relatório.pdf";
     QTest::newRow("spanish, no name") << 2 << QString() << "Guardar el informe en PDF"
-                                      << "Documento PDF (*.pdf)" << "Informe.pdf";
+                                      << "Documento PDF (*.pdf)"
+                                      << "Informe.pdf";
     QTest::newRow("english, no name") << 3 << QString() << "Save the report as PDF"
-                                      << "PDF document (*.pdf)" << "Report.pdf";
+                                      << "PDF document (*.pdf)"
+                                      << "Report.pdf";
     QTest::newRow("spanish, named") << 2 << QStringLiteral("Contas a Pagar/Receber") << "Guardar el informe en PDF"
-                                    << "Documento PDF (*.pdf)" << "Contas a Pagar-Receber.pdf";
+                                    << "Documento PDF (*.pdf)"
+                                    << "Contas a Pagar-Receber.pdf";
 }
 
 void TestPreview::pdfProposalInTheUsersLanguage() {

@@ -43,8 +43,8 @@
 #include <QWidget>
 
 #include <dlfcn.h>
-#include <link.h>
 #include <libpq-fe.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -143,7 +143,8 @@ private:
 QList<int> customMetaTypes() {
     QList<int> ids;
     // Asking for an id that is not registered makes Qt warn once: the end of the list.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     for (int id = QMetaType::User + 1; id < QMetaType::User + 100000; ++id) {
         if (!QMetaType::isRegistered(id))
             break;
@@ -156,11 +157,13 @@ QList<int> customMetaTypes() {
 // The metatypes whose description lies inside range (names read only while it is mapped).
 QStringList metaTypesInside(const Range &range, bool readNames) {
     QStringList found;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     for (int id : customMetaTypes()) {
         const QMetaType t(id);
         if (range.contains(t.iface()))
-            found << (readNames ? QStringLiteral("%1 (%2)").arg(QString::fromLatin1(t.name())).arg(id) : QString::number(id));
+            found << (readNames ? QStringLiteral("%1 (%2)").arg(QString::fromLatin1(t.name())).arg(id)
+                                : QString::number(id));
     }
     qInstallMessageHandler(previous);
     return found;
@@ -276,7 +279,9 @@ public:
                 if (!filler)
                     fail(QStringLiteral("the filler library does not load: %1").arg(QString::fromUtf8(dlerror())));
                 else if (qEnvironmentVariableIsSet("MB_RELOAD_TRACE"))
-                    say(QStringLiteral("filler at %1..%2").arg(mappingOf(filler).from, 0, 16).arg(mappingOf(filler).to, 0, 16));
+                    say(QStringLiteral("filler at %1..%2")
+                            .arg(mappingOf(filler).from, 0, 16)
+                            .arg(mappingOf(filler).to, 0, 16));
             } else {
                 dlclose(filler);
                 filler = nullptr;
@@ -301,7 +306,8 @@ private:
         session.user = QStringLiteral("RELOAD");
         if (m_o.engine == QLatin1String("postgresql")) {
             m_db = hostdb::Connection::openPostgres(m_o.db, session);
-            qputenv("MB_DB_CONNINFO", hostdb::conninfoWithDatabase(m_o.db, QString::fromUtf8(PQdb(m_db->pg())), false).toUtf8());
+            qputenv("MB_DB_CONNINFO",
+                    hostdb::conninfoWithDatabase(m_o.db, QString::fromUtf8(PQdb(m_db->pg())), false).toUtf8());
         } else {
             if (!QFileInfo::exists(QDir(m_o.db).filePath(QStringLiteral("korva.db"))))
                 hostdb::createSqlite(m_o.db);
@@ -312,7 +318,8 @@ private:
     }
 
     int parameterRows() {
-        return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session WHERE name LIKE '*BDE*%'")).toInt();
+        return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session WHERE name LIKE '*BDE*%'"))
+            .toInt();
     }
 
     void writeParameters(int cycle) {
@@ -360,7 +367,9 @@ private:
 
         const QStringList registered = metaTypesInside(range, true);
         if (!registered.isEmpty())
-            fail(QStringLiteral("cycle %1: metatypes of the library registered with Qt: %2").arg(cycle).arg(registered.join(", ")));
+            fail(QStringLiteral("cycle %1: metatypes of the library registered with Qt: %2")
+                     .arg(cycle)
+                     .arg(registered.join(", ")));
         if (dlclose(lib) != 0)
             fail(QStringLiteral("dlclose: %1").arg(QString::fromUtf8(dlerror())));
         if (void *still = dlopen(m_o.lib.toUtf8().constData(), RTLD_NOW | RTLD_NOLOAD)) {
@@ -420,11 +429,12 @@ private:
             // PostgreSQL, where rows are computed as they are read).
             if (m_o.engine == QLatin1String("postgresql"))
                 m_db->exec(QStringLiteral("BEGIN"));
-            probeLookup(m_o.engine == QLatin1String("sqlite")
-                            ? "SELECT n AS codigo, CASE WHEN n = 400 THEN abs(-9223372036854775807 - 1) ELSE n END AS valor "
-                              "FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) SELECT n FROM c)"
-                            : "SELECT n AS codigo, CASE WHEN n = 400 THEN 1 / (n - 400) ELSE n END AS valor "
-                              "FROM generate_series(1, 1000) n");
+            probeLookup(
+                m_o.engine == QLatin1String("sqlite")
+                    ? "SELECT n AS codigo, CASE WHEN n = 400 THEN abs(-9223372036854775807 - 1) ELSE n END AS valor "
+                      "FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) SELECT n FROM c)"
+                    : "SELECT n AS codigo, CASE WHEN n = 400 THEN 1 / (n - 400) ELSE n END AS valor "
+                      "FROM generate_series(1, 1000) n");
             spin(100);
             if (m_o.engine == QLatin1String("postgresql"))
                 m_db->exec(QStringLiteral("ROLLBACK"));
@@ -512,8 +522,12 @@ private:
 
 Options parse(const QStringList &arguments) {
     QCommandLineParser p;
-    p.addOptions({{"lib", "library", "path"}, {"filler", "another library", "path"}, {"engine", "engine", "name"},
-                  {"db", "database", "where"}, {"cycles", "cycles", "n"}, {"app", "application", "kind"},
+    p.addOptions({{"lib", "library", "path"},
+                  {"filler", "another library", "path"},
+                  {"engine", "engine", "name"},
+                  {"db", "database", "where"},
+                  {"cycles", "cycles", "n"},
+                  {"app", "application", "kind"},
                   {"grab", "folder for window pictures", "folder"}});
     p.process(arguments);
     Options o;

@@ -24,11 +24,15 @@ private slots:
         if (!testsupport::postgresSkipped())
             engines.append({"postgresql", db::Engine::PostgreSQL});
         for (const auto &[name, engine] : engines) {
-            QTest::addRow("%s: shipped library", qPrintable(name)) << engine << MOVBANCARIO_PATH << "widgets" << 5 << "";
+            QTest::addRow("%s: shipped library", qPrintable(name))
+                << engine << MOVBANCARIO_PATH << "widgets" << 5 << "";
             QTest::addRow("%s: with lookups", qPrintable(name)) << engine << PROBE_PATH << "widgets" << 5 << "";
-            QTest::addRow("%s: no application object", qPrintable(name)) << engine << MOVBANCARIO_PATH << "none" << 3 << "";
-            QTest::addRow("%s: QGuiApplication host", qPrintable(name)) << engine << MOVBANCARIO_PATH << "gui" << 2 << refused;
-            QTest::addRow("%s: QCoreApplication host", qPrintable(name)) << engine << MOVBANCARIO_PATH << "core" << 2 << refused;
+            QTest::addRow("%s: no application object", qPrintable(name))
+                << engine << MOVBANCARIO_PATH << "none" << 3 << "";
+            QTest::addRow("%s: QGuiApplication host", qPrintable(name))
+                << engine << MOVBANCARIO_PATH << "gui" << 2 << refused;
+            QTest::addRow("%s: QCoreApplication host", qPrintable(name))
+                << engine << MOVBANCARIO_PATH << "core" << 2 << refused;
         }
     }
     void cycles() {
@@ -39,13 +43,17 @@ private slots:
         QFETCH(QString, expected);
         QTemporaryDir dir;
         std::unique_ptr<TestDb> pg;
-        QStringList args{"--lib", library, "--filler", FILLER_PATH, "--cycles", QString::number(cycles),
+        QStringList args{"--lib", library,    "--filler", FILLER_PATH, "--cycles", QString::number(cycles),
                          "--app", application};
         if (engine == db::Engine::SQLite) {
-            args << "--engine" << "sqlite" << "--db" << dir.filePath("host-db");
+            args << "--engine"
+                 << "sqlite"
+                 << "--db" << dir.filePath("host-db");
         } else {
             pg = TestDb::create(engine, true);
-            args << "--engine" << "postgresql" << "--db" << pg->settings().conninfo;
+            args << "--engine"
+                 << "postgresql"
+                 << "--db" << pg->settings().conninfo;
         }
         if (!qEnvironmentVariableIsEmpty("MB_RELOAD_GRAB"))
             args << "--grab" << qEnvironmentVariable("MB_RELOAD_GRAB");

@@ -37,8 +37,9 @@ QString colapsado(QString t) {
 const QStringList kColunas = colunasRelatorio();
 
 // Columns of whole numbers (a missing code reads 0 in the spreadsheet, empty in the CSV).
-const QStringList kInteiros{"CODIGO_GRUPO_EMPENHO", "CODIGO_EMPENHO", "SEQUENCIAL_MOVIMENTO_BANCARIO",
-                            "CODIGO_EMPRESA", "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA", "CODIGO_OBJETO_CUSTO"};
+const QStringList kInteiros{"CODIGO_GRUPO_EMPENHO", "CODIGO_EMPENHO",           "SEQUENCIAL_MOVIMENTO_BANCARIO",
+                            "CODIGO_EMPRESA",       "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA",
+                            "CODIGO_OBJETO_CUSTO"};
 
 // A date serial of the 1900 system as the CSV writes a date.
 QString dataDoSerial(double serial) {
@@ -108,21 +109,34 @@ private slots:
                "data_base=2026-12-31\nbancario=S\ntransferencia=N\npagar=1\nreceber=0\nestorno=s\nconta=2\n"
                "demonstrativo=S\nsomente_ativa=N\nobjetos_custo=3,5\nlayout=landscape\nxlsx=/tmp/x.xlsx"
             << "";
-        QTest::newRow("nothing to write") << "empresa=1" << "nada a gravar";
-        QTest::newRow("unknown name") << "csv=/tmp/x\nfoo=1" << "parâmetro desconhecido: foo";
-        QTest::newRow("no such day") << "csv=/tmp/x\ndata_base=2026-02-30" << "data_base: valor inválido";
-        QTest::newRow("other date format") << "csv=/tmp/x\ndata_inicial=01/10/2026" << "data_inicial: valor inválido";
-        QTest::newRow("base date never empty") << "csv=/tmp/x\ndata_base=" << "data_base: valor inválido";
-        QTest::newRow("flag") << "csv=/tmp/x\nbancario=talvez" << "bancario: valor inválido";
-        QTest::newRow("code") << "csv=/tmp/x\ngrupo=3;drop" << "grupo: valor inválido";
-        QTest::newRow("negative code") << "csv=/tmp/x\nconta=-1" << "conta: valor inválido";
-        QTest::newRow("cost objects") << "csv=/tmp/x\nobjetos_custo=3,a" << "objetos_custo";
-        QTest::newRow("layout") << "pdf=/tmp/x\nlayout=sideways" << "layout: valor inválido";
-        QTest::newRow("twice") << "csv=/tmp/x\ngrupo=1\ngrupo=2" << "grupo: informado mais de uma vez";
-        QTest::newRow("no equals sign") << "csv=/tmp/x\ngrupo" << "opção sem \"=\"";
-        QTest::newRow("spreadsheet without a file") << "xlsx=" << "xlsx: informe o arquivo";
-        QTest::newRow("one file for two outputs")
-            << "csv=/tmp/x.out\nxlsx=/tmp/./x.out" << "o mesmo arquivo para duas saídas: /tmp/x.out";
+        QTest::newRow("nothing to write") << "empresa=1"
+                                          << "nada a gravar";
+        QTest::newRow("unknown name") << "csv=/tmp/x\nfoo=1"
+                                      << "parâmetro desconhecido: foo";
+        QTest::newRow("no such day") << "csv=/tmp/x\ndata_base=2026-02-30"
+                                     << "data_base: valor inválido";
+        QTest::newRow("other date format") << "csv=/tmp/x\ndata_inicial=01/10/2026"
+                                           << "data_inicial: valor inválido";
+        QTest::newRow("base date never empty") << "csv=/tmp/x\ndata_base="
+                                               << "data_base: valor inválido";
+        QTest::newRow("flag") << "csv=/tmp/x\nbancario=talvez"
+                              << "bancario: valor inválido";
+        QTest::newRow("code") << "csv=/tmp/x\ngrupo=3;drop"
+                              << "grupo: valor inválido";
+        QTest::newRow("negative code") << "csv=/tmp/x\nconta=-1"
+                                       << "conta: valor inválido";
+        QTest::newRow("cost objects") << "csv=/tmp/x\nobjetos_custo=3,a"
+                                      << "objetos_custo";
+        QTest::newRow("layout") << "pdf=/tmp/x\nlayout=sideways"
+                                << "layout: valor inválido";
+        QTest::newRow("twice") << "csv=/tmp/x\ngrupo=1\ngrupo=2"
+                               << "grupo: informado mais de uma vez";
+        QTest::newRow("no equals sign") << "csv=/tmp/x\ngrupo"
+                                        << "opção sem \"=\"";
+        QTest::newRow("spreadsheet without a file") << "xlsx="
+                                                    << "xlsx: informe o arquivo";
+        QTest::newRow("one file for two outputs") << "csv=/tmp/x.out\nxlsx=/tmp/./x.out"
+                                                  << "o mesmo arquivo para duas saídas: /tmp/x.out";
     }
     void options() {
         QFETCH(QString, text);
@@ -276,15 +290,16 @@ private slots:
     void filteredHeader() {
         TestDb &t = db();
         const QString pdf = arquivo(QStringLiteral("filtered.pdf"));
-        const Execucao e = mbhost(t, {"--report-pdf", pdf, "--layout", "landscape", "--set", "empresa=1", "--set",
-                                      "grupo=3", "--set", "conta=1", "--set", "data_base=2026-12-31",
-                                      "--cost-objects", "1,2"});
+        const Execucao e =
+            mbhost(t, {"--report-pdf", pdf, "--layout", "landscape", "--set", "empresa=1", "--set", "grupo=3", "--set",
+                       "conta=1", "--set", "data_base=2026-12-31", "--cost-objects", "1,2"});
         QVERIFY2(e.status == 0, qPrintable(e.out + e.err));
         const QString texto = colapsado(textoPdf(pdf));
-        for (const QString &line :
-             {QStringLiteral("Empresa: ( 01) Korva Comércio de Alimentos Ltda"), QStringLiteral("Grupo: Despesas Financeiras"),
-              QStringLiteral("Conta Corrente: 12345 - Banco do Brasil - Movimento"),
-              QStringLiteral("Período: (início) a (fim) Data Base: 31/12/2026"), QStringLiteral("Conta Contábil Descrição")})
+        for (const QString &line : {QStringLiteral("Empresa: ( 01) Korva Comércio de Alimentos Ltda"),
+                                    QStringLiteral("Grupo: Despesas Financeiras"),
+                                    QStringLiteral("Conta Corrente: 12345 - Banco do Brasil - Movimento"),
+                                    QStringLiteral("Período: (início) a (fim) Data Base: 31/12/2026"),
+                                    QStringLiteral("Conta Contábil Descrição")})
             QVERIFY2(texto.contains(line), qPrintable(line + QStringLiteral("\n---\n") + texto));
     }
 
@@ -297,14 +312,15 @@ private slots:
         QTest::newRow("layout") << QStringList{"--layout", "sideways"} << "layout: valor inválido";
         QTest::newRow("set without value") << QStringList{"--set", "grupo"} << "--set needs NAME=VALUE";
         QTest::newRow("unknown group") << QStringList{"--set", "grupo=99"} << "Grupo de Financeiro inválido !";
-        QTest::newRow("inactive ledger account") << QStringList{"--set", "empenho=204"} << "Conta Contábil Desativada!!";
+        QTest::newRow("inactive ledger account")
+            << QStringList{"--set", "empenho=204"} << "Conta Contábil Desativada!!";
         QTest::newRow("company not permitted") << QStringList{"--set", "empresa=3"} << "empresas permitidas";
         QTest::newRow("inactive account, active only")
             << QStringList{"--set", "conta=3", "--set", "somente_ativa=S"} << "inativa ou não existe mais";
         QTest::newRow("cost object") << QStringList{"--cost-objects", "99"} << "Ojeto de Custo (99) não cadastrado!";
         // A line break in a value would otherwise reach the run as an option of its own.
-        QTest::newRow("line break in a file name")
-            << QStringList{"--report-xlsx", "/tmp/x.xlsx\ndata_base=2026-12-31"} << "--report-xlsx: the value holds a line break";
+        QTest::newRow("line break in a file name") << QStringList{"--report-xlsx", "/tmp/x.xlsx\ndata_base=2026-12-31"}
+                                                   << "--report-xlsx: the value holds a line break";
         QTest::newRow("line break in the cost objects")
             << QStringList{"--cost-objects", "1\r\nlayout=landscape"} << "--cost-objects: the value holds a line break";
     }
@@ -327,9 +343,12 @@ private slots:
     void unwritableOutput_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("name");
-        QTest::newRow("spreadsheet, missing folder") << "--report-xlsx" << "xlsx";
-        QTest::newRow("csv, missing folder") << "--report-csv" << "csv";
-        QTest::newRow("pdf, missing folder") << "--report-pdf" << "pdf";
+        QTest::newRow("spreadsheet, missing folder") << "--report-xlsx"
+                                                     << "xlsx";
+        QTest::newRow("csv, missing folder") << "--report-csv"
+                                             << "csv";
+        QTest::newRow("pdf, missing folder") << "--report-pdf"
+                                             << "pdf";
     }
     void unwritableOutput() {
         QFETCH(QString, option);

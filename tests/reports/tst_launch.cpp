@@ -18,8 +18,7 @@ QPointer<TF_RResumoEmpenhoBancario> lancarModal(const std::function<void()> &lau
     QPointer<TF_RResumoEmpenhoBancario> seen;
     *shown = false;
     const auto t = quando(
-        qApp,
-        [] { return qobject_cast<TF_RResumoEmpenhoBancario *>(QApplication::activeModalWidget()) != nullptr; },
+        qApp, [] { return qobject_cast<TF_RResumoEmpenhoBancario *>(QApplication::activeModalWidget()) != nullptr; },
         [&] {
             seen = qobject_cast<TF_RResumoEmpenhoBancario *>(QApplication::activeModalWidget());
             *shown = seen && seen->isVisible() && F_RResumoEmpenhoBancario == seen;
@@ -94,7 +93,8 @@ private slots:
         if (opens) {
             QVERIFY(amb.boxes.isEmpty());
         } else {
-            QCOMPARE(amb.textos(), QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")});
+            QCOMPARE(amb.textos(),
+                     QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")});
             QCOMPARE(amb.boxes.first().icon, app::MsgIcon::Warning);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -28,12 +28,12 @@ namespace {
 
 // What happened while the export button ran.
 struct Exportacao {
-    bool mostrou = false;         // the export dialog showed
+    bool mostrou = false; // the export dialog showed
     db::Query *registros = nullptr;
     rpt::Report *relatorio = nullptr;
     int colunas = 0;
-    bool consultaAberta = false;  // the report query was open while the dialog showed
-    app::SaveFileRequest pedido;  // what the save dialog was asked
+    bool consultaAberta = false; // the report query was open while the dialog showed
+    app::SaveFileRequest pedido; // what the save dialog was asked
 };
 
 // Clicks "E&xportar"; when the export dialog shows, saves once per entry of salvar (format
@@ -90,8 +90,9 @@ const QStringList kFiltrosDemo{"--set", "data_inicial=2026-10-01", "--set", "dat
                                "--set", "data_base=2026-12-31"};
 
 // Columns of whole numbers (a missing code reads 0 in the spreadsheet, empty in the CSV).
-const QStringList kInteiros{"CODIGO_GRUPO_EMPENHO", "CODIGO_EMPENHO", "SEQUENCIAL_MOVIMENTO_BANCARIO",
-                            "CODIGO_EMPRESA", "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA", "CODIGO_OBJETO_CUSTO"};
+const QStringList kInteiros{"CODIGO_GRUPO_EMPENHO", "CODIGO_EMPENHO",           "SEQUENCIAL_MOVIMENTO_BANCARIO",
+                            "CODIGO_EMPRESA",       "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA",
+                            "CODIGO_OBJETO_CUSTO"};
 
 // A field of the batch CSV as a spreadsheet program shows the exported cell in the C
 // locale: amounts in "#,##0.00", codes in "0" (a missing one as 0), the date as
@@ -281,12 +282,24 @@ private slots:
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("erro");
-        QTest::newRow("ledger account") << "empenho" << "Conta Contábil inexistente!!" << "";
-        QTest::newRow("bank account") << "conta" << "ATENÇÃO: Conta Corrente não Localizada. Por Favor Verifique." << "";
-        QTest::newRow("financial group") << "grupo" << "" << "Grupo de Financeiro inválido !";
-        QTest::newRow("cost object") << "objeto" << "Ojeto de Custo (99) não cadastrado!" << "";
-        QTest::newRow("no such day") << "data" << "Data inválida: 31/02/2026" << "";
-        QTest::newRow("no base date") << "database" << "Informe a Data Base." << "";
+        QTest::newRow("ledger account") << "empenho"
+                                        << "Conta Contábil inexistente!!"
+                                        << "";
+        QTest::newRow("bank account") << "conta"
+                                      << "ATENÇÃO: Conta Corrente não Localizada. Por Favor Verifique."
+                                      << "";
+        QTest::newRow("financial group") << "grupo"
+                                         << ""
+                                         << "Grupo de Financeiro inválido !";
+        QTest::newRow("cost object") << "objeto"
+                                     << "Ojeto de Custo (99) não cadastrado!"
+                                     << "";
+        QTest::newRow("no such day") << "data"
+                                     << "Data inválida: 31/02/2026"
+                                     << "";
+        QTest::newRow("no base date") << "database"
+                                      << "Informe a Data Base."
+                                      << "";
     }
     void refusedExportWritesNothing() {
         QFETCH(QString, caso);

@@ -73,7 +73,8 @@ QList<Palavra> palavras(const QString &pdf) {
     while (it.hasNext()) {
         const auto m = it.next();
         QString t = m.captured(3);
-        t.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        t.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
             .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         out << Palavra{t, m.captured(1).toDouble() * 25.4 / 72.0, m.captured(2).toDouble() * 25.4 / 72.0};
     }
@@ -176,7 +177,8 @@ private slots:
         w->ckbQuebraCContabil->setChecked(quebraConta);
         w->ckbxObjetoCusto->setChecked(objetos);
         QCOMPARE(w->layoutEscolhido() == w->ppRelQuebraCContabil.get(), paisagem);
-        const QString pdf = imprimir(w.get(), QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
+        const QString pdf =
+            imprimir(w.get(), QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
         QVERIFY(QFileInfo::exists(pdf));
         const QString texto = textoCorrido(pdf);
         for (const QString &p : presentes)
@@ -235,8 +237,8 @@ private slots:
         const QString usuario = GetUsuario();
         QString texto = textoCorrido(imprimir(w.get(), QStringLiteral("header_default")));
         for (const QString &line :
-             {QStringLiteral("Empresa: ( 01) Empresa Teste Ltda"), QStringLiteral("Período: (início) a (fim) Data Base: ") +
-                                                                       QDate::currentDate().toString("dd/MM/yyyy"),
+             {QStringLiteral("Empresa: ( 01) Empresa Teste Ltda"),
+              QStringLiteral("Período: (início) a (fim) Data Base: ") + QDate::currentDate().toString("dd/MM/yyyy"),
               QStringLiteral("Grupo: < Todos >"), QStringLiteral("Conta Contábil: < Todos >"),
               QStringLiteral("Conta Corrente: 0 - <Todas>"), QStringLiteral("Usuário: ") + usuario})
             QVERIFY2(texto.contains(line), qPrintable(line + QStringLiteral("\n---\n") + texto));
@@ -259,7 +261,8 @@ private slots:
         w->DBLookupComboBox1->setKeyValue(7);
         texto = textoCorrido(imprimir(w.get(), QStringLiteral("header_empty")));
         for (const QString &line :
-             {QStringLiteral("Empresa: ( 07) Sete Comércio S.A."), QStringLiteral("Conta Corrente (somente ativas): 0 - <Todas>"),
+             {QStringLiteral("Empresa: ( 07) Sete Comércio S.A."),
+              QStringLiteral("Conta Corrente (somente ativas): 0 - <Todas>"),
               QStringLiteral("Total Nenhum movimento atende aos filtros informados. 0.00 0.00 0.00")})
             QVERIFY2(texto.contains(line), qPrintable(line + QStringLiteral("\n---\n") + texto));
         QVERIFY(!texto.contains(QStringLiteral("DOC-")));
@@ -280,10 +283,9 @@ private slots:
             b->setChecked(false);
         imprimir(w.get(), QStringLiteral("marks"));
         rpt::Report *r = w->layoutEscolhido();
-        const QStringList marks = paisagem ? QStringList{"ckBancario", "ckTransferencia", "ckContasPagar",
-                                                         "ckContasReceber", "ckEstorno"}
-                                           : QStringList{"ppBancario", "ppTransferencia", "ppPagar", "ppReceber",
-                                                         "ppEstorno"};
+        const QStringList marks =
+            paisagem ? QStringList{"ckBancario", "ckTransferencia", "ckContasPagar", "ckContasReceber", "ckEstorno"}
+                     : QStringList{"ppBancario", "ppTransferencia", "ppPagar", "ppReceber", "ppEstorno"};
         QList<bool> states;
         for (const QString &m : marks)
             states << r->item(m)->isChecked();
@@ -319,8 +321,8 @@ private slots:
         int pages = 0;
         QVERIFY(visualizar(w.get(), [&](rpt::Report &r) {
             pages = r.pageCount();
-            const QString file = QDir::temp().filePath(QStringLiteral("tst_reportlayouts_preview_%1.pdf")
-                                                           .arg(db::engineName(engine)));
+            const QString file =
+                QDir::temp().filePath(QStringLiteral("tst_reportlayouts_preview_%1.pdf").arg(db::engineName(engine)));
             r.exportPreparedPagesToPdf(file);
         }));
         QCOMPARE(pages, 1);

@@ -4,9 +4,9 @@
 // CSV writer.
 #include "common/errors.h"
 #include "data/Statements.h"
+#include "database/backend.h"
 #include "database/database.h"
 #include "database/dialect.h"
-#include "database/backend.h"
 #include "database/query.h"
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
@@ -31,15 +31,19 @@ Q_DECLARE_METATYPE(FiltrosRelatorio)
 namespace {
 
 // The result columns, in the statement's order.
+// clang-format off
 const QStringList kColunas{
     "CODIGO_GRUPO_EMPENHO", "DESCRICAO_GRUPO", "CODIGO_EMPENHO", "DESCRICAO_EMPENHO", "ORIGEM",
     "SEQUENCIAL_MOVIMENTO_BANCARIO", "CODIGO_EMPRESA", "DOCUMENTO", "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA",
     "NOME_CONTA", "DESCRICAO", "DATA", "TIPO", "VALOR_DEBITO", "VALOR_CREDITO", "VALOR", "CODIGO_OBJETO_CUSTO",
     "DESCRICAO_OBJETO_CUSTO"};
+// clang-format on
+// clang-format off
 enum Col {
     cGrupo, cDescGrupo, cEmpenho, cDescEmpenho, cOrigem, cSeq, cEmpresa, cDocumento, cEspecie, cNumeroConta,
     cNomeConta, cDescricao, cData, cTipo, cDebito, cCredito, cValor, cObjeto, cDescObjeto
 };
+// clang-format on
 const QString kNulo = QStringLiteral("<null>");
 
 // The 300-character description with line breaks and accents of movement 200.
@@ -98,7 +102,8 @@ QStringList linhaNormalizada(db::Query &q) {
                 out << QStringLiteral("<tipo %1: %2>").arg(QLatin1String(f.value().typeName()), f.asString());
                 break;
             }
-            out << QString::number(std::round(cents) / 100, 'f', 2).replace(QStringLiteral("-0.00"), QStringLiteral("0.00"));
+            out << QString::number(std::round(cents) / 100, 'f', 2)
+                       .replace(QStringLiteral("-0.00"), QStringLiteral("0.00"));
             break;
         }
         case cData:
@@ -119,8 +124,7 @@ QStringList linhaNormalizada(db::Query &q) {
             else
                 out << QString::number(f.asInteger());
             break;
-        default:
-            out << f.asString();
+        default: out << f.asString();
         }
     }
     return out;
@@ -146,8 +150,8 @@ void verificarInvariantes(const QList<QStringList> &linhas) {
         QCOMPARE(r[cDebito], r[cTipo] == "D" ? r[cValor] : QStringLiteral("0.00"));
         QCOMPARE(r[cCredito], r[cTipo] == "C" ? r[cValor] : QStringLiteral("0.00"));
         QVERIFY2((r[cGrupo] == kNulo) == (r[cDescGrupo] == "SEM EMPENHO!"), onde);
-        QVERIFY2(r[cDescricao] == kNulo || (r[cDescricao].size() <= 255 && !r[cDescricao].contains('\n') &&
-                                            !r[cDescricao].contains('\r')),
+        QVERIFY2(r[cDescricao] == kNulo ||
+                     (r[cDescricao].size() <= 255 && !r[cDescricao].contains('\n') && !r[cDescricao].contains('\r')),
                  onde);
         if (i == 0)
             continue;
@@ -165,7 +169,8 @@ void compararLinhas(const QList<QStringList> &obtidas, const QList<QStringList> 
         for (int c = 0; c < kColunas.size(); ++c)
             if (obtidas[i][c] != esperadas[i][c])
                 QFAIL(qPrintable(QStringLiteral("row %1 (movement %2), %3: %4 instead of %5")
-                                     .arg(i).arg(esperadas[i][cSeq], kColunas[c], obtidas[i][c], esperadas[i][c])));
+                                     .arg(i)
+                                     .arg(esperadas[i][cSeq], kColunas[c], obtidas[i][c], esperadas[i][c])));
     QCOMPARE(obtidas.size(), esperadas.size());
 }
 
@@ -246,8 +251,10 @@ class TestReportQuery : public QObject {
     }
     static QList<double> listaDe(TestDb &h, int chave) {
         QList<double> v;
-        for (const QVariantList &row : h.connection().rows(
-                 QStringLiteral("SELECT numero FROM %1 WHERE chave = %2 ORDER BY numero").arg(listTable(h.engine())).arg(chave)))
+        for (const QVariantList &row :
+             h.connection().rows(QStringLiteral("SELECT numero FROM %1 WHERE chave = %2 ORDER BY numero")
+                                     .arg(listTable(h.engine()))
+                                     .arg(chave)))
             v << row.value(0).toDouble();
         return v;
     }
@@ -265,9 +272,11 @@ private slots:
     void parametros_data() { testsupport::addEngineColumn(); }
     void parametros() {
         QFETCH(db::Engine, engine);
+        // clang-format off
         const QStringList esperados{"EMPRESA", "GRUPO", "EMPENHO", "DATA_INICIAL", "DATA_FINAL", "DATA_BASE",
                                     "CODIGO_OBJETO_CUSTO", "BANCARIO", "TRANSFERENCIA", "PAGAR", "RECEBER", "ESTORNO",
                                     "CONTA", "DEMONSTRATIVO", "SOMENTE_ATIVA"};
+        // clang-format on
         auto nomes = [](const QString &sql) {
             QStringList n;
             for (const QString &p : db::parameterNames(sql))
@@ -392,8 +401,8 @@ private slots:
             // Titles of value 0 or none: by the cost rows' sum (300/100 of 80.00; 1/3 of 40.00),
             // and the whole value to the lowest key when the cost rows sum to 0.
             caso("títulos sem valor", apenas("P", dia(2026, 10, 24), dia(2026, 10, 26)),
-                 {"213 P 1 2 201 1 10.00", "212 P 1 2 201 12 50.00", "211 P 1 2 201 15 60.00",
-                  "213 P 1 2 202 1 30.00", "211 P 1 2 202 15 20.00"});
+                 {"213 P 1 2 201 1 10.00", "212 P 1 2 201 12 50.00", "211 P 1 2 201 15 60.00", "213 P 1 2 202 1 30.00",
+                  "211 P 1 2 202 15 20.00"});
             caso("estorno de título sem valor", apenas("E", dia(2026, 10, 24), dia(2026, 11, 2)),
                  {"211 P 1 2 201 15 60.00", "219 E 1 2 201 15 60.00", "211 P 1 2 202 15 20.00",
                   "219 E 1 2 202 15 20.00"});
@@ -516,7 +525,8 @@ private slots:
         esperado = (QStringLiteral("Depósito - ") + esperado).left(255);
         QCOMPARE(porChave["200 B"][cDescricao], esperado);
         QCOMPARE(porChave["200 B"][cDescricao].size(), 255);
-        QCOMPARE(porChave["10 B"][cDescricao], QStringLiteral("Depósito - Depósito com observação Conferido pelo caixa Lote 12"));
+        QCOMPARE(porChave["10 B"][cDescricao],
+                 QStringLiteral("Depósito - Depósito com observação Conferido pelo caixa Lote 12"));
         QCOMPARE(porChave["202 C"][cDescricao], QStringLiteral("Saque - Recibo \"A\", lote 3"));
         QCOMPARE(porChave["204 B"][cDescricao], QStringLiteral("Tarifa Bancária - "));
         QCOMPARE(porChave["204 B"][cDocumento], kNulo);
@@ -552,8 +562,8 @@ private slots:
         QTest::addColumn<db::Engine>("engine");
         QTest::addColumn<QStringList>("linhas");
         QTest::addColumn<bool>("restringe");
-        QTest::addColumn<int>("falha");            // index of the refused line, -1 none
-        QTest::addColumn<QList<double>>("lista");  // list key 1 afterwards
+        QTest::addColumn<int>("falha");           // index of the refused line, -1 none
+        QTest::addColumn<QList<double>>("lista"); // list key 1 afterwards
         QList<QPair<QByteArray, db::Engine>> engines{{"sqlite", db::Engine::SQLite}};
         if (!testsupport::postgresSkipped())
             engines.append({"postgresql", db::Engine::PostgreSQL});
@@ -614,10 +624,10 @@ private slots:
         if (!testsupport::postgresSkipped())
             engines.append({"postgresql", db::Engine::PostgreSQL});
         for (const auto &[nome, engine] : engines) {
-            QTest::newRow(nome + ": 12, branco, 15") << engine << QStringList{"12", "", "15"}
-                                                     << QStringList{"12", "15"} << 19 << "2155.19";
-            QTest::newRow(nome + ": branco, 12") << engine << QStringList{"", "12"} << QStringList{"12"} << 9
-                                                 << "1841.44";
+            QTest::newRow(nome + ": 12, branco, 15")
+                << engine << QStringList{"12", "", "15"} << QStringList{"12", "15"} << 19 << "2155.19";
+            QTest::newRow(nome + ": branco, 12")
+                << engine << QStringList{"", "12"} << QStringList{"12"} << 9 << "1841.44";
             QTest::newRow(nome + ": 0") << engine << QStringList{"0"} << QStringList{"0"} << -1 << QString();
         }
     }
@@ -661,7 +671,7 @@ private slots:
             << QStringList{"SET IntervalStyle = 'sql_standard'", "SET TimeZone = 'America/Sao_Paulo'"};
         QTest::newRow("lc_numeric") << QStringList{"SET lc_numeric = 'pt_BR.UTF-8'"};
         QTest::newRow("todos") << QStringList{"SET standard_conforming_strings = off", "SET DateStyle = 'SQL, MDY'",
-                                               "SET IntervalStyle = 'postgres_verbose'", "SET extra_float_digits = 3"};
+                                              "SET IntervalStyle = 'postgres_verbose'", "SET extra_float_digits = 3"};
     }
     void ajustesDaSessao() {
         if (testsupport::postgresSkipped())
@@ -674,8 +684,8 @@ private slots:
         QByteArray csvAntes, csvDepois;
         const QList<QStringList> antes = executar(f, &csvAntes);
         const auto reset = qScopeGuard([&] {
-            for (const char *s : {"standard_conforming_strings", "DateStyle", "IntervalStyle", "TimeZone",
-                                  "lc_numeric", "extra_float_digits"})
+            for (const char *s : {"standard_conforming_strings", "DateStyle", "IntervalStyle", "TimeZone", "lc_numeric",
+                                  "extra_float_digits"})
                 h.exec(QStringLiteral("RESET ") + QLatin1String(s));
         });
         for (const QString &a : ajustes) {
@@ -760,29 +770,72 @@ private slots:
         QTest::addColumn<QString>("coluna"); // the column replaced in the default row
         QTest::addColumn<QString>("valor");  // as a SQLite expression
         QTest::addColumn<QString>("campo");  // what the CSV holds for it
-        QTest::newRow("texto simples") << "DESCRICAO" << "'Texto simples'" << "Texto simples";
-        QTest::newRow("aspas") << "DESCRICAO" << "'Recibo \"A\"'" << "\"Recibo \"\"A\"\"\"";
-        QTest::newRow("vírgula") << "NOME_CONTA" << "'a, b'" << "\"a, b\"";
-        QTest::newRow("quebra de linha") << "DESCRICAO_EMPENHO" << "'linha 1' || char(10) || 'linha 2'"
+        QTest::newRow("texto simples") << "DESCRICAO"
+                                       << "'Texto simples'"
+                                       << "Texto simples";
+        QTest::newRow("aspas") << "DESCRICAO"
+                               << "'Recibo \"A\"'"
+                               << "\"Recibo \"\"A\"\"\"";
+        QTest::newRow("vírgula") << "NOME_CONTA"
+                                 << "'a, b'"
+                                 << "\"a, b\"";
+        QTest::newRow("quebra de linha") << "DESCRICAO_EMPENHO"
+                                         << "'linha 1' || char(10) || 'linha 2'"
                                          << "\"linha 1\nlinha 2\"";
-        QTest::newRow("retorno de carro") << "DESCRICAO_GRUPO" << "'a' || char(13) || 'b'" << "\"a\rb\"";
-        QTest::newRow("acentos") << "DESCRICAO" << "'Ação ñ €'" << "Ação ñ €";
-        QTest::newRow("texto nulo") << "DOCUMENTO" << "NULL" << "";
-        QTest::newRow("código nulo") << "CODIGO_GRUPO_EMPENHO" << "NULL" << "";
-        QTest::newRow("data nula") << "DATA" << "NULL" << "";
-        QTest::newRow("valor nulo") << "VALOR" << "NULL" << "";
-        QTest::newRow("inteiro") << "NUMERO_CONTA" << "1234567890123" << "1234567890123";
-        QTest::newRow("inteiro real") << "CODIGO_OBJETO_CUSTO" << "12.0" << "12";
-        QTest::newRow("negativo") << "VALOR" << "-15.0" << "-15.00";
-        QTest::newRow("menos zero") << "VALOR" << "-0.0" << "0.00";
-        QTest::newRow("quase zero negativo") << "VALOR" << "-0.004" << "0.00";
-        QTest::newRow("meio centavo negativo") << "VALOR_DEBITO" << "-0.005" << "-0.01";
-        QTest::newRow("meio centavo") << "VALOR" << "1.005" << "1.01";
-        QTest::newRow("2.675") << "VALOR_CREDITO" << "2.675" << "2.68";
-        QTest::newRow("um decimal") << "VALOR" << "10.5" << "10.50";
-        QTest::newRow("grande") << "VALOR" << "1234567890.12" << "1234567890.12";
-        QTest::newRow("data com hora") << "DATA" << "'2026-11-30 18:05:09'" << "2026-11-30 18:05:09";
-        QTest::newRow("data sem hora") << "DATA" << "'2026-11-30'" << "2026-11-30 00:00:00";
+        QTest::newRow("retorno de carro") << "DESCRICAO_GRUPO"
+                                          << "'a' || char(13) || 'b'"
+                                          << "\"a\rb\"";
+        QTest::newRow("acentos") << "DESCRICAO"
+                                 << "'Ação ñ €'"
+                                 << "Ação ñ €";
+        QTest::newRow("texto nulo") << "DOCUMENTO"
+                                    << "NULL"
+                                    << "";
+        QTest::newRow("código nulo") << "CODIGO_GRUPO_EMPENHO"
+                                     << "NULL"
+                                     << "";
+        QTest::newRow("data nula") << "DATA"
+                                   << "NULL"
+                                   << "";
+        QTest::newRow("valor nulo") << "VALOR"
+                                    << "NULL"
+                                    << "";
+        QTest::newRow("inteiro") << "NUMERO_CONTA"
+                                 << "1234567890123"
+                                 << "1234567890123";
+        QTest::newRow("inteiro real") << "CODIGO_OBJETO_CUSTO"
+                                      << "12.0"
+                                      << "12";
+        QTest::newRow("negativo") << "VALOR"
+                                  << "-15.0"
+                                  << "-15.00";
+        QTest::newRow("menos zero") << "VALOR"
+                                    << "-0.0"
+                                    << "0.00";
+        QTest::newRow("quase zero negativo") << "VALOR"
+                                             << "-0.004"
+                                             << "0.00";
+        QTest::newRow("meio centavo negativo") << "VALOR_DEBITO"
+                                               << "-0.005"
+                                               << "-0.01";
+        QTest::newRow("meio centavo") << "VALOR"
+                                      << "1.005"
+                                      << "1.01";
+        QTest::newRow("2.675") << "VALOR_CREDITO"
+                               << "2.675"
+                               << "2.68";
+        QTest::newRow("um decimal") << "VALOR"
+                                    << "10.5"
+                                    << "10.50";
+        QTest::newRow("grande") << "VALOR"
+                                << "1234567890.12"
+                                << "1234567890.12";
+        QTest::newRow("data com hora") << "DATA"
+                                       << "'2026-11-30 18:05:09'"
+                                       << "2026-11-30 18:05:09";
+        QTest::newRow("data sem hora") << "DATA"
+                                       << "'2026-11-30'"
+                                       << "2026-11-30 00:00:00";
     }
     void csv() {
         QFETCH(QString, coluna);
@@ -790,14 +843,25 @@ private slots:
         QFETCH(QString, campo);
         TestDb &h = usar(db::Engine::SQLite);
         Q_UNUSED(h);
-        QMap<QString, QString> padrao{
-            {"CODIGO_GRUPO_EMPENHO", "1"}, {"DESCRICAO_GRUPO", "'Grupo'"}, {"CODIGO_EMPENHO", "101"},
-            {"DESCRICAO_EMPENHO", "'Empenho'"}, {"ORIGEM", "'B'"}, {"SEQUENCIAL_MOVIMENTO_BANCARIO", "10"},
-            {"CODIGO_EMPRESA", "1"}, {"DOCUMENTO", "'DOC-1'"}, {"CODIGO_ESPECIE_MOVIMENTO", "4"},
-            {"NUMERO_CONTA", "12345"}, {"NOME_CONTA", "'Conta'"}, {"DESCRICAO", "'Texto'"},
-            {"DATA", "'2026-11-30 18:00:00'"}, {"TIPO", "'D'"}, {"VALOR_DEBITO", "10.5"},
-            {"VALOR_CREDITO", "0.0"}, {"VALOR", "10.5"}, {"CODIGO_OBJETO_CUSTO", "0"},
-            {"DESCRICAO_OBJETO_CUSTO", "'SEM OBJETO DE CUSTO'"}};
+        QMap<QString, QString> padrao{{"CODIGO_GRUPO_EMPENHO", "1"},
+                                      {"DESCRICAO_GRUPO", "'Grupo'"},
+                                      {"CODIGO_EMPENHO", "101"},
+                                      {"DESCRICAO_EMPENHO", "'Empenho'"},
+                                      {"ORIGEM", "'B'"},
+                                      {"SEQUENCIAL_MOVIMENTO_BANCARIO", "10"},
+                                      {"CODIGO_EMPRESA", "1"},
+                                      {"DOCUMENTO", "'DOC-1'"},
+                                      {"CODIGO_ESPECIE_MOVIMENTO", "4"},
+                                      {"NUMERO_CONTA", "12345"},
+                                      {"NOME_CONTA", "'Conta'"},
+                                      {"DESCRICAO", "'Texto'"},
+                                      {"DATA", "'2026-11-30 18:00:00'"},
+                                      {"TIPO", "'D'"},
+                                      {"VALOR_DEBITO", "10.5"},
+                                      {"VALOR_CREDITO", "0.0"},
+                                      {"VALOR", "10.5"},
+                                      {"CODIGO_OBJETO_CUSTO", "0"},
+                                      {"DESCRICAO_OBJETO_CUSTO", "'SEM OBJETO DE CUSTO'"}};
         padrao[coluna] = valor;
         QStringList select;
         for (const QString &c : kColunas)
@@ -812,9 +876,11 @@ private slots:
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.startsWith(kColunas.join(',').toLatin1() + "\r\n"));
         QVERIFY(bytes.endsWith("\r\n"));
+        // clang-format off
         QStringList esperados{"1", "Grupo", "101", "Empenho", "B", "10", "1", "DOC-1", "4", "12345", "Conta",
                               "Texto", "2026-11-30 18:00:00", "D", "10.50", "0.00", "10.50", "0",
                               "SEM OBJETO DE CUSTO"};
+        // clang-format on
         esperados[kColunas.indexOf(coluna)] = campo;
         const QByteArray linha = bytes.mid(bytes.indexOf("\r\n") + 2);
         QCOMPARE(QString::fromUtf8(linha), esperados.join(',') + "\r\n");
@@ -859,15 +925,22 @@ private slots:
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QList<qint64> avisos;
-        QCOMPARE(reports::escreverCsv(q, buffer, [&](qint64 n) { avisos << n; return true; }), qint64(250));
+        QCOMPARE(reports::escreverCsv(q, buffer,
+                                      [&](qint64 n) {
+                                          avisos << n;
+                                          return true;
+                                      }),
+                 qint64(250));
         QCOMPARE(avisos, (QList<qint64>{100, 200, 250}));
         q.close();
         q.open();
         bytes.clear();
         buffer.seek(0);
         avisos.clear();
-        QVERIFY_THROWS_EXCEPTION(app::SilentAbort,
-                                 reports::escreverCsv(q, buffer, [&](qint64 n) { avisos << n; return n < 200; }));
+        QVERIFY_THROWS_EXCEPTION(app::SilentAbort, reports::escreverCsv(q, buffer, [&](qint64 n) {
+                                     avisos << n;
+                                     return n < 200;
+                                 }));
         QCOMPARE(avisos, (QList<qint64>{100, 200}));
         QCOMPARE(bytes.count("\r\n"), 201);
     }

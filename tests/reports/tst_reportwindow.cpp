@@ -56,9 +56,9 @@ private slots:
         QStringList empresas;
         for (int i = 0; i < w->DBLookupComboBox1->count(); ++i)
             empresas << w->DBLookupComboBox1->itemText(i);
-        QCOMPARE(empresas, (QStringList{QStringLiteral("( 01) Korva Comércio de Alimentos Ltda"),
-                                        QStringLiteral("( 02) Distribuidora Ávila & Irmãos S.A."),
-                                        QStringLiteral("<Todas>")}));
+        QCOMPARE(empresas,
+                 (QStringList{QStringLiteral("( 01) Korva Comércio de Alimentos Ltda"),
+                              QStringLiteral("( 02) Distribuidora Ávila & Irmãos S.A."), QStringLiteral("<Todas>")}));
         QCOMPARE(w->DBLookupComboBox1->Text(), QStringLiteral("( 01) Korva Comércio de Alimentos Ltda"));
         QCOMPARE(w->DBLookupComboBox1->KeyValue().toInt(), 1);
         QVERIFY(w->AdrockDateTimeEdit1->Vazio());
@@ -82,8 +82,8 @@ private slots:
         QVERIFY(!w->btnObjetoCusto->isVisible());
         QVERIFY(!w->Seq_Conta_Corrente->isVisible());
         QCOMPARE(w->Seq_Conta_Corrente->Value(), 0.0);
-        w->grab().save(QDir::temp().filePath(QStringLiteral("tst_reportwindow_%1.png")
-                                                 .arg(db::engineName(w->Q_Empresa->database().engine()))));
+        w->grab().save(QDir::temp().filePath(
+            QStringLiteral("tst_reportwindow_%1.png").arg(db::engineName(w->Q_Empresa->database().engine()))));
         QVERIFY(amb.boxes.isEmpty());
         QVERIFY(amb.errors.isEmpty());
     }
@@ -99,8 +99,8 @@ private slots:
         }
         QCOMPARE(visited, (QStringList{"DBLookupComboBox1", "AdrockDateTimeEdit1", "AdrockDateTimeEdit2", "NumEdit3",
                                        "cbContasAtivas", "NumEdit1", "NumEdit2", "AdrockDateTimeEdit3", "CbBancario",
-                                       "CbTransferencia", "CbPagar", "CbReceber", "CbEstorno", "CheckBox3",
-                                       "CheckBox4", "CheckBox1", "ckbxObjetoCusto", "ckbQuebraCContabil"}));
+                                       "CbTransferencia", "CbPagar", "CbReceber", "CbEstorno", "CheckBox3", "CheckBox4",
+                                       "CheckBox1", "ckbxObjetoCusto", "ckbQuebraCContabil"}));
         QVERIFY(amb.errors.isEmpty());
     }
 
@@ -114,14 +114,26 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("seq");
         const QString naoLocalizada = QStringLiteral("ATENÇÃO: Conta Corrente não Localizada. Por Favor Verifique.");
-        QTest::newRow("zero: all accounts") << 1 << false << "0" << "" << "<Todas>" << 0;
-        QTest::newRow("negative: all accounts") << 1 << false << "-5" << "" << "<Todas>" << 0;
-        QTest::newRow("found in the company") << 1 << false << "12345" << "" << "Banco do Brasil - Movimento" << 1;
-        QTest::newRow("same number, other company") << 2 << false << "12345" << "" << "Itaú - Movimento" << 4;
+        QTest::newRow("zero: all accounts") << 1 << false << "0"
+                                            << ""
+                                            << "<Todas>" << 0;
+        QTest::newRow("negative: all accounts") << 1 << false << "-5"
+                                                << ""
+                                                << "<Todas>" << 0;
+        QTest::newRow("found in the company") << 1 << false << "12345"
+                                              << ""
+                                              << "Banco do Brasil - Movimento" << 1;
+        QTest::newRow("same number, other company") << 2 << false << "12345"
+                                                    << ""
+                                                    << "Itaú - Movimento" << 4;
         QTest::newRow("unknown number") << 1 << false << "99999" << naoLocalizada << "" << -1;
         QTest::newRow("account of another company") << 1 << false << "24680" << naoLocalizada << "" << -1;
-        QTest::newRow("any company with <Todas>") << 0 << false << "24680" << "" << "Caixa - Aplicações" << 5;
-        QTest::newRow("inactive accepted") << 1 << false << "55555" << "" << "Itaú - Conta Antiga" << 3;
+        QTest::newRow("any company with <Todas>") << 0 << false << "24680"
+                                                  << ""
+                                                  << "Caixa - Aplicações" << 5;
+        QTest::newRow("inactive accepted") << 1 << false << "55555"
+                                           << ""
+                                           << "Itaú - Conta Antiga" << 3;
         QTest::newRow("inactive refused when only active") << 1 << true << "55555" << naoLocalizada << "" << -1;
     }
     void accountField() {
@@ -167,8 +179,9 @@ private slots:
             },
             [&] { sair(w->NumEdit3, QStringLiteral("67890")); });
         QCOMPARE(shown, 1);
-        QCOMPARE(amb.textos(), QStringList{QStringLiteral("ATENÇÃO: Existem mais de uma Conta Corrente cadastrada com "
-                                                          "este número. Por favor selecione a Conta Desejada na Pesquisa.")});
+        QCOMPARE(amb.textos(),
+                 QStringList{QStringLiteral("ATENÇÃO: Existem mais de uma Conta Corrente cadastrada com "
+                                            "este número. Por favor selecione a Conta Desejada na Pesquisa.")});
         QCOMPARE(amb.boxes.first().icon, app::MsgIcon::Warning);
         offered.sort();
         QCOMPARE(offered, (QStringList{QStringLiteral("Bradesco - Cobrança"), QStringLiteral("Itaú - Cobrança")}));
@@ -189,8 +202,9 @@ private slots:
     // A number typed after a choice in the lookup is validated by number.
     void typingClearsTheChosenKey() {
         Window w = abrirJanela();
-        comPesquisa([](TF_PesquisaGlobal5 *d) { escolher(d, QStringLiteral("Nome Conta"), QStringLiteral("Itaú - Cobrança")); },
-                    [&] { w->SpeedButton2->Click(); });
+        comPesquisa(
+            [](TF_PesquisaGlobal5 *d) { escolher(d, QStringLiteral("Nome Conta"), QStringLiteral("Itaú - Cobrança")); },
+            [&] { w->SpeedButton2->Click(); });
         QCOMPARE(w->Seq_Conta_Corrente->Value(), 8.0);
         sair(w->NumEdit3, QStringLiteral("12345"));
         QCOMPARE(w->Seq_Conta_Corrente->Value(), 1.0);
@@ -222,9 +236,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("error");
-        QTest::newRow("all") << "0" << "< Todos >" << "";
-        QTest::newRow("existing") << "3" << "Despesas Financeiras" << "";
-        QTest::newRow("unknown") << "99" << "" << "Grupo de Financeiro inválido !";
+        QTest::newRow("all") << "0"
+                             << "< Todos >"
+                             << "";
+        QTest::newRow("existing") << "3"
+                                  << "Despesas Financeiras"
+                                  << "";
+        QTest::newRow("unknown") << "99"
+                                 << ""
+                                 << "Grupo de Financeiro inválido !";
     }
     void groupField() {
         QFETCH(QString, error);
@@ -244,17 +264,38 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("box");
-        QTest::newRow("all") << "0" << "0" << "< Todos >" << "";
-        QTest::newRow("valid") << "0" << "301" << "Juros Pagos" << "";
-        QTest::newRow("unknown") << "0" << "999" << "" << "Conta Contábil inexistente!!";
-        QTest::newRow("inactive") << "0" << "204" << "Telefonia" << "Conta Contábil Desativada!!";
-        QTest::newRow("not financial") << "0" << "205" << "Viagens e Estadas"
+        QTest::newRow("all") << "0"
+                             << "0"
+                             << "< Todos >"
+                             << "";
+        QTest::newRow("valid") << "0"
+                               << "301"
+                               << "Juros Pagos"
+                               << "";
+        QTest::newRow("unknown") << "0"
+                                 << "999"
+                                 << ""
+                                 << "Conta Contábil inexistente!!";
+        QTest::newRow("inactive") << "0"
+                                  << "204"
+                                  << "Telefonia"
+                                  << "Conta Contábil Desativada!!";
+        QTest::newRow("not financial") << "0"
+                                       << "205"
+                                       << "Viagens e Estadas"
                                        << "Conta Contábil não ativada para Financeiro!!";
-        QTest::newRow("inactive and not financial: first message only")
-            << "0" << "206" << "Consultoria Externa" << "Conta Contábil Desativada!!";
-        QTest::newRow("other group") << "3" << "501" << "ISS a Recolher"
+        QTest::newRow("inactive and not financial: first message only") << "0"
+                                                                        << "206"
+                                                                        << "Consultoria Externa"
+                                                                        << "Conta Contábil Desativada!!";
+        QTest::newRow("other group") << "3"
+                                     << "501"
+                                     << "ISS a Recolher"
                                      << "Conta Contábil não pertence ao grupo financeiro informado!!";
-        QTest::newRow("any group") << "0" << "501" << "ISS a Recolher" << "";
+        QTest::newRow("any group") << "0"
+                                   << "501"
+                                   << "ISS a Recolher"
+                                   << "";
     }
     void ledgerField() {
         QFETCH(QString, grupo);
@@ -281,9 +322,8 @@ private slots:
         QTest::addColumn<QString>("grupo");
         QTest::addColumn<QStringList>("codes");
         QTest::newRow("group 3") << "3" << QStringList{"301", "302", "303", "304"};
-        QTest::newRow("empty group field")
-            << "" << QStringList{"101", "102", "201", "202", "203", "207", "301", "302", "303", "304", "401", "402",
-                                 "403", "501", "601"};
+        QTest::newRow("empty group field") << "" << QStringList{"101", "102", "201", "202", "203", "207", "301", "302",
+                                                                "303", "304", "401", "402", "403", "501", "601"};
     }
     void ledgerLookup() {
         QFETCH(QString, grupo);
@@ -314,9 +354,8 @@ private slots:
         QTest::newRow("company 1, all") << 1 << false
                                         << QStringList{"Banco do Brasil - Movimento", "Bradesco - Cobrança",
                                                        "Itaú - Cobrança", "Itaú - Conta Antiga"};
-        QTest::newRow("company 1, active") << 1 << true
-                                           << QStringList{"Banco do Brasil - Movimento", "Bradesco - Cobrança",
-                                                          "Itaú - Cobrança"};
+        QTest::newRow("company 1, active")
+            << 1 << true << QStringList{"Banco do Brasil - Movimento", "Bradesco - Cobrança", "Itaú - Cobrança"};
         QTest::newRow("company 2, active") << 2 << true << QStringList{"Caixa - Aplicações", "Itaú - Movimento"};
     }
     void accountLookup() {
@@ -358,10 +397,14 @@ private slots:
     void f3OpensTheLookup_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("column");
-        QTest::newRow("bank account") << "NumEdit3" << "Nome Conta";
-        QTest::newRow("group") << "NumEdit1" << "Descrição";
-        QTest::newRow("ledger account") << "NumEdit2" << "Descrição";
-        QTest::newRow("cost objects") << "MemoObjetoCusto" << "Descrição";
+        QTest::newRow("bank account") << "NumEdit3"
+                                      << "Nome Conta";
+        QTest::newRow("group") << "NumEdit1"
+                               << "Descrição";
+        QTest::newRow("ledger account") << "NumEdit2"
+                                        << "Descrição";
+        QTest::newRow("cost objects") << "MemoObjetoCusto"
+                                      << "Descrição";
     }
     void f3OpensTheLookup() {
         QFETCH(QString, field);
@@ -405,8 +448,9 @@ private slots:
         QCOMPARE(w->height(), altura + 40);
         QCOMPARE(w->GroupBox1->height(), grupo + 40);
         for (int i = 0; i < 2; ++i)
-            comPesquisa([](TF_PesquisaGlobal5 *d) { escolher(d, QStringLiteral("Descrição"), QStringLiteral("Produção")); },
-                        [&] { w->btnObjetoCusto->Click(); });
+            comPesquisa(
+                [](TF_PesquisaGlobal5 *d) { escolher(d, QStringLiteral("Descrição"), QStringLiteral("Produção")); },
+                [&] { w->btnObjetoCusto->Click(); });
         QCOMPARE(w->MemoObjetoCusto->toPlainText(), QStringLiteral("3\n3"));
         w->grab().save(QDir::temp().filePath(QStringLiteral("tst_reportwindow_objetos.png")));
         w->ckbxObjetoCusto->setChecked(false);
@@ -424,9 +468,12 @@ private slots:
     void costObjectRefused_data() {
         QTest::addColumn<QString>("lines");
         QTest::addColumn<QString>("box");
-        QTest::newRow("not registered") << "1\n99" << "Ojeto de Custo (99) não cadastrado!";
-        QTest::newRow("inactive") << "4" << "Ojeto de Custo (4) não cadastrado!";
-        QTest::newRow("not a number") << "abc" << "Ojeto de Custo (abc) não cadastrado!";
+        QTest::newRow("not registered") << "1\n99"
+                                        << "Ojeto de Custo (99) não cadastrado!";
+        QTest::newRow("inactive") << "4"
+                                  << "Ojeto de Custo (4) não cadastrado!";
+        QTest::newRow("not a number") << "abc"
+                                      << "Ojeto de Custo (abc) não cadastrado!";
     }
     void costObjectRefused() {
         QFETCH(QString, lines);
@@ -476,9 +523,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("box");
-        QTest::newRow("no such day") << "AdrockDateTimeEdit1" << "31022026" << "Data inválida: 31/02/2026";
-        QTest::newRow("half typed") << "AdrockDateTimeEdit2" << "1210" << "Data inválida: 12/10/";
-        QTest::newRow("empty base date") << "AdrockDateTimeEdit3" << "" << "Informe a Data Base.";
+        QTest::newRow("no such day") << "AdrockDateTimeEdit1"
+                                     << "31022026"
+                                     << "Data inválida: 31/02/2026";
+        QTest::newRow("half typed") << "AdrockDateTimeEdit2"
+                                    << "1210"
+                                    << "Data inválida: 12/10/";
+        QTest::newRow("empty base date") << "AdrockDateTimeEdit3"
+                                         << ""
+                                         << "Informe a Data Base.";
     }
     void dateChecks() {
         QFETCH(QString, field);
@@ -515,8 +568,8 @@ private slots:
         QVERIFY(rows > 0);
         // Plain bank entries only (whatever their own origin, none included): no payment,
         // receipt, reversal, transfer, credit or cheque of the first run.
-        origens &= QSet<QString>{QStringLiteral("P"), QStringLiteral("R"), QStringLiteral("E"), QStringLiteral("T"),
-                                 QStringLiteral("I"), QStringLiteral("Q")};
+        origens &= QSet<QString>{QStringLiteral("P"), QStringLiteral("R"), QStringLiteral("E"),
+                                 QStringLiteral("T"), QStringLiteral("I"), QStringLiteral("Q")};
         QVERIFY2(origens.isEmpty(), qPrintable(QStringList(origens.values()).join(',')));
         QVERIFY(amb.errors.isEmpty());
     }

@@ -184,7 +184,7 @@ inline bool escolher(TF_PesquisaGlobal5 *d, const QString &column, const QString
 // timeoutMs, see testsupport::WhenReady). Polling stops when the returned object is
 // destroyed, when context is, or on parar().
 [[nodiscard]] inline std::unique_ptr<testsupport::WhenReady> quando(QObject *context, std::function<bool()> ready,
-                                                      std::function<void()> act, int timeoutMs = 60000) {
+                                                                    std::function<void()> act, int timeoutMs = 60000) {
     return std::make_unique<testsupport::WhenReady>(std::move(ready), std::move(act), timeoutMs, context);
 }
 
@@ -195,8 +195,11 @@ inline void parar(const std::unique_ptr<testsupport::WhenReady> &poll) { poll->s
 inline bool visualizar(TF_RResumoEmpenhoBancario *w, const std::function<void(rpt::Report &)> &inspect = {}) {
     bool seen = false;
     const auto timer = quando(
-        w, [] { return F_Preview && F_Preview->isVisible() && F_Preview->ppViewer1->report() &&
-                       F_Preview->ppViewer1->report()->isGenerated(); },
+        w,
+        [] {
+            return F_Preview && F_Preview->isVisible() && F_Preview->ppViewer1->report() &&
+                   F_Preview->ppViewer1->report()->isGenerated();
+        },
         [&] {
             if (!F_Preview)
                 return;
@@ -333,11 +336,13 @@ inline Execucao mbhost(TestDb &t, const QStringList &extra) {
 
 // The nineteen result columns of the report query, in order.
 inline const QStringList &colunasRelatorio() {
+    // clang-format off
     static const QStringList c{"CODIGO_GRUPO_EMPENHO", "DESCRICAO_GRUPO", "CODIGO_EMPENHO", "DESCRICAO_EMPENHO",
                                "ORIGEM", "SEQUENCIAL_MOVIMENTO_BANCARIO", "CODIGO_EMPRESA", "DOCUMENTO",
                                "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA", "NOME_CONTA", "DESCRICAO", "DATA", "TIPO",
                                "VALOR_DEBITO", "VALOR_CREDITO", "VALOR", "CODIGO_OBJETO_CUSTO",
                                "DESCRICAO_OBJETO_CUSTO"};
+    // clang-format on
     return c;
 }
 

@@ -23,11 +23,12 @@ namespace {
 
 // The library's source folders (tests, benchmarks, the host and its database are not part
 // of the library).
-const char *const kLibraryFolders[] = {"common", "data", "database", "engine", "errors",
-                                       "forms", "lookup", "plugin", "reports", "widgets"};
+const char *const kLibraryFolders[] = {"common", "data",   "database", "engine",  "errors",
+                                       "forms",  "lookup", "plugin",   "reports", "widgets"};
 
 // Qt virtuals that Qt calls from its event handling, painting, layout, item views and
 // translation.
+// clang-format off
 const QStringList kEventVirtuals = {
     "event", "eventFilter", "nativeEvent", "paintEvent", "resizeEvent", "moveEvent", "showEvent",
     "hideEvent", "closeEvent", "changeEvent", "keyPressEvent", "keyReleaseEvent", "mousePressEvent",
@@ -42,6 +43,7 @@ const QStringList kEventVirtuals = {
     "isEmpty", "done", "accept", "reject", "keyboardSearch", "currentChanged", "selectionChanged",
     "dataChanged", "rowsInserted", "rowsAboutToBeRemoved", "updateGeometries", "moveCursor", "visualRect",
     "scrollTo", "indexAt", "validate", "fixup", "notify", "timerEvent", "drawContents"};
+// clang-format on
 
 struct Source {
     QString path; // relative to the source folder
@@ -124,7 +126,7 @@ struct Override {
     int line = 0;
     QString klass; // the class declaring it
     QString name;
-    QString body;  // empty until found
+    QString body; // empty until found
 };
 
 int lineOf(const QString &t, int pos) { return int(t.left(pos).count(QLatin1Char('\n'))) + 1; }
@@ -153,7 +155,8 @@ QString enclosingClass(const QString &t, int pos) {
 // (rpt::RowSource, rpt::DataPipeline, ...): their virtuals share names with Qt's but Qt
 // never calls them.
 bool ownInterfaceOnly(const QString &t, int pos) {
-    static const QRegularExpression head(QStringLiteral("\\b(?:class|struct)\\s+(\\w+)\\s*(?:final\\s*)?:([^;{()]*)\\{"));
+    static const QRegularExpression head(
+        QStringLiteral("\\b(?:class|struct)\\s+(\\w+)\\s*(?:final\\s*)?:([^;{()]*)\\{"));
     QString bases;
     int bestStart = -1;
     auto it = head.globalMatch(t);
@@ -193,8 +196,8 @@ QList<Override> overridesIn(const Source &s) {
         const auto id = ident.match(s.text.left(open));
         if (!id.hasMatch() || !kEventVirtuals.contains(id.captured(1)) || ownInterfaceOnly(s.text, m.capturedStart()))
             continue;
-        Override o{s.path, lineOf(s.text, m.capturedStart()), enclosingClass(s.text, m.capturedStart()),
-                   id.captured(1), QString()};
+        Override o{s.path, lineOf(s.text, m.capturedStart()), enclosingClass(s.text, m.capturedStart()), id.captured(1),
+                   QString()};
         int b = m.capturedEnd();
         while (b < s.text.size() && s.text[b].isSpace())
             ++b;
@@ -243,7 +246,10 @@ QStringList unguardedOverrides(const QList<Source> &sources, int *checked = null
                 o.body = outOfLineBody(sources, o.klass, o.name);
             ++count;
             if (o.body.isEmpty())
-                out << QStringLiteral("%1:%2 %3::%4 (no definition found)").arg(o.file).arg(o.line).arg(o.klass, o.name);
+                out << QStringLiteral("%1:%2 %3::%4 (no definition found)")
+                           .arg(o.file)
+                           .arg(o.line)
+                           .arg(o.klass, o.name);
             else if (!guardedBody(o.body))
                 out << QStringLiteral("%1:%2 %3::%4").arg(o.file).arg(o.line).arg(o.klass, o.name);
         }
@@ -254,8 +260,8 @@ QStringList unguardedOverrides(const QList<Source> &sources, int *checked = null
 }
 
 struct Rule {
-    const char *pattern;  // forbidden, unless
-    const char *unless;   // this also stands in the same file (null: never allowed)
+    const char *pattern; // forbidden, unless
+    const char *unless;  // this also stands in the same file (null: never allowed)
     const char *why;
 };
 
@@ -268,16 +274,20 @@ const Rule kRules[] = {
      nullptr, "a currency travels in a QVariant only through app::currencyVariant (no type of the library's own)"},
     {"\\bqInstallMessageHandler\\b|\\bqSetMessagePattern\\b", nullptr, "the message handler is the host's"},
     {"\\bQLoggingCategory::(?:installFilter|setFilterRules)\\b", nullptr, "the logging rules are the host's"},
-    {"\\bQFont::insertSubstitutions?\\b|\\bQFontDatabase::addApplicationFont", nullptr, "font registries outlive the library"},
+    {"\\bQFont::insertSubstitutions?\\b|\\bQFontDatabase::addApplicationFont", nullptr,
+     "font registries outlive the library"},
     {"\\bQFont\\s*(?:\\w+\\s*)?[({]\\s*QStringLiteral\\b|\\bsetFamil(?:y|ies)\\s*\\(\\s*\\{?\\s*QStringLiteral\\b|\\bfamily\\s*=\\s*QStringLiteral\\b",
-     nullptr, "Qt's font cache keeps a family name beyond the library: it must not point into the library's constant data"},
+     nullptr,
+     "Qt's font cache keeps a family name beyond the library: it must not point into the library's constant data"},
     {"\\bqAddPostRoutine\\b|\\bQ_COREAPP_STARTUP_FUNCTION\\b|\\b(?:std::)?(?:at_quick_exit|atexit)\\s*\\(", nullptr,
      "an exit routine would run after the library is gone"},
-    {"\\bstd::set_(?:terminate|new_handler)\\b|\\bsigaction\\s*\\(|\\bsignal\\s*\\(\\s*SIG", nullptr, "process handlers are the host's"},
+    {"\\bstd::set_(?:terminate|new_handler)\\b|\\bsigaction\\s*\\(|\\bsignal\\s*\\(\\s*SIG", nullptr,
+     "process handlers are the host's"},
     {"\\bQAccessible::installFactory\\b|\\bQLocale::setDefault\\b", nullptr, "process-wide settings are the host's"},
     {"\\bQ(?:Core|Gui)?Application::set(?:Style|Palette|Font|WindowIcon|ApplicationName|OrganizationName|Attribute|Effect)\\b",
      nullptr, "application-wide settings are the host's"},
-    {"\\bQResource::registerResource\\b", "\\bQResource::unregisterResource\\b", "a resource must be unregistered at unload"},
+    {"\\bQResource::registerResource\\b", "\\bQResource::unregisterResource\\b",
+     "a resource must be unregistered at unload"},
     {"\\bQ_INIT_RESOURCE\\b", "\\bQ_CLEANUP_RESOURCE\\b", "a resource must be unregistered at unload"},
     {"\\binstallTranslator\\b", "\\bremoveTranslator\\b", "a translator must be removed before the library goes"},
     {"\\b(?:qApp|instance\\(\\)|application)\\s*->\\s*installEventFilter\\b", "\\bremoveEventFilter\\b",
@@ -290,8 +300,8 @@ const Rule kRules[] = {
      "a connection to the application needs a context object of the library"},
     {"\\bQMetaObject::invokeMethod\\s*\\(\\s*(?:qApp|Q(?:Core|Gui)?Application::instance\\(\\))", nullptr,
      "a queued call on the application may run after the library is gone"},
-    {"\\bstatic\\s+(?:std::unique_ptr\\s*<\\s*)?Q(?:Object|Widget|Timer|Translator|Menu|Action|Dialog|Application)\\b", nullptr,
-     "a static Qt object outlives the objects and the application it belongs to"},
+    {"\\bstatic\\s+(?:std::unique_ptr\\s*<\\s*)?Q(?:Object|Widget|Timer|Translator|Menu|Action|Dialog|Application)\\b",
+     nullptr, "a static Qt object outlives the objects and the application it belongs to"},
 };
 
 // "file:line: text (why)" of every broken registry rule.
@@ -305,7 +315,9 @@ QStringList brokenRules(const QList<Source> &sources) {
             auto it = re.globalMatch(s.text);
             while (it.hasNext()) {
                 const auto m = it.next();
-                out << QStringLiteral("%1:%2: %3 (%4)").arg(s.path).arg(lineOf(s.text, m.capturedStart()))
+                out << QStringLiteral("%1:%2: %3 (%4)")
+                           .arg(s.path)
+                           .arg(lineOf(s.text, m.capturedStart()))
                            .arg(m.captured(0).simplified(), QString::fromLatin1(r.why));
             }
         }
@@ -342,29 +354,42 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("unguarded");
         QTest::addColumn<int>("broken");
-        QTest::newRow("inline unguarded") << "class A : public QWidget {\n void paintEvent(QPaintEvent *) override { draw(); }\n};" << 1 << 0;
-        QTest::newRow("inline guarded") << "class A : public QWidget {\n void paintEvent(QPaintEvent *) override { app::guardLater(this, [&]{ draw(); }); }\n};" << 0 << 0;
+        QTest::newRow("inline unguarded")
+            << "class A : public QWidget {\n void paintEvent(QPaintEvent *) override { draw(); }\n};" << 1 << 0;
+        QTest::newRow("inline guarded")
+            << "class A : public QWidget {\n void paintEvent(QPaintEvent *) override { app::guardLater(this, [&]{ draw(); }); }\n};"
+            << 0 << 0;
         QTest::newRow("out of line unguarded")
             << "class M : public QAbstractTableModel {\n void fetchMore(const QModelIndex &parent) override;\n};\n"
-               "void M::fetchMore(const QModelIndex &parent) { m_query->fetchMore(256); }" << 1 << 0;
+               "void M::fetchMore(const QModelIndex &parent) { m_query->fetchMore(256); }"
+            << 1 << 0;
         QTest::newRow("out of line guarded, const")
             << "class M : public QAbstractTableModel {\n QVariant data(const QModelIndex &i, int role) const override;\n};\n"
-               "QVariant M::data(const QModelIndex &i, int role) const { QVariant r; guarded([&]{ r = cell(i); }); return r; }" << 0 << 0;
-        QTest::newRow("a literal cannot throw") << "class T : public QTranslator {\n bool isEmpty() const override { return false; }\n};" << 0 << 0;
+               "QVariant M::data(const QModelIndex &i, int role) const { QVariant r; guarded([&]{ r = cell(i); }); return r; }"
+            << 0 << 0;
+        QTest::newRow("a literal cannot throw")
+            << "class T : public QTranslator {\n bool isEmpty() const override { return false; }\n};" << 0 << 0;
         QTest::newRow("guard named in a comment only")
-            << "class A : public QWidget {\n void keyPressEvent(QKeyEvent *e) override { /* app::guard( */ go(e); }\n};" << 1 << 0;
-        QTest::newRow("own interfaces are not Qt's") << "class P : public Pipeline {\n void next() override { ++m_pos; }\n};" << 0 << 0;
-        QTest::newRow("row source is ours") << "class R : public rpt::RowSource {\n int columnCount() const override { return m_n; }\n};" << 0 << 0;
+            << "class A : public QWidget {\n void keyPressEvent(QKeyEvent *e) override { /* app::guard( */ go(e); }\n};"
+            << 1 << 0;
+        QTest::newRow("own interfaces are not Qt's")
+            << "class P : public Pipeline {\n void next() override { ++m_pos; }\n};" << 0 << 0;
+        QTest::newRow("row source is ours")
+            << "class R : public rpt::RowSource {\n int columnCount() const override { return m_n; }\n};" << 0 << 0;
         QTest::newRow("metatype") << "Q_DECLARE_METATYPE(app::Currency)" << 0 << 1;
         QTest::newRow("font family from constant data") << "QFont f(QStringLiteral(\"Arial\"), 13);" << 0 << 1;
         QTest::newRow("font families from constant data") << "f.setFamilies({QStringLiteral(\"Arial\")});" << 0 << 1;
         QTest::newRow("font family copied") << "QFont f(QString::fromLatin1(\"Arial\"), 13);" << 0 << 0;
         QTest::newRow("translator kept") << "void f() { QCoreApplication::installTranslator(t); }" << 0 << 1;
-        QTest::newRow("translator removed") << "void f() { QCoreApplication::installTranslator(t); }\nvoid g() { QCoreApplication::removeTranslator(t); }" << 0 << 0;
+        QTest::newRow("translator removed")
+            << "void f() { QCoreApplication::installTranslator(t); }\nvoid g() { QCoreApplication::removeTranslator(t); }"
+            << 0 << 0;
         QTest::newRow("application filter kept") << "F::F() { qApp->installEventFilter(this); }" << 0 << 1;
         QTest::newRow("single shot without context") << "void f() { QTimer::singleShot(0, [] { go(); }); }" << 0 << 1;
-        QTest::newRow("single shot with context") << "void f() { QTimer::singleShot(0, this, [] { go(); }); }" << 0 << 0;
-        QTest::newRow("application signal without context") << "void f() { connect(qApp, &QApplication::focusChanged, [] { go(); }); }" << 0 << 1;
+        QTest::newRow("single shot with context")
+            << "void f() { QTimer::singleShot(0, this, [] { go(); }); }" << 0 << 0;
+        QTest::newRow("application signal without context")
+            << "void f() { connect(qApp, &QApplication::focusChanged, [] { go(); }); }" << 0 << 1;
         QTest::newRow("text in a literal") << "const char *s = \"Q_DECLARE_METATYPE(x)\";" << 0 << 0;
     }
     void checker() {
@@ -383,7 +408,8 @@ private slots:
         int checked = 0;
         const QStringList offenders = unguardedOverrides(sources, &checked);
         QVERIFY2(checked > 20, qPrintable(QStringLiteral("only %1 overrides found").arg(checked)));
-        QVERIFY2(offenders.isEmpty(), qPrintable(QStringLiteral("\nnot guarded:\n") + offenders.join(QLatin1Char('\n'))));
+        QVERIFY2(offenders.isEmpty(),
+                 qPrintable(QStringLiteral("\nnot guarded:\n") + offenders.join(QLatin1Char('\n'))));
     }
 
     // Includes keep to the layers: no path climbs out of its folder ("../"), which would reach

@@ -20,22 +20,21 @@ namespace testsupport {
 // never became ready). With a context, it stops for good when the context is destroyed.
 class WhenReady {
 public:
-    WhenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs = 60000,
-              QObject *context = nullptr, int intervalMs = 20)
+    WhenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs = 60000, QObject *context = nullptr,
+              int intervalMs = 20)
         : m_context(context), m_hasContext(context != nullptr) {
         m_elapsed.start();
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this, ready = std::move(ready), act = std::move(act), timeoutMs] {
-                             if (m_hasContext && !m_context) {
-                                 m_timer.stop();
-                                 return;
-                             }
-                             if (!ready() && m_elapsed.elapsed() < timeoutMs)
-                                 return;
-                             m_timer.stop();
-                             m_acted = true;
-                             act();
-                         });
+        QObject::connect(&m_timer, &QTimer::timeout, [this, ready = std::move(ready), act = std::move(act), timeoutMs] {
+            if (m_hasContext && !m_context) {
+                m_timer.stop();
+                return;
+            }
+            if (!ready() && m_elapsed.elapsed() < timeoutMs)
+                return;
+            m_timer.stop();
+            m_acted = true;
+            act();
+        });
         m_timer.start(intervalMs);
     }
     WhenReady(const WhenReady &) = delete;

@@ -27,8 +27,8 @@ bool postgresRequired() { return qEnvironmentVariable("MB_TEST_REQUIRE_PG") == Q
 // ids in the names of test databases can be checked.
 bool localServer(const QString &conninfo) {
     const QString host = hostdb::conninfoValue(conninfo, QStringLiteral("host"));
-    return host.isEmpty() || host.startsWith(QLatin1Char('/')) || host == QLatin1String("localhost")
-           || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+    return host.isEmpty() || host.startsWith(QLatin1Char('/')) || host == QLatin1String("localhost") ||
+           host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 }
 
 // Drops the test databases that processes which no longer run left behind (a test killed
@@ -42,7 +42,8 @@ void dropAbandonedDatabases(const QString &server) {
     {
         auto c = hostdb::Connection::openPostgresRaw(server);
         static const QRegularExpression name(QStringLiteral("^mbtest_(\\d+)_\\d+$"));
-        for (const QVariantList &row : c->rows(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'mbtest\\_%'"))) {
+        for (const QVariantList &row :
+             c->rows(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'mbtest\\_%'"))) {
             const QString db = row.value(0).toString();
             const auto m = name.match(db);
             if (m.hasMatch() && ::kill(pid_t(m.captured(1).toLongLong()), 0) != 0 && errno == ESRCH)

@@ -60,8 +60,7 @@ class TestDb {
 public:
     // A fresh host database with every schema, table and host object (demo data if asked).
     // Throws std::runtime_error when the engine is not available.
-    static std::unique_ptr<TestDb> create(db::Engine engine, bool demoData = true,
-                                          Session session = Session::Standard);
+    static std::unique_ptr<TestDb> create(db::Engine engine, bool demoData = true, Session session = Session::Standard);
     // A fresh database with no host objects, for the database layer's own tests (they make
     // their own tables): on SQLite main.db with the schema files beside it attached and the
     // table KORVA.marca (one row, 'esquema korva'); on PostgreSQL an empty database. The
@@ -72,9 +71,9 @@ public:
     TestDb &operator=(const TestDb &) = delete;
 
     db::Engine engine() const;
-    void *handle() const;            // the host's open native connection (sqlite3* / PGconn*)
-    void exec(const QString &sql);   // runs the host's own SQL (throws std::runtime_error)
-    QVariant scalar(const QString &sql); // first column of the first row (null: std::nullptr_t)
+    void *handle() const;                    // the host's open native connection (sqlite3* / PGconn*)
+    void exec(const QString &sql);           // runs the host's own SQL (throws std::runtime_error)
+    QVariant scalar(const QString &sql);     // first column of the first row (null: std::nullptr_t)
     db::DeploymentSettings settings() const; // a direct connect to this database
 
     // Makes a db::Database named "Data_Base" adopt this connection (for tests of windows).

@@ -16,7 +16,8 @@ QByteArray member(const QString &path, const QString &name, QString *error) {
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, name});
     if (!unzip.waitForFinished(60000) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0) {
         if (error && error->isEmpty())
-            *error = QStringLiteral("unzip %1 %2: %3").arg(path, name, QString::fromLocal8Bit(unzip.readAllStandardError()));
+            *error =
+                QStringLiteral("unzip %1 %2: %3").arg(path, name, QString::fromLocal8Bit(unzip.readAllStandardError()));
         return QByteArray();
     }
     return unzip.readAllStandardOutput();
@@ -106,7 +107,11 @@ XlsxBook readXlsx(const QString &path) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
                 book.sheetNames << x.attributes().value(QLatin1String("name")).toString();
-                relIds << x.attributes().value(QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"), QLatin1String("id")).toString();
+                relIds << x.attributes()
+                              .value(
+                                  QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
+                                  QLatin1String("id"))
+                              .toString();
             }
         }
     }

@@ -11,9 +11,9 @@ namespace testsupport {
 
 struct XlsxCell {
     enum Kind { Number, Text, Boolean, Error } kind = Text;
-    QString text;       // the text, or the number as written in the file
-    double number = 0;  // for Number
-    QString format;     // number format code ("General" when none)
+    QString text;      // the text, or the number as written in the file
+    double number = 0; // for Number
+    QString format;    // number format code ("General" when none)
 };
 
 struct XlsxSheet {
