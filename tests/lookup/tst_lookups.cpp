@@ -181,39 +181,23 @@ private slots:
         QTest::addColumn<QString>("sqliteValue");
         QTest::addColumn<QString>("postgresql");
         QTest::addColumn<QString>("postgresqlValue");
+        // clang-format off
         QTest::newRow("upper contains, accents converted")
-            << 0 << "Contendo"
-            << " ação "
-            << R"(WHERE mb_upper("Descrição") LIKE :Palavra)"
-            << "%AÇÃO%"
-            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')"
-            << "%AÇÃO%";
-        QTest::newRow("lower starts") << 1 << "Iniciado"
-                                      << "ÉDEN"
-                                      << R"(WHERE mb_lower("Descrição") LIKE :Palavra)"
-                                      << "éden%"
-                                      << R"(WHERE LOWER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')"
-                                      << "éden%";
+            << 0 << "Contendo" << " ação " << R"(WHERE mb_upper("Descrição") LIKE :Palavra)" << "%AÇÃO%"
+            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')" << "%AÇÃO%";
+        QTest::newRow("lower starts")
+            << 1 << "Iniciado" << "ÉDEN" << R"(WHERE mb_lower("Descrição") LIKE :Palavra)" << "éden%"
+            << R"(WHERE LOWER(CAST("Descrição" AS TEXT)) LIKE :Palavra ESCAPE '')" << "éden%";
         QTest::newRow("quotes and backslashes stay in the value")
-            << 0 << "="
-            << "x\\' OR '1'='1"
-            << R"(WHERE mb_upper("Descrição") = :Palavra)"
-            << "X\\' OR '1'='1"
-            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) = :Palavra)"
-            << "X\\' OR '1'='1";
+            << 0 << "=" << "x\\' OR '1'='1" << R"(WHERE mb_upper("Descrição") = :Palavra)" << "X\\' OR '1'='1"
+            << R"(WHERE UPPER(CAST("Descrição" AS TEXT)) = :Palavra)" << "X\\' OR '1'='1";
         QTest::newRow("exact ends: case-sensitive everywhere")
-            << 2 << "Finalizado"
-            << "a_b*"
-            << R"(WHERE "Descrição" GLOB :Palavra)"
-            << "*a?b[*]"
-            << R"(WHERE CAST("Descrição" AS TEXT) LIKE :Palavra ESCAPE '')"
-            << "%a_b*";
-        QTest::newRow("exact comparison keeps the column") << 2 << ">="
-                                                           << "10"
-                                                           << R"(WHERE "Descrição" >= :Palavra)"
-                                                           << "10"
-                                                           << R"(WHERE "Descrição" >= :Palavra)"
-                                                           << "10";
+            << 2 << "Finalizado" << "a_b*" << R"(WHERE "Descrição" GLOB :Palavra)" << "*a?b[*]"
+            << R"(WHERE CAST("Descrição" AS TEXT) LIKE :Palavra ESCAPE '')" << "%a_b*";
+        QTest::newRow("exact comparison keeps the column")
+            << 2 << ">=" << "10" << R"(WHERE "Descrição" >= :Palavra)" << "10" << R"(WHERE "Descrição" >= :Palavra)"
+            << "10";
+        // clang-format on
     }
     void searchLine() {
         QFETCH(int, mode);

@@ -129,6 +129,27 @@ void makeUnusual(hostdb::Connection &c) {
 }
 } // namespace
 
+// A new temporary folder for a SQLite host database.
+void TestDb::makeFolder(Private &d) {
+    d.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mbtest-XXXXXX"));
+    if (!d.folder->isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
+// The PostgreSQL server of the tests (MB_TEST_PG), with the databases abandoned by earlier
+// runs dropped, and a new database name on it for this test database.
+QString TestDb::claimServer(Private &d) {
+    const QString server = serverConninfo();
+    if (server.isEmpty()) {
+        qCritical("MB_TEST_PG is not set: no PostgreSQL server for the test");
+        throw std::runtime_error("MB_TEST_PG is not set: no PostgreSQL server for the test");
+    }
+    dropAbandonedDatabases(server);
+    d.server = server;
+    d.name = newDatabaseName();
+    return server;
+}
+
 std::unique_ptr<TestDb> TestDb::create(db::Engine engine, bool demoData, Session sessionKind) {
     std::unique_ptr<TestDb> t(new TestDb);
     t->d = std::make_unique<Private>();
@@ -138,23 +159,14 @@ std::unique_ptr<TestDb> TestDb::create(db::Engine engine, bool demoData, Session
     session.company = 1;
     session.user = QStringLiteral("TESTE");
     if (engine == db::Engine::SQLite) {
-        t->d->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mbtest-XXXXXX"));
-        if (!t->d->folder->isValid())
-            throw std::runtime_error("cannot create a temporary folder");
+        makeFolder(*t->d);
         hostdb::CreateOptions options;
         options.demoData = demoData;
         hostdb::createSqlite(t->d->folder->path(), options);
         t->d->connection = hostdb::Connection::openSqlite(t->d->folder->path(), session);
         return t;
     }
-    const QString server = serverConninfo();
-    if (server.isEmpty()) {
-        qCritical("MB_TEST_PG is not set: no PostgreSQL server for the test");
-        throw std::runtime_error("MB_TEST_PG is not set: no PostgreSQL server for the test");
-    }
-    dropAbandonedDatabases(server);
-    t->d->server = server;
-    t->d->name = newDatabaseName();
+    const QString server = claimServer(*t->d);
     t->d->conninfo = withServer(server, [&](hostdb::Connection &c) {
         try {
             return hostdb::createPostgresFromTemplate(c, server, t->d->name, demoData);
@@ -176,22 +188,13 @@ std::unique_ptr<TestDb> TestDb::createEmpty(db::Engine engine) {
     t->d = std::make_unique<Private>();
     t->d->engine = engine;
     if (engine == db::Engine::SQLite) {
-        t->d->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mbtest-XXXXXX"));
-        if (!t->d->folder->isValid())
-            throw std::runtime_error("cannot create a temporary folder");
+        makeFolder(*t->d);
         t->d->connection = hostdb::Connection::openSqliteRaw(t->d->folder->path());
         t->d->connection->execScript(QStringLiteral("CREATE TABLE korva.marca (nome TEXT);\n"
                                                     "INSERT INTO korva.marca VALUES ('esquema korva');"));
         return t;
     }
-    const QString server = serverConninfo();
-    if (server.isEmpty()) {
-        qCritical("MB_TEST_PG is not set: no PostgreSQL server for the test");
-        throw std::runtime_error("MB_TEST_PG is not set: no PostgreSQL server for the test");
-    }
-    dropAbandonedDatabases(server);
-    t->d->server = server;
-    t->d->name = newDatabaseName();
+    const QString server = claimServer(*t->d);
     withServer(server, [&](hostdb::Connection &c) {
         // the name is ours: letters, digits and underscores
         c.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(t->d->name));

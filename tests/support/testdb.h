@@ -98,6 +98,8 @@ private:
     TestDb() = default;
     struct Private;
     std::unique_ptr<Private> d;
+    static void makeFolder(Private &d);
+    static QString claimServer(Private &d);
 };
 
 } // namespace testsupport
