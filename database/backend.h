@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QVector>
+#include <array>
+#include <limits>
 #include <memory>
 
 struct sqlite3;
@@ -19,8 +21,20 @@ class Cursor {
 public:
     virtual ~Cursor() = default;
     virtual QVector<FieldInfo> fields() const = 0;
-    // Reads up to max rows into out; returns false once the result is exhausted.
+    // Reads up to max rows (at least one while there are any) into out; returns false once
+    // the result is exhausted.
     virtual bool fetch(int max, QVector<QVector<QVariant>> &out) = 0;
+    // The last fetch started again from the first row of the result: the rows handed out
+    // before it came from an earlier reading of the statement that no longer matches the
+    // rows as they are (they changed in between) and must be dropped.
+    virtual bool restarted() const { return false; }
+};
+
+// What a statement is run for.
+enum class Reading {
+    Effect, // run to its end, no rows wanted (execSql)
+    Stream, // its rows read once, in order, to the end (a report, an export)
+    Browse  // its rows shown in a grid: the first ones wanted at once, the rest perhaps never
 };
 
 class Backend {
@@ -33,12 +47,11 @@ public:
     virtual bool inTransaction() const = 0;
     // Prepares the statement (named ":x" markers already resolved to the ordered distinct
     // names in paramNames) and runs it with the values; returns a cursor over its rows.
-    // wantRows is false for statements run for their effect (execSql): they run to their end
-    // before execute returns. While the connection is inside a transaction, the statement
+    // A statement run for its Effect runs to its end before execute returns. While the connection is inside a transaction, the statement
     // runs under a savepoint, released on success and rolled back to on failure. A broken
     // connection raises Error::connectionLost().
     virtual std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &paramNames,
-                                            const QList<Param> &values, bool wantRows) = 0;
+                                            const QList<Param> &values, Reading reading) = 0;
     // Gives a borrowed handle back / closes an own connection.
     virtual void release() = 0;
 };
@@ -56,11 +69,28 @@ std::unique_ptr<Backend> connectPg(const DeploymentSettings &settings);
 void registerSqliteFunctions(::sqlite3 *handle);
 void unregisterSqliteFunctions(::sqlite3 *handle);
 
+// The local date-times one cursor has made. Qt makes a local QDateTime by asking the C
+// library for the zone's offset, and glibc looks at the zone file again on every such call
+// when TZ is not set (a system call per value read); the rows of one result repeat few
+// distinct date-times (days at midnight), so a cursor keeps the last ones it made.
+class LocalDateTimes {
+public:
+    QDateTime make(QDate date, QTime time);
+
+private:
+    struct Slot {
+        qint64 key = std::numeric_limits<qint64>::min();
+        QDateTime value;
+    };
+    std::array<Slot, 64> m_slots;
+};
+
 // Date-times travel to and from the engines as text 'YYYY-MM-DD HH:MM:SS' (milliseconds
 // appended when there are any). parseDateTimeText also reads a bare date, a 'T' separator,
-// fractions of a second and a zone offset (converted to local time).
+// fractions of a second and a zone offset (converted to local time); a date-time without a
+// zone comes from made when given.
 QString dateTimeText(const QDateTime &value);
-bool parseDateTimeText(const QString &text, QDateTime &out);
+bool parseDateTimeText(const QString &text, QDateTime &out, LocalDateTimes *made = nullptr);
 
 // Splits a statement into text and named parameters: returns the statement with every
 // ":name" replaced by the engine's positional marker and the distinct names (upper case)

@@ -16,6 +16,11 @@
 //     COMMIT, where an error in a row never read would make the host's COMMIT fail.
 //   - Outside a transaction: DECLARE ... NO SCROLL CURSOR WITH HOLD. The server computes the
 //     result when the DECLARE commits and then hands it out batch by batch.
+//   - Outside a transaction, rows for a grid: the first page comes from a cursor without hold
+//     in a transaction of the layer's own that ends before the rows are handed out (the
+//     first rows as fast as the engine makes them, instead of the whole result first). Only
+//     when the reader wants more is the statement run again behind a cursor as above, and
+//     the rows already handed out are checked against it (FirstPageCursor).
 // Cursors are closed when their query closes. Other statements run directly and their
 // result is read whole.
 //
@@ -37,6 +42,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <sys/socket.h>
 #include <vector>
@@ -168,9 +174,9 @@ struct DateStyle {
 // Reads a date, timestamp or timestamptz as the server wrote it under the session's style.
 // A zone written as an offset is honoured; a zone written as an abbreviation is the session's
 // TimeZone. The result is in local time.
-bool parseSessionDateTime(const QString &text, const DateStyle &ds, QDateTime &out) {
+bool parseSessionDateTime(const QString &text, const DateStyle &ds, QDateTime &out, LocalDateTimes *made) {
     if (ds.style == DateStyle::Iso)
-        return parseDateTimeText(text, out);
+        return parseDateTimeText(text, out, made);
     static const QRegularExpression numeric(QStringLiteral(
         "^\\s*(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4,})(?:\\s+(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
         "(?:\\s+(\\S+))?\\s*$"));
@@ -215,7 +221,7 @@ bool parseSessionDateTime(const QString &text, const DateStyle &ds, QDateTime &o
     if (!date.isValid() || !time.isValid())
         return false;
     if (zone.isEmpty()) {
-        out = QDateTime(date, time);
+        out = made ? made->make(date, time) : QDateTime(date, time);
         return true;
     }
     static const QRegularExpression offset(QStringLiteral("^([+-])(\\d{2}):?(\\d{2})?(?::?(\\d{2}))?$"));
@@ -238,6 +244,7 @@ bool parseSessionDateTime(const QString &text, const DateStyle &ds, QDateTime &o
 struct Codec {
     bool latin1 = false;
     DateStyle dates;
+    LocalDateTimes *made = nullptr; // the reading cursor's, for date-times without zone
     QByteArray encode(const QString &s) const { return latin1 ? s.toLatin1() : s.toUtf8(); }
     QString decode(const char *p, int n) const { return latin1 ? QString::fromLatin1(p, n) : QString::fromUtf8(p, n); }
 };
@@ -266,7 +273,7 @@ QVariant cellValue(const PGresult *r, int row, int col, FieldType type, const Co
     case FieldType::DateTime: {
         QDateTime dt;
         const QString text = codec.decode(p, n);
-        if (parseSessionDateTime(text, codec.dates, dt))
+        if (parseSessionDateTime(text, codec.dates, dt, codec.made))
             return QVariant(dt);
         return QVariant(text); // infinity, BC dates
     }
@@ -305,12 +312,15 @@ void appendRows(const PGresult *r, int from, int count, const QVector<FieldInfo>
 class ResultCursor : public Cursor {
 public:
     ResultCursor(Result r, Codec codec) : m_result(std::move(r)), m_codec(codec) {
+        m_codec.made = &m_dates;
         if (m_result && PQresultStatus(m_result.get()) == PGRES_TUPLES_OK)
             m_fields = resultFields(m_result.get(), m_codec);
         else
             m_result.reset();
     }
     QVector<FieldInfo> fields() const override { return m_fields; }
+    // The rows not handed out yet (null once all were).
+    const PGresult *rows() const { return m_result.get(); }
     bool fetch(int max, QVector<QVector<QVariant>> &out) override {
         if (!m_result)
             return false;
@@ -326,6 +336,7 @@ public:
 private:
     Result m_result;
     Codec m_codec;
+    LocalDateTimes m_dates;
     QVector<FieldInfo> m_fields;
     int m_next = 0;
 };
@@ -346,7 +357,7 @@ public:
     }
 
     std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &, const QList<Param> &values,
-                                    bool wantRows) override;
+                                    Reading reading) override;
     void release() override {
         if (!m_conn)
             return;
@@ -523,10 +534,12 @@ public:
             m_backend->closeCursor(m_name);
     }
 
-    // Reads the next batch from the server (the first one also tells the fields).
-    void fetchBatch() {
-        const int want = m_batchSize;
-        m_batchSize = qMin(m_batchSize * 4, 4096);
+    // Reads the next batch from the server (the first one also tells the fields): rows
+    // rows, or a batch growing from one read to the next.
+    void fetchBatch(int rows = 0) {
+        const int want = rows > 0 ? rows : m_batchSize;
+        if (rows <= 0)
+            m_batchSize = qMin(m_batchSize * 4, 4096);
         m_batch = m_backend->guarded(
             [&] { return m_backend->command("FETCH FORWARD " + QByteArray::number(want) + " FROM " + m_name); });
         m_next = 0;
@@ -539,9 +552,13 @@ public:
     }
 
     QVector<FieldInfo> fields() const override { return m_fields; }
+    // The batch read last, and a way to pass over its rows without handing them out.
+    const PGresult *batch() const { return m_batch.get(); }
+    void skipBatch() { m_next = m_batch ? PQntuples(m_batch.get()) : 0; }
 
     bool fetch(int max, QVector<QVector<QVariant>> &out) override {
-        const Codec codec = m_backend->codec();
+        Codec codec = m_backend->codec();
+        codec.made = &m_dates;
         int got = 0;
         while (got < max) {
             const int available = m_batch ? PQntuples(m_batch.get()) - m_next : 0;
@@ -575,10 +592,152 @@ private:
     bool m_done = false;
     bool m_haveFields = false;
     QVector<FieldInfo> m_fields;
+    LocalDateTimes m_dates;
+};
+
+// The rows of a result as texts, in an order of their own: two readings hold the same rows
+// when these are equal (rows of equal sort keys may come back in another order).
+QVector<QByteArray> rowSet(const PGresult *r, int count) {
+    QVector<QByteArray> rows;
+    if (!r)
+        return rows;
+    count = qMin(count, PQntuples(r));
+    const int columns = PQnfields(r);
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        QByteArray key;
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(r, row, c)) {
+                key += 'N';
+                continue;
+            }
+            const int n = PQgetlength(r, row, c);
+            key += 'V' + QByteArray::number(n) + ':';
+            key.append(PQgetvalue(r, row, c), n);
+        }
+        rows.append(key);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The rows of a statement shown in a grid, read outside the host's transaction. A cursor with
+// hold is computed to its end when it is declared (a million rows before the first one
+// shows), so the first page is read from a cursor without hold, in a transaction of the
+// layer's own that ends before the rows are handed out: the connection is idle again, as the
+// host left it, and the page costs what the engine needs to make those rows. When the reader
+// wants more, the statement runs again behind a cursor that stays (with hold outside a
+// transaction, without inside the host's one, as any other); its first rows are compared
+// with the page. Equal: the reading goes on after them. Different (rows were written in
+// between): the reader is told to start again from the rows as they are now (restarted()),
+// so that a grid never shows rows of two readings as one result.
+class FirstPageCursor : public Cursor {
+public:
+    static constexpr int kPageRows = 128;
+
+    FirstPageCursor(PgBackend *backend, QByteArray text, QList<Param> values, bool typed)
+        : m_backend(backend), m_text(std::move(text)), m_values(std::move(values)), m_typed(typed) {}
+
+    // BEGIN, DECLARE, FETCH of the page, COMMIT; on any failure the transaction is rolled
+    // back before the error goes on, so the connection is idle again either way.
+    void readPage() {
+        const QByteArray name = PgBackend::nextCursorName();
+        m_backend->command("BEGIN", faults::Call::Savepoint);
+        try {
+            m_backend->call("DECLARE " + name + " NO SCROLL CURSOR FOR " + m_text, m_values, m_typed,
+                            faults::Call::Statement);
+            m_page = m_backend->command("FETCH FORWARD " + QByteArray::number(kPageRows) + " FROM " + name);
+            m_backend->command("COMMIT", faults::Call::Savepoint);
+        } catch (...) {
+            m_page.reset();
+            if (m_backend->usable() && PQtransactionStatus(m_backend->conn()) != PQTRANS_IDLE) {
+                try {
+                    m_backend->command("ROLLBACK", faults::Call::Savepoint);
+                } catch (...) {
+                    // the connection broke meanwhile; the first error is the one to tell
+                }
+            }
+            throw;
+        }
+        m_fields = resultFields(m_page.get(), m_backend->codec());
+        m_complete = PQntuples(m_page.get()) < kPageRows;
+    }
+
+    QVector<FieldInfo> fields() const override { return m_fields; }
+    bool restarted() const override { return m_restarted; }
+
+    bool fetch(int max, QVector<QVector<QVariant>> &out) override {
+        m_restarted = false;
+        if (m_rest)
+            return m_rest->fetch(max, out);
+        const int total = m_page ? PQntuples(m_page.get()) : 0;
+        if (m_next < total) {
+            const int count = qMin(max, total - m_next);
+            Codec codec = m_backend->codec();
+            codec.made = &m_dates;
+            appendRows(m_page.get(), m_next, count, m_fields, codec, out);
+            m_next += count;
+            return m_next < total || !m_complete;
+        }
+        if (m_complete)
+            return false;
+        readRest();
+        return m_rest->fetch(max, out);
+    }
+
+private:
+    // Runs the statement again behind a cursor that stays and lines it up after the page.
+    void readRest() {
+        const bool hold = PQtransactionStatus(m_backend->conn()) == PQTRANS_IDLE;
+        const QByteArray name = PgBackend::nextCursorName();
+        try {
+            auto cursor = m_backend->guarded([&] {
+                m_backend->call("DECLARE " + name +
+                                    (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") + m_text,
+                                m_values, m_typed, faults::Call::Statement);
+                auto c = std::make_unique<ServerCursor>(m_backend, name, hold);
+                c->fetchBatch(kPageRows);
+                return c;
+            });
+            if (rowSet(cursor->batch(), kPageRows) == rowSet(m_page.get(), kPageRows))
+                cursor->skipBatch();
+            else
+                m_restarted = true;
+            m_rest = std::move(cursor);
+        } catch (const Error &e) {
+            // A statement a cursor with hold cannot run (FOR UPDATE): its rows read whole.
+            if (e.sqlState() != QLatin1String("0A000"))
+                throw;
+            auto whole = m_backend->guarded([&] {
+                return std::make_unique<ResultCursor>(
+                    m_backend->call(m_text, m_values, m_typed, faults::Call::Statement), m_backend->codec());
+            });
+            if (rowSet(whole->rows(), kPageRows) == rowSet(m_page.get(), kPageRows)) {
+                QVector<QVector<QVariant>> skipped;
+                whole->fetch(PQntuples(m_page.get()), skipped);
+            } else {
+                m_restarted = true;
+            }
+            m_rest = std::move(whole);
+        }
+        m_page.reset();
+    }
+
+    PgBackend *m_backend;
+    QByteArray m_text;
+    QList<Param> m_values;
+    bool m_typed;
+    Result m_page{nullptr, &PQclear};
+    int m_next = 0;
+    bool m_complete = false;
+    bool m_restarted = false;
+    QVector<FieldInfo> m_fields;
+    LocalDateTimes m_dates;
+    std::unique_ptr<Cursor> m_rest;
 };
 
 std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList &, const QList<Param> &values,
-                                           bool wantRows) {
+                                           Reading reading) {
     if (!m_conn)
         throw Error::noConnection();
     if (!usable())
@@ -599,11 +758,16 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
         }
     };
 
-    if (wantRows && yieldsRows(sql)) {
+    if (reading != Reading::Effect && yieldsRows(sql)) {
         try {
             return run([&](bool typed) -> std::unique_ptr<Cursor> {
-                const QByteArray name = nextCursorName();
                 const bool hold = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+                if (hold && reading == Reading::Browse) {
+                    auto cursor = std::make_unique<FirstPageCursor>(this, text, values, typed);
+                    cursor->readPage();
+                    return cursor;
+                }
+                const QByteArray name = nextCursorName();
                 return guarded([&] {
                     call("DECLARE " + name + (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") +
                              text,

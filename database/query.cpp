@@ -266,7 +266,8 @@ void Query::open() {
     Database &db = database();
     Backend &backend = db.backend();
     prepareFor(backend.engine());
-    std::unique_ptr<Cursor> cursor = backend.execute(m_preparedSql, m_preparedNames, boundValues(), true);
+    std::unique_ptr<Cursor> cursor = backend.execute(m_preparedSql, m_preparedNames, boundValues(),
+                                                     m_unidirectional ? Reading::Stream : Reading::Browse);
 
     m_fields = cursor->fields();
     m_cursor = std::move(cursor);
@@ -294,7 +295,7 @@ void Query::execSql() {
     Database &db = database();
     Backend &backend = db.backend();
     prepareFor(backend.engine());
-    backend.execute(m_preparedSql, m_preparedNames, boundValues(), false);
+    backend.execute(m_preparedSql, m_preparedNames, boundValues(), Reading::Effect);
 }
 
 void Query::close() {
@@ -324,16 +325,29 @@ void Query::requireOpen() const {
 // query, replacing the current row with the last one read. A cursor that is exhausted is
 // released at once, which frees the engine's statement. A failed read closes the query: the
 // rows read so far are not the result, and nothing may go on showing them as if they were.
+// A cursor that had to start again (the rows changed since the first ones were read) makes
+// the cache start again with it.
 int Query::pull(int rows) {
     if (!m_cursor || m_exhausted || rows <= 0)
         return 0;
     QVector<QVector<QVariant>> batch;
     bool more = false;
+    bool restarted = false;
     try {
         more = m_cursor->fetch(rows, batch);
+        restarted = m_cursor->restarted();
     } catch (...) {
         close();
         throw;
+    }
+    if (restarted) {
+        // The rows read before are not the rows of the result as it is now: they go.
+        m_rows.clear();
+        m_rowBase = 0;
+        ++m_restarts;
+        m_current = qBound(0, m_current, qMax(0, int(batch.size()) - 1));
+        if (batch.isEmpty())
+            m_eof = m_bof = true;
     }
     if (!more) {
         m_exhausted = true;

@@ -139,7 +139,13 @@ public:
     // --- on-demand access for models
     int fetchedCount() const;
     bool canFetchMore() const;
-    int fetchMore(int rows);                                    // returns how many were read
+    // Times the fetched rows were dropped because the result had changed when the query
+    // read on (the rows then start again from the first; see Cursor::restarted). A model
+    // over the query resets its views when this moves.
+    int restarts() const { return m_restarts; }
+    // Returns how many were read: at least one while there are more, perhaps fewer than
+    // asked (the first rows of a grid are read apart from the rest).
+    int fetchMore(int rows);
     QVariant valueAt(int row, int column) const;                // row < fetchedCount()
     void setLocalValue(int row, int column, const QVariant &v); // cache only
 
@@ -165,6 +171,7 @@ private:
     bool m_open = false;
     bool m_unidirectional = false;
     bool m_exhausted = false;
+    int m_restarts = 0;
     std::unique_ptr<Cursor> m_cursor;
     Database *m_database = nullptr; // the database this query is open on
     bool m_eof = true;

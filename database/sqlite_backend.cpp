@@ -138,7 +138,7 @@ FieldType sniffedType(sqlite3_stmt *st, int col, bool haveRow) {
 
 // The value of a column of the current row as the field's type wants it; a value that does
 // not convert keeps its stored form.
-QVariant columnValue(sqlite3_stmt *st, int col, FieldType type) {
+QVariant columnValue(sqlite3_stmt *st, int col, FieldType type, LocalDateTimes &made) {
     const int storage = sqlite3_column_type(st, col);
     if (storage == SQLITE_NULL)
         return app::nullVariant();
@@ -157,7 +157,7 @@ QVariant columnValue(sqlite3_stmt *st, int col, FieldType type) {
         if (storage == SQLITE_TEXT) {
             QDateTime dt;
             const QString text = columnText(st, col);
-            if (parseDateTimeText(text, dt))
+            if (parseDateTimeText(text, dt, &made))
                 return QVariant(dt);
             return QVariant(text);
         }
@@ -274,7 +274,7 @@ public:
         while (got < max && m_rc == SQLITE_ROW) {
             QVector<QVariant> row(m_fields.size());
             for (int i = 0; i < m_fields.size(); ++i)
-                row[i] = columnValue(m_st, i, m_fields[i].type);
+                row[i] = columnValue(m_st, i, m_fields[i].type, m_dates);
             out.append(row);
             ++got;
             m_rc = sqlite3_step(m_st);
@@ -303,6 +303,7 @@ private:
     int m_rc;
     std::shared_ptr<bool> m_lost;
     QVector<FieldInfo> m_fields;
+    LocalDateTimes m_dates;
 };
 
 // ------------------------------------------------------------ backend
@@ -322,7 +323,8 @@ public:
     // transaction the whole text runs under one savepoint, released once the last statement
     // stands on its first row (or has ended).
     std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &, const QList<Param> &values,
-                                    bool wantRows) override {
+                                    Reading reading) override {
+        const bool wantRows = reading != Reading::Effect;
         if (!m_db)
             throw Error::noConnection();
         if (*m_lost)
@@ -457,7 +459,7 @@ std::unique_ptr<Backend> connectSqlite(const DeploymentSettings &settings) {
         Param file(QStringLiteral("FILE"));
         file.setString(path);
         backend->execute(QStringLiteral("ATTACH DATABASE ?1 AS ") + QLatin1String(schema), {QStringLiteral("FILE")},
-                         {file}, false);
+                         {file}, Reading::Effect);
     }
     return backend;
 }

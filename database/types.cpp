@@ -51,7 +51,7 @@ int digitsAt(const QChar *p, int n) {
 // The common shape of the engines' text, 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM[:SS[.fff...]]'
 // without zone, read by hand (a regular expression costs more than the rest of a row);
 // false for anything else, which the full grammar then reads.
-bool parsePlainDateTime(const QString &text, QDateTime &out) {
+bool parsePlainDateTime(const QString &text, QDateTime &out, LocalDateTimes *made) {
     const qsizetype n = text.size();
     if (n != 10 && n != 16 && n < 19)
         return false;
@@ -93,16 +93,27 @@ bool parsePlainDateTime(const QString &text, QDateTime &out) {
         if (!time.isValid())
             return false;
     }
-    out = QDateTime(date, time);
+    out = made ? made->make(date, time) : QDateTime(date, time);
     return true;
 }
 
 } // namespace
 
+// The same local date-time as QDateTime(date, time) makes, made once per slot.
+QDateTime LocalDateTimes::make(QDate date, QTime time) {
+    const qint64 key = date.toJulianDay() * 86400000 + time.msecsSinceStartOfDay();
+    Slot &slot = m_slots[qHash(key) % m_slots.size()];
+    if (slot.key != key) {
+        slot.value = QDateTime(date, time);
+        slot.key = key;
+    }
+    return slot.value;
+}
+
 // Reads 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS[.fff...]]' (or with 'T'), optionally followed by
 // a zone ('Z', '+hh', '+hhmm', '+hh:mm'), which is converted to local time.
-bool parseDateTimeText(const QString &text, QDateTime &out) {
-    if (parsePlainDateTime(text, out))
+bool parseDateTimeText(const QString &text, QDateTime &out, LocalDateTimes *made) {
+    if (parsePlainDateTime(text, out, made))
         return true;
     static const QRegularExpression re(
         QStringLiteral("^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
@@ -122,7 +133,7 @@ bool parseDateTimeText(const QString &text, QDateTime &out) {
     }
     const QString zone = m.captured(8);
     if (zone.isEmpty()) {
-        out = QDateTime(date, time);
+        out = made ? made->make(date, time) : QDateTime(date, time);
         return true;
     }
     int offset = 0;

@@ -30,6 +30,7 @@ void QueryModel::open() {
         throw;
     }
     m_rows = m_query->fetchedCount();
+    m_seenRestarts = m_query->restarts();
     endResetModel();
 }
 
@@ -52,6 +53,7 @@ void QueryModel::reload() {
     beginResetModel();
     resetFailure();
     m_rows = m_query->isOpen() ? m_query->fetchedCount() : 0;
+    m_seenRestarts = m_query->restarts();
     endResetModel();
 }
 
@@ -59,6 +61,7 @@ void QueryModel::setColumnFields(const QVector<int> &fields) {
     beginResetModel();
     m_fields = fields;
     m_rows = m_query->isOpen() ? m_query->fetchedCount() : 0;
+    m_seenRestarts = m_query->restarts();
     endResetModel();
 }
 
@@ -105,7 +108,17 @@ void QueryModel::setCheckColumn(int column, const QVariant &checked, const QVari
         emit dataChanged(index(0, column), index(m_rows - 1, column));
 }
 
+// Tells the views about rows the query read since: new rows are inserted; when the query
+// dropped its rows and started again (the result had changed when it read on), the views
+// start again as well.
 void QueryModel::announce() {
+    if (m_query->restarts() != m_seenRestarts) {
+        beginResetModel();
+        m_seenRestarts = m_query->restarts();
+        m_rows = m_query->isOpen() ? m_query->fetchedCount() : 0;
+        endResetModel();
+        return;
+    }
     const int now = m_query->isOpen() ? m_query->fetchedCount() : 0;
     if (now > m_rows) {
         beginInsertRows(QModelIndex(), m_rows, now - 1);
@@ -301,6 +314,12 @@ void QueryModel::fetchMore(const QModelIndex &parent) {
         m_failed = true;
         QMetaObject::invokeMethod(
             this, [this] { guarded([&] { dropClosedRows(); }); }, Qt::QueuedConnection);
+        return;
+    }
+    // Rows that started again reach the views back in the event loop, as a failure's do.
+    if (m_query->restarts() != m_seenRestarts) {
+        QMetaObject::invokeMethod(
+            this, [this] { guarded([&] { announce(); }); }, Qt::QueuedConnection);
         return;
     }
     guarded([&] { announce(); });

@@ -85,7 +85,7 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
-    void announce();
+    void announce();       // new rows to the views (all of them again after a restart)
     void dropClosedRows(); // tells the views about rows fetched by the query itself
     void resetFailure() { m_failed = m_reported = false; }
     QVariant cellData(const QModelIndex &index, int role) const;
@@ -103,6 +103,7 @@ private:
     QVector<QString> m_titles;
     QVector<int> m_toolTipFields; // per column: the field of the whole value, -1 none
     int m_checkColumn = -1;
+    int m_seenRestarts = 0; // the query's restarts() the views have seen
     QVariant m_checked, m_unchecked;
     mutable bool m_failed = false;   // reading stopped on a failure
     mutable bool m_reported = false; // a failure was handed to the error handling

@@ -6,6 +6,7 @@
 #include "tests/database/scratchdb.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QTest>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -73,6 +74,10 @@ private slots:
     void navigationAndHooks();
     void rowsReadOnDemand_data();
     void rowsReadOnDemand();
+    void gridFirstPageOutsideTransaction_data() { dbtest::addEngineColumn(); }
+    void gridFirstPageOutsideTransaction();
+    void gridReadsOnAfterChanges_data();
+    void gridReadsOnAfterChanges();
     void unidirectionalStreams_data() { dbtest::addEngineColumn(); }
     void unidirectionalStreams();
     void failedStatementLeavesHostTransaction_data();
@@ -425,7 +430,8 @@ void TestEngines::rowsReadOnDemand() {
     for (int i = 0; i < 5; ++i)
         q.next();
     QCOMPARE(q.field(0).asInteger(), 6);
-    QCOMPARE(q.fetchMore(1000), 1000);
+    while (q.fetchedCount() < 1006)
+        QVERIFY(q.fetchMore(1006 - q.fetchedCount()) > 0);
     QVERIFY(q.fetchedCount() <= 1100);
     QCOMPARE(q.valueAt(999, 0).toLongLong(), 1000);
     if (pg)
@@ -452,6 +458,105 @@ void TestEngines::rowsReadOnDemand() {
     QCOMPARE(host->scalar(QStringLiteral("SELECT v FROM big WHERE id = 2000001")), QStringLiteral("host"));
     if (pg)
         QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")), QStringLiteral("0"));
+}
+
+// A grid's query outside the host's transaction shows its first rows without the whole
+// result being computed: a row far down that fails is met only when the grid reads that
+// far, and between reads the host's connection is as the host left it (no transaction of
+// ours open, no cursor left of the first rows).
+void TestEngines::gridFirstPageOutsideTransaction() {
+    DBTEST_SCRATCH(host);
+    const bool pg = isPg(host->engine());
+    makeNumbers(*host, QStringLiteral("n"), 5000);
+    db::Database database(kDataBase);
+    adoptInto(database, *host);
+    db::Query q(kDataBase);
+    q.setText(QStringLiteral("SELECT id, ") +
+              (pg ? QStringLiteral("1 / (id - 4000)") : QStringLiteral("abs(-9223372036854775807 - (id >= 4000))")) +
+              QStringLiteral(" AS p FROM n ORDER BY id"));
+    q.open();
+    QCOMPARE(q.fetchMore(99), 99);
+    QCOMPARE(q.valueAt(99, 0).toLongLong(), 100);
+    if (pg) {
+        QCOMPARE(PQtransactionStatus(static_cast<PGconn *>(host->handle())), PQTRANS_IDLE);
+        QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")), QStringLiteral("0"));
+    }
+    host->exec(QStringLiteral("UPDATE n SET v = 'host' WHERE id = 4500")); // the host's own, committed
+    QVERIFY_THROWS_EXCEPTION(db::Error, q.moveTo(4999));
+    QVERIFY(!q.isOpen());
+    if (pg) {
+        QCOMPARE(PQtransactionStatus(static_cast<PGconn *>(host->handle())), PQTRANS_IDLE);
+        QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")), QStringLiteral("0"));
+    }
+    QCOMPARE(host->scalar(QStringLiteral("SELECT v FROM n WHERE id = 4500")), QStringLiteral("host"));
+}
+
+void TestEngines::gridReadsOnAfterChanges_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected"); // the ids read to the end, as ranges
+    QTest::addColumn<bool>("startsAgain");
+    perEngine("unchanged", [](QTestData &row, Engine) { row << QString() << "1-600" << false; });
+    perEngine("row added among the first", [](QTestData &row, Engine) {
+        row << "INSERT INTO n (id, v) VALUES (0, 'new')"
+            << "0-600" << true;
+    });
+    perEngine("row of the first deleted", [](QTestData &row, Engine) {
+        row << "DELETE FROM n WHERE id = 5"
+            << "1-4,6-600" << true;
+    });
+    perEngine("row of the first changed", [](QTestData &row, Engine) {
+        row << "UPDATE n SET v = 'changed' WHERE id = 7"
+            << "1-600" << true;
+    });
+    perEngine("row added further down", [](QTestData &row, Engine) {
+        row << "INSERT INTO n (id, v) VALUES (1000, 'new')"
+            << "1-600,1000" << false;
+    });
+}
+
+// Rows the host writes between the first rows a grid read and the rest: the grid's rows are
+// always the rows of one reading. PostgreSQL reads the rest in a statement of its own: when
+// the first rows are no longer what that statement gives, the query starts again from the
+// rows as they are now; SQLite reads on in the same statement.
+void TestEngines::gridReadsOnAfterChanges() {
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    QFETCH(bool, startsAgain);
+    DBTEST_SCRATCH(host);
+    const bool pg = isPg(host->engine());
+    makeNumbers(*host, QStringLiteral("n"), 600);
+    db::Database database(kDataBase);
+    adoptInto(database, *host);
+    db::Query q(kDataBase);
+    q.setText(QStringLiteral("SELECT id, v FROM n ORDER BY id"));
+    q.open();
+    q.fetchMore(49);
+    q.moveTo(20);
+    if (!change.isEmpty())
+        host->exec(change);
+    const int count = q.recordCount();
+
+    QList<qint64> want;
+    for (const QString &range : expected.split(QLatin1Char(','))) {
+        const QStringList ends = range.split(QLatin1Char('-'));
+        for (qint64 id = ends.first().toLongLong(); id <= ends.last().toLongLong(); ++id)
+            want << id;
+    }
+    QList<qint64> got;
+    for (int row = 0; row < count; ++row)
+        got << q.valueAt(row, 0).toLongLong();
+    if (pg) {
+        QCOMPARE(got, want);
+        QCOMPARE(q.restarts(), startsAgain ? 1 : 0);
+        if (change.startsWith(QLatin1String("UPDATE")))
+            QCOMPARE(q.valueAt(6, 1).toString(), QStringLiteral("changed"));
+    } else {
+        // One statement read to its end: no row twice, none lost of those it had.
+        QCOMPARE(q.restarts(), 0);
+        QCOMPARE(QSet<qint64>(got.cbegin(), got.cend()).size(), got.size());
+    }
+    QCOMPARE(q.recNo(), 20);
 }
 
 // A unidirectional query holds only its current row and still reads every row once.
@@ -709,8 +814,11 @@ void TestEngines::closeDatasetsClosesEveryQuery() {
     QVERIFY(database.connected());
     b.open();
     QCOMPARE(b.field(0).asString(), QStringLiteral("row 1"));
-    if (isPg(host->engine()))
-        QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")), QStringLiteral("1"));
+    if (isPg(host->engine())) // none of the closed ones; b's first rows need none
+        QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")), QStringLiteral("0"));
+    QCOMPARE(b.recordCount(), 300);
+    if (isPg(host->engine())) // read to its end: gone too
+        QCOMPARE(host->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")), QStringLiteral("0"));
 }
 
 // ------------------------------------------------------------------ functions and dialect

@@ -1,6 +1,7 @@
 // A lookup whose later rows fail while the user scrolls, on both engines: the error is
 // reported once, the grid keeps the rows it has and reads no further, the dialog closes
-// normally and serves the next lookup. Also the modal loop when an exception escapes it.
+// normally and serves the next lookup. Also a grid whose rows the host changes as it is
+// read, and the modal loop when an exception escapes it.
 #include "common/errors.h"
 #include "common/guard.h"
 #include "common/messages.h"
@@ -13,6 +14,7 @@
 #include "tests/support/testdb.h"
 
 #include <QKeyEvent>
+#include <QSet>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -132,6 +134,46 @@ private slots:
         model.close();
         if (engine == db::Engine::PostgreSQL)
             host.exec(QStringLiteral("ROLLBACK"));
+    }
+
+    // The host adds a row that sorts among the first ones while a grid shows them, and the
+    // user scrolls on: the grid ends with every row once, the new one first (on PostgreSQL
+    // outside a transaction the grid starts again from the rows as they are now; SQLite
+    // reads on in its one statement and the grid keeps what it showed).
+    void gridScrolledAfterHostChange_data() { testsupport::addEngineColumn(); }
+    void gridScrolledAfterHostChange() {
+        QFETCH(db::Engine, engine);
+        TestDb &host = prepare(engine);
+        db::Query query(QStringLiteral("Data_Base"));
+        query.setText(QStringLiteral("SELECT n AS codigo FROM lk_many ORDER BY n"));
+        lookup::QueryModel model(&query);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(300, 200);
+        view.show();
+        model.open();
+        QCoreApplication::processEvents();
+        QVERIFY(model.rowCount() < kRows);
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+        host.exec(QStringLiteral("INSERT INTO lk_many (n) VALUES (0)"));
+        for (int i = 0; i < 100 && model.canFetchMore(QModelIndex()); ++i) {
+            view.scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(m_errors.isEmpty());
+        QSet<QString> seen;
+        for (int row = 0; row < model.rowCount(); ++row)
+            seen.insert(model.data(model.index(row, 0)).toString());
+        QCOMPARE(seen.size(), model.rowCount());
+        if (engine == db::Engine::PostgreSQL) {
+            QCOMPARE(model.rowCount(), kRows + 1);
+            QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("0"));
+            QCOMPARE(query.restarts(), 1);
+        } else {
+            QVERIFY(model.rowCount() >= kRows);
+        }
+        host.exec(QStringLiteral("DELETE FROM lk_many WHERE n = 0"));
     }
 
     // The user scrolls a lookup to its end while the dialog's loop runs; a row read on
