@@ -134,10 +134,12 @@ double median(std::vector<double> v) {
 
 // Measures one engine, outside and inside a transaction of the host's connection.
 void measure(db::Engine engine, int rows, int first, int runs) {
+    const QString folder = QDir::temp().filePath(QStringLiteral("mbbench_lookup_sqlite_%1").arg(rows));
+    if (engine == db::Engine::SQLite)
+        QDir().mkpath(folder);
     std::unique_ptr<hostdb::Connection> host = engine == db::Engine::PostgreSQL
                                                    ? hostdb::Connection::openPostgresRaw(bench::serverConninfo())
-                                                   : hostdb::Connection::openSqliteRaw(QDir::temp().filePath(
-                                                         QStringLiteral("mbbench_lookup_sqlite_%1").arg(rows)));
+                                                   : hostdb::Connection::openSqliteRaw(folder);
     ensureTable(*host, engine, rows);
     const char *name = engine == db::Engine::PostgreSQL ? "postgresql" : "sqlite";
     db::Database database(QStringLiteral("Data_Base"));
