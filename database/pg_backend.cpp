@@ -44,6 +44,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <libpq-fe.h>
+#include <optional>
 #include <sys/socket.h>
 #include <vector>
 
@@ -358,6 +359,8 @@ public:
 
     std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &, const QList<Param> &values,
                                     Reading reading) override;
+    std::unique_ptr<Cursor> declareInTransaction(const QByteArray &name, const QByteArray &text,
+                                                 const QList<Param> &values, bool typed);
     void release() override {
         if (!m_conn)
             return;
@@ -438,36 +441,8 @@ public:
             break;
         case faults::Action::Drop: ::shutdown(PQsocket(m_conn), SHUT_RDWR); break;
         }
-        const Codec c = codec();
-        std::vector<QByteArray> texts(values.size());
-        std::vector<const char *> pointers(values.size(), nullptr);
-        std::vector<Oid> types(values.size(), 0);
-        for (int i = 0; i < values.size(); ++i) {
-            const Param &p = values[i];
-            if (typed)
-                types[i] = bindType(p);
-            if (p.isNull())
-                continue;
-            switch (p.type()) {
-            case FieldType::Float: texts[i] = doubleText(p.value().toDouble()).toLatin1(); break;
-            case FieldType::Integer: texts[i] = QByteArray::number(p.value().toLongLong()); break;
-            case FieldType::DateTime: texts[i] = dateTimeText(p.value().toDateTime()).toLatin1(); break;
-            case FieldType::Blob: {
-                size_t len = 0;
-                const QByteArray raw = p.value().toByteArray();
-                unsigned char *escaped = PQescapeByteaConn(
-                    m_conn, reinterpret_cast<const unsigned char *>(raw.constData()), size_t(raw.size()), &len);
-                if (!escaped)
-                    throw resultError(m_conn, nullptr);
-                texts[i] = QByteArray(reinterpret_cast<const char *>(escaped));
-                PQfreemem(escaped);
-                break;
-            }
-            default: texts[i] = c.encode(p.value().toString()); break;
-            }
-            pointers[i] = texts[i].constData();
-        }
-        Result r(PQexecParams(m_conn, sql.constData(), int(values.size()), types.data(), pointers.data(), nullptr,
+        const Bound b = bind(values, typed);
+        Result r(PQexecParams(m_conn, sql.constData(), int(values.size()), b.types.data(), b.pointers.data(), nullptr,
                               nullptr, 0),
                  &PQclear);
         if (!succeeded(r.get()))
@@ -475,7 +450,62 @@ public:
         return r;
     }
 
-    // Closes a cursor at once when the connection allows, else when it next does.
+    // A statement of a series run in one round trip (see callAll).
+    struct Step {
+        QByteArray sql;
+        QList<Param> values = {};
+        bool typed = false;
+        faults::Call kind = faults::Call::Statement;
+    };
+
+    // Runs the statements one after the other as call() does, but sends them together and
+    // waits for the server once (libpq's pipeline mode; each statement still goes alone
+    // through the extended protocol). After a failure the server skips the statements
+    // behind it; the first failure is raised once every result has been read, so the
+    // connection is back out of pipeline mode, as the host expects it, either way. done
+    // tells how many of the statements ran (succeeded), also when it raises.
+    std::vector<Result> callAll(std::vector<Step> steps, std::size_t &done) {
+        done = 0;
+        if (!usable())
+            throw Error::connectionLost();
+        // An injected fault acts where the statement stands: a failing statement of ours is
+        // refused by the server; a bookkeeping command that fails, or a connection that
+        // drops, ends the series there after the statements before it have run.
+        std::size_t cut = steps.size();
+        faults::Action cutAction = faults::Action::None;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const faults::Action a = faults::next(steps[i].kind);
+            if (a == faults::Action::Fail && steps[i].kind == faults::Call::Statement) {
+                steps[i].sql = "DO $mb$BEGIN RAISE EXCEPTION '" + faults::failureText().toLatin1() + "'; END$mb$";
+                steps[i].values.clear();
+            } else if (a != faults::Action::None) {
+                cut = i;
+                cutAction = a;
+                break;
+            }
+        }
+        steps.resize(cut);
+        std::vector<Result> results;
+        std::optional<Error> failure;
+        if (!steps.empty() && !sendAll(steps, results, failure) && !failure)
+            failure = resultError(m_conn, nullptr);
+        while (done < results.size() && succeeded(results[done].get()))
+            ++done;
+        if (failure && !usable()) // the server's last words before the connection closed
+            throw Error::connectionLost();
+        if (failure)
+            throw *failure;
+        if (cutAction == faults::Action::Fail)
+            throw Error(faults::failureText());
+        if (cutAction == faults::Action::Drop) {
+            ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+            call("SELECT 1", {}, false, faults::Call::Savepoint); // libpq now reports the loss
+            throw Error::connectionLost();
+        }
+        return results;
+    }
+
+    // Closes a cursor at once when the connection allows, else when it next does.    // Closes a cursor at once when the connection allows, else when it next does.
     void closeCursor(const QByteArray &name) noexcept {
         m_pendingClose.append(name);
         closePending();
@@ -516,6 +546,88 @@ public:
     PGconn *conn() const { return m_conn; }
 
 private:
+    // Parameter values as libpq takes them (text, or escaped bytes), and their types.
+    struct Bound {
+        std::vector<QByteArray> texts;
+        std::vector<const char *> pointers;
+        std::vector<Oid> types;
+    };
+    Bound bind(const QList<Param> &values, bool typed) const {
+        const Codec c = codec();
+        Bound b;
+        b.texts.resize(values.size());
+        b.pointers.assign(values.size(), nullptr);
+        b.types.assign(values.size(), 0);
+        for (int i = 0; i < values.size(); ++i) {
+            const Param &p = values[i];
+            if (typed)
+                b.types[i] = bindType(p);
+            if (p.isNull())
+                continue;
+            switch (p.type()) {
+            case FieldType::Float: b.texts[i] = doubleText(p.value().toDouble()).toLatin1(); break;
+            case FieldType::Integer: b.texts[i] = QByteArray::number(p.value().toLongLong()); break;
+            case FieldType::DateTime: b.texts[i] = dateTimeText(p.value().toDateTime()).toLatin1(); break;
+            case FieldType::Blob: {
+                size_t len = 0;
+                const QByteArray raw = p.value().toByteArray();
+                unsigned char *escaped = PQescapeByteaConn(
+                    m_conn, reinterpret_cast<const unsigned char *>(raw.constData()), size_t(raw.size()), &len);
+                if (!escaped)
+                    throw resultError(m_conn, nullptr);
+                b.texts[i] = QByteArray(reinterpret_cast<const char *>(escaped));
+                PQfreemem(escaped);
+                break;
+            }
+            default: b.texts[i] = c.encode(p.value().toString()); break;
+            }
+            b.pointers[i] = b.texts[i].constData();
+        }
+        return b;
+    }
+
+    // Sends the steps in pipeline mode and reads every result back, keeping the first
+    // failure; false when the connection itself failed (nothing more can be read).
+    bool sendAll(const std::vector<Step> &steps, std::vector<Result> &results, std::optional<Error> &failure) {
+        if (!PQenterPipelineMode(m_conn))
+            return false;
+        bool sent = true;
+        std::size_t queued = 0;
+        for (const Step &step : steps) {
+            const Bound b = bind(step.values, step.typed);
+            if (!PQsendQueryParams(m_conn, step.sql.constData(), int(step.values.size()), b.types.data(),
+                                   b.pointers.data(), nullptr, nullptr, 0)) {
+                sent = false;
+                break;
+            }
+            ++queued;
+        }
+        if (!PQpipelineSync(m_conn))
+            sent = false;
+        for (std::size_t i = 0; i < queued; ++i) {
+            Result r(PQgetResult(m_conn), &PQclear);
+            if (!r) {
+                sent = false;
+                break;
+            }
+            while (PGresult *extra = PQgetResult(m_conn)) // the end of this statement's results
+                PQclear(extra);
+            const ExecStatusType st = PQresultStatus(r.get());
+            if (st != PGRES_PIPELINE_ABORTED && !succeeded(r.get()) && !failure)
+                failure = resultError(m_conn, r.get());
+            results.push_back(std::move(r));
+        }
+        // The sync's own result, then out of pipeline mode.
+        for (int guard = 0; sent && guard < 16; ++guard) {
+            Result r(PQgetResult(m_conn), &PQclear);
+            if (!r || PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
+                break;
+        }
+        if (!PQexitPipelineMode(m_conn))
+            return false;
+        return sent;
+    }
+
     PGconn *m_conn;
     bool m_borrowed;
     QList<QByteArray> m_pendingClose;
@@ -532,6 +644,19 @@ public:
             return;
         if (m_hold || PQtransactionStatus(m_backend->conn()) != PQTRANS_IDLE)
             m_backend->closeCursor(m_name);
+    }
+
+    // The rows of the first read: a grid's first screen in one batch.
+    static constexpr int kFirstBatch = 128;
+
+    // Takes the first batch, read with the cursor's DECLARE (FETCH of kFirstBatch rows).
+    void takeFirstBatch(Result batch) {
+        m_batch = std::move(batch);
+        m_next = 0;
+        m_fields = resultFields(m_batch.get(), m_backend->codec());
+        m_haveFields = true;
+        m_done = PQntuples(m_batch.get()) < m_batchSize;
+        m_batchSize = qMin(m_batchSize * 4, 4096);
     }
 
     // Reads the next batch from the server (the first one also tells the fields): rows
@@ -588,7 +713,7 @@ private:
     bool m_hold;
     Result m_batch{nullptr, &PQclear};
     int m_next = 0;
-    int m_batchSize = 64;
+    int m_batchSize = kFirstBatch;
     bool m_done = false;
     bool m_haveFields = false;
     QVector<FieldInfo> m_fields;
@@ -638,16 +763,20 @@ public:
     FirstPageCursor(PgBackend *backend, QByteArray text, QList<Param> values, bool typed)
         : m_backend(backend), m_text(std::move(text)), m_values(std::move(values)), m_typed(typed) {}
 
-    // BEGIN, DECLARE, FETCH of the page, COMMIT; on any failure the transaction is rolled
-    // back before the error goes on, so the connection is idle again either way.
+    // BEGIN, DECLARE, FETCH of the page, COMMIT, in one round trip; on any failure the
+    // transaction is rolled back before the error goes on, so the connection is idle again
+    // either way.
     void readPage() {
         const QByteArray name = PgBackend::nextCursorName();
-        m_backend->command("BEGIN", faults::Call::Savepoint);
         try {
-            m_backend->call("DECLARE " + name + " NO SCROLL CURSOR FOR " + m_text, m_values, m_typed,
-                            faults::Call::Statement);
-            m_page = m_backend->command("FETCH FORWARD " + QByteArray::number(kPageRows) + " FROM " + name);
-            m_backend->command("COMMIT", faults::Call::Savepoint);
+            std::size_t done = 0;
+            auto results =
+                m_backend->callAll({{"BEGIN", {}, false, faults::Call::Savepoint},
+                                    {"DECLARE " + name + " NO SCROLL CURSOR FOR " + m_text, m_values, m_typed},
+                                    {"FETCH FORWARD " + QByteArray::number(kPageRows) + " FROM " + name},
+                                    {"COMMIT", {}, false, faults::Call::Savepoint}},
+                                   done);
+            m_page = std::move(results[2]);
         } catch (...) {
             m_page.reset();
             if (m_backend->usable() && PQtransactionStatus(m_backend->conn()) != PQTRANS_IDLE) {
@@ -736,6 +865,37 @@ private:
     std::unique_ptr<Cursor> m_rest;
 };
 
+// A cursor in the host's transaction, under the statement savepoint, with its first batch:
+// SAVEPOINT, DECLARE, FETCH, RELEASE in one round trip. On failure the savepoint, when it
+// was set, is rolled back to, so that only this statement is undone.
+std::unique_ptr<Cursor> PgBackend::declareInTransaction(const QByteArray &name, const QByteArray &text,
+                                                        const QList<Param> &values, bool typed) {
+    std::size_t done = 0;
+    try {
+        auto results = callAll({{kSavepoint, {}, false, faults::Call::Savepoint},
+                                {"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed},
+                                {"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name},
+                                {kRelease, {}, false, faults::Call::Savepoint}},
+                               done);
+        auto cursor = std::make_unique<ServerCursor>(this, name, false);
+        cursor->takeFirstBatch(std::move(results[2]));
+        return cursor;
+    } catch (...) {
+        if (done >= 1 && done < 4 && usable()) {
+            const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+            if (s == PQTRANS_INERROR || s == PQTRANS_INTRANS) {
+                try {
+                    command(kRollbackTo, faults::Call::Savepoint);
+                    command(kRelease, faults::Call::Savepoint);
+                } catch (...) {
+                    // the connection broke meanwhile; the first error is the one to tell
+                }
+            }
+        }
+        throw;
+    }
+}
+
 std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList &, const QList<Param> &values,
                                            Reading reading) {
     if (!m_conn)
@@ -768,6 +928,8 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
                     return cursor;
                 }
                 const QByteArray name = nextCursorName();
+                if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
+                    return declareInTransaction(name, text, values, typed);
                 return guarded([&] {
                     call("DECLARE " + name + (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") +
                              text,
