@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QVector>
-#include <array>
 #include <limits>
 #include <memory>
 
@@ -72,7 +71,8 @@ void unregisterSqliteFunctions(::sqlite3 *handle);
 // The local date-times one cursor has made. Qt makes a local QDateTime by asking the C
 // library for the zone's offset, and glibc looks at the zone file again on every such call
 // when TZ is not set (a system call per value read); the rows of one result repeat few
-// distinct date-times (days at midnight), so a cursor keeps the last ones it made.
+// distinct date-times (days at midnight), so a cursor keeps the ones it made, a few years of
+// days (the slots are made with the first date-time).
 class LocalDateTimes {
 public:
     QDateTime make(QDate date, QTime time);
@@ -82,7 +82,8 @@ private:
         qint64 key = std::numeric_limits<qint64>::min();
         QDateTime value;
     };
-    std::array<Slot, 64> m_slots;
+    static constexpr std::size_t kSlots = 2048;
+    std::unique_ptr<Slot[]> m_slots;
 };
 
 // Date-times travel to and from the engines as text 'YYYY-MM-DD HH:MM:SS' (milliseconds

@@ -102,7 +102,12 @@ bool parsePlainDateTime(const QString &text, QDateTime &out, LocalDateTimes *mad
 // The same local date-time as QDateTime(date, time) makes, made once per slot.
 QDateTime LocalDateTimes::make(QDate date, QTime time) {
     const qint64 key = date.toJulianDay() * 86400000 + time.msecsSinceStartOfDay();
-    Slot &slot = m_slots[qHash(key) % m_slots.size()];
+    if (!m_slots)
+        m_slots = std::make_unique<Slot[]>(kSlots);
+    // Days at midnight take consecutive slots; other times spread by their hash.
+    const std::size_t index =
+        time.msecsSinceStartOfDay() == 0 ? std::size_t(date.toJulianDay()) % kSlots : std::size_t(qHash(key)) % kSlots;
+    Slot &slot = m_slots[index];
     if (slot.key != key) {
         slot.value = QDateTime(date, time);
         slot.key = key;

@@ -3,12 +3,14 @@
 #include "database/backend.h"
 
 #include <QtTest>
+#include <ctime>
 
 class TestDateTimeText : public QObject {
     Q_OBJECT
 private slots:
     void reads_data();
     void reads();
+    void madeOnceAreTheSame();
 };
 
 void TestDateTimeText::reads_data() {
@@ -62,6 +64,47 @@ void TestDateTimeText::reads() {
     QCOMPARE(out.timeSpec(), Qt::LocalTime);
     QCOMPARE(out.date(), expected.date());
     QCOMPARE(out.time(), expected.time());
+
+    // The same through a cursor's made date-times, the first time and again.
+    db::LocalDateTimes made;
+    for (int i = 0; i < 2; ++i) {
+        QDateTime again;
+        QVERIFY(db::parseDateTimeText(text, again, &made));
+        QCOMPARE(again, expected);
+        QCOMPARE(again.timeSpec(), Qt::LocalTime);
+        QCOMPARE(again.time(), expected.time());
+    }
+}
+
+// A cursor's date-times are the ones Qt makes, whatever their order: days that share a slot
+// (2048 days apart), times of day, and days of a zone with daylight-saving changes (a
+// midnight that does not exist in Sao Paulo in 2018), read in turn through one cache.
+void TestDateTimeText::madeOnceAreTheSame() {
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    QStringList texts;
+    for (const QDate d : {QDate(2018, 11, 4), QDate(2018, 11, 4).addDays(2048), QDate(2019, 2, 16), QDate(2024, 2, 29),
+                          QDate(2024, 2, 29).addDays(-2048), QDate(1970, 1, 1)})
+        for (const char *time : {"00:00:00", "00:30:00", "13:45:10.250", "23:59:59"})
+            texts << d.toString(Qt::ISODate) + QLatin1Char(' ') + QLatin1String(time);
+    db::LocalDateTimes made;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < texts.size(); ++i) {
+            const QString &text = texts[(i * 7 + round) % texts.size()];
+            QDateTime fresh, cached;
+            QVERIFY(db::parseDateTimeText(text, fresh));
+            QVERIFY(db::parseDateTimeText(text, cached, &made));
+            QCOMPARE(cached, fresh);
+            QCOMPARE(cached.date(), fresh.date());
+            QCOMPARE(cached.time(), fresh.time());
+            QCOMPARE(cached.offsetFromUtc(), fresh.offsetFromUtc());
+        }
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
 }
 
 QTEST_GUILESS_MAIN(TestDateTimeText)
