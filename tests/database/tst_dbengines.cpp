@@ -496,23 +496,23 @@ void TestEngines::gridReadsOnAfterChanges_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("expected"); // the ids read to the end, as ranges
     QTest::addColumn<bool>("startsAgain");
-    perEngine("unchanged", [](QTestData &row, Engine) { row << QString() << "1-600" << false; });
-    perEngine("row added among the first", [](QTestData &row, Engine) {
-        row << "INSERT INTO n (id, v) VALUES (0, 'new')"
-            << "0-600" << true;
-    });
-    perEngine("row of the first deleted", [](QTestData &row, Engine) {
-        row << "DELETE FROM n WHERE id = 5"
-            << "1-4,6-600" << true;
-    });
-    perEngine("row of the first changed", [](QTestData &row, Engine) {
-        row << "UPDATE n SET v = 'changed' WHERE id = 7"
-            << "1-600" << true;
-    });
-    perEngine("row added further down", [](QTestData &row, Engine) {
-        row << "INSERT INTO n (id, v) VALUES (1000, 'new')"
-            << "1-600,1000" << false;
-    });
+    struct Case {
+        const char *name;
+        const char *change;
+        const char *expected;
+        bool startsAgain;
+    };
+    const Case cases[] = {
+        {"unchanged", "", "1-600", false},
+        {"row added among the first", "INSERT INTO n (id, v) VALUES (0, 'new')", "0-600", true},
+        {"row of the first deleted", "DELETE FROM n WHERE id = 5", "1-4,6-600", true},
+        {"row of the first changed", "UPDATE n SET v = 'changed' WHERE id = 7", "1-600", true},
+        {"row added further down", "INSERT INTO n (id, v) VALUES (1000, 'new')", "1-600,1000", false},
+    };
+    for (const Case &c : cases)
+        perEngine(c.name, [&](QTestData &row, Engine) {
+            row << QString::fromLatin1(c.change) << QString::fromLatin1(c.expected) << c.startsAgain;
+        });
 }
 
 // Rows the host writes between the first rows a grid read and the rest: the grid's rows are
