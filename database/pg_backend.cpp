@@ -811,7 +811,8 @@ public:
         if (m_complete)
             return false;
         readRest();
-        return m_rest->fetch(max, out);
+        // Starting again, the rows as they are now replace at least all that were handed out.
+        return m_rest->fetch(m_restarted ? qMax(max, kPageRows) : max, out);
     }
 
 private:

@@ -272,6 +272,7 @@ void Query::open() {
     m_fields = cursor->fields();
     m_cursor = std::move(cursor);
     m_rows.clear();
+    m_asRead.clear();
     m_rowBase = 0;
     m_current = 0;
     m_exhausted = false;
@@ -307,6 +308,7 @@ void Query::close() {
     m_open = false;
     m_fields.clear();
     m_rows.clear();
+    m_asRead.clear();
     m_rowBase = 0;
     m_current = 0;
     m_exhausted = false;
@@ -341,7 +343,9 @@ int Query::pull(int rows) {
         throw;
     }
     if (restarted) {
-        // The rows read before are not the rows of the result as it is now: they go.
+        // The rows read before are not the rows of the result as it is now: they go, but a
+        // local edit (a row the user checked) goes on with its row where that row comes again.
+        carryEdits(batch);
         m_rows.clear();
         m_rowBase = 0;
         ++m_restarts;
@@ -519,7 +523,28 @@ void Query::setLocalValue(int row, int column, const QVariant &v) {
     const int r = row - m_rowBase;
     if (r < 0 || r >= m_rows.size() || column < 0 || column >= m_fields.size())
         throw Error(QStringLiteral("Linha %1, coluna %2 fora do resultado lido.").arg(row).arg(column));
+    if (!m_unidirectional && !m_asRead.contains(row))
+        m_asRead.insert(row, m_rows[r]);
     m_rows[r][column] = v;
+}
+
+// The rows of a result read again (see pull): each row edited locally gives its edits to the
+// first new row equal to it as it was read; the rest of the edits go with their rows.
+void Query::carryEdits(QVector<QVector<QVariant>> &batch) {
+    QHash<int, QVector<QVariant>> asRead;
+    asRead.swap(m_asRead);
+    for (auto it = asRead.cbegin(); it != asRead.cend(); ++it) {
+        const int r = it.key() - m_rowBase;
+        if (r < 0 || r >= m_rows.size())
+            continue;
+        for (int i = 0; i < batch.size(); ++i) {
+            if (batch[i] == it.value() && !m_asRead.contains(i)) {
+                m_asRead.insert(i, batch[i]);
+                batch[i] = m_rows[r];
+                break;
+            }
+        }
+    }
 }
 
 QVariant selectValue(Query &q) {

@@ -15,6 +15,7 @@
 #include "database/types.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -154,6 +155,7 @@ public:
 private:
     friend class Database;
     void ensureFetched(int row);
+    void carryEdits(QVector<QVector<QVariant>> &batch);
     void detachFromDatabase(); // the database is going away
     void parseParams();
     int pull(int rows); // reads up to rows from the cursor
@@ -165,8 +167,9 @@ private:
     QStringList m_lines;
     QList<Param> m_params;
     QVector<FieldInfo> m_fields;
-    QVector<QVector<QVariant>> m_rows; // fetched rows (only the current one when unidirectional)
-    int m_rowBase = 0;                 // absolute index of m_rows[0]
+    QVector<QVector<QVariant>> m_rows;      // fetched rows (only the current one when unidirectional)
+    QHash<int, QVector<QVariant>> m_asRead; // rows edited locally, as they were read
+    int m_rowBase = 0;                      // absolute index of m_rows[0]
     int m_current = 0;
     bool m_open = false;
     bool m_unidirectional = false;

@@ -533,8 +533,11 @@ void TestEngines::gridReadsOnAfterChanges() {
     q.open();
     q.fetchMore(49);
     q.moveTo(20);
+    q.setLocalValue(10, 1, QStringLiteral("checked")); // id 11, as a grid's check box does
     if (!change.isEmpty())
         host->exec(change);
+    while (!q.eof()) // read on as a report of the grid's rows would
+        q.next();
     const int count = q.recordCount();
 
     QList<qint64> want;
@@ -544,8 +547,13 @@ void TestEngines::gridReadsOnAfterChanges() {
             want << id;
     }
     QList<qint64> got;
-    for (int row = 0; row < count; ++row)
+    QStringList checked;
+    for (int row = 0; row < count; ++row) {
         got << q.valueAt(row, 0).toLongLong();
+        if (q.valueAt(row, 1).toString() == QLatin1String("checked"))
+            checked << q.valueAt(row, 0).toString();
+    }
+    QCOMPARE(checked, QStringList{"11"}); // the user's check went on with its row
     if (pg) {
         QCOMPARE(got, want);
         QCOMPARE(q.restarts(), startsAgain ? 1 : 0);
@@ -556,7 +564,7 @@ void TestEngines::gridReadsOnAfterChanges() {
         QCOMPARE(q.restarts(), 0);
         QCOMPARE(QSet<qint64>(got.cbegin(), got.cend()).size(), got.size());
     }
-    QCOMPARE(q.recNo(), 20);
+    QCOMPARE(q.recNo(), count - 1);
 }
 
 // A unidirectional query holds only its current row and still reads every row once.

@@ -79,8 +79,11 @@ private slots:
         QTest::addColumn<int>("serverAheadSecs");
         QTest::addColumn<bool>("opens");
         QTest::newRow("3 h ahead") << 3 * 3600 << true;
-        QTest::newRow("3 h 1 s ahead") << 3 * 3600 + 1 << false;
-        QTest::newRow("3 h 1 s behind") << -(3 * 3600 + 1) << false;
+        // A minute past the rule, so that the time the window takes to start (seconds on a
+        // slow machine) cannot bring the fixed server clock back within it; the exact edge is
+        // the rule's own test above.
+        QTest::newRow("3 h 1 min ahead") << 3 * 3600 + 60 << false;
+        QTest::newRow("3 h 1 min behind") << -(3 * 3600 + 60) << false;
         QTest::newRow("2 h behind") << -2 * 3600 << true;
     }
     void modalClockRule() {
