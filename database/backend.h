@@ -27,6 +27,8 @@ public:
     // before it came from an earlier reading of the statement that no longer matches the
     // rows as they are (they changed in between) and must be dropped.
     virtual bool restarted() const { return false; }
+    // A later fetch may still start again (restarted()).
+    virtual bool mayRestart() const { return false; }
 };
 
 // What a statement is run for.

@@ -794,6 +794,7 @@ public:
 
     QVector<FieldInfo> fields() const override { return m_fields; }
     bool restarted() const override { return m_restarted; }
+    bool mayRestart() const override { return !m_rest && !m_complete; }
 
     bool fetch(int max, QVector<QVector<QVariant>> &out) override {
         m_restarted = false;

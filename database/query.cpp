@@ -352,6 +352,8 @@ int Query::pull(int rows) {
         m_current = qBound(0, m_current, qMax(0, int(batch.size()) - 1));
         if (batch.isEmpty())
             m_eof = m_bof = true;
+    } else if (!m_asRead.isEmpty() && !m_cursor->mayRestart()) {
+        m_asRead.clear(); // read on without starting again: nothing to carry any more
     }
     if (!more) {
         m_exhausted = true;
@@ -523,28 +525,28 @@ void Query::setLocalValue(int row, int column, const QVariant &v) {
     const int r = row - m_rowBase;
     if (r < 0 || r >= m_rows.size() || column < 0 || column >= m_fields.size())
         throw Error(QStringLiteral("Linha %1, coluna %2 fora do resultado lido.").arg(row).arg(column));
-    if (!m_unidirectional && !m_asRead.contains(row))
-        m_asRead.insert(row, m_rows[r]);
+    if (m_cursor && m_cursor->mayRestart() && !m_asRead.contains(row))
+        m_asRead.insert(row, m_rows[r]); // kept only while the rows may still be read again
     m_rows[r][column] = v;
 }
 
 // The rows of a result read again (see pull): each row edited locally gives its edits to the
 // first new row equal to it as it was read; the rest of the edits go with their rows.
 void Query::carryEdits(QVector<QVector<QVariant>> &batch) {
-    QHash<int, QVector<QVariant>> asRead;
-    asRead.swap(m_asRead);
-    for (auto it = asRead.cbegin(); it != asRead.cend(); ++it) {
+    QVector<bool> taken(batch.size(), false);
+    for (auto it = m_asRead.cbegin(); it != m_asRead.cend(); ++it) {
         const int r = it.key() - m_rowBase;
         if (r < 0 || r >= m_rows.size())
             continue;
         for (int i = 0; i < batch.size(); ++i) {
-            if (batch[i] == it.value() && !m_asRead.contains(i)) {
-                m_asRead.insert(i, batch[i]);
+            if (!taken[i] && batch[i] == it.value()) {
+                taken[i] = true;
                 batch[i] = m_rows[r];
                 break;
             }
         }
     }
+    m_asRead.clear();
 }
 
 QVariant selectValue(Query &q) {
