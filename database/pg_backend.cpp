@@ -125,6 +125,12 @@ Error resultError(PGconn *conn, const PGresult *r) {
     return Error(QString::fromUtf8(message).trimmed(), state ? QString::fromLatin1(state) : QString());
 }
 
+// What an injected failure of a statement of ours sends instead: the server refuses it, as
+// it would refuse a real one (tests only).
+QByteArray failingStatement() {
+    return "DO $mb$BEGIN RAISE EXCEPTION '" + faults::failureText().toLatin1() + "'; END$mb$";
+}
+
 bool succeeded(const PGresult *r) {
     if (!r)
         return false;
@@ -320,8 +326,9 @@ public:
             m_result.reset();
     }
     QVector<FieldInfo> fields() const override { return m_fields; }
-    // The rows not handed out yet (null once all were).
+    // The result (null once all its rows were handed out), and a way past its first rows.
     const PGresult *rows() const { return m_result.get(); }
+    void skip(int count) { m_next = qMin(m_next + count, m_result ? PQntuples(m_result.get()) : 0); }
     bool fetch(int max, QVector<QVector<QVariant>> &out) override {
         if (!m_result)
             return false;
@@ -371,9 +378,11 @@ public:
     }
 
     // How texts and date-times of this connection read now (the host may change its
-    // session's settings between our statements; the server reports each change).
-    Codec codec() const {
+    // session's settings between our statements; the server reports each change); local
+    // date-times come from made when given (a reading cursor's).
+    Codec codec(LocalDateTimes *made = nullptr) const {
         Codec c;
+        c.made = made;
         if (!m_conn)
             return c;
         const char *enc = PQparameterStatus(m_conn, "client_encoding");
@@ -405,18 +414,25 @@ public:
                 command(kRelease, kind);
             return result;
         } catch (...) {
-            if (savepoint && usable()) {
-                const PGTransactionStatusType s = PQtransactionStatus(m_conn);
-                if (s == PQTRANS_INERROR || s == PQTRANS_INTRANS) {
-                    try {
-                        command(kRollbackTo, kind);
-                        command(kRelease, kind);
-                    } catch (...) {
-                        // the connection broke meanwhile; the first error is the one to tell
-                    }
-                }
-            }
+            if (savepoint)
+                undoSavepoint(kind);
             throw;
+        }
+    }
+
+    // After a failure under the statement savepoint: back to it and rid of it, so that only
+    // the failed work is undone and the host's transaction goes on.
+    void undoSavepoint(faults::Call kind) noexcept {
+        if (!usable())
+            return;
+        const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+        if (s != PQTRANS_INERROR && s != PQTRANS_INTRANS)
+            return;
+        try {
+            command(kRollbackTo, kind);
+            command(kRelease, kind);
+        } catch (...) {
+            // the connection broke meanwhile; the first error is the one to tell
         }
     }
 
@@ -436,7 +452,7 @@ public:
         case faults::Action::Fail:
             if (kind != faults::Call::Statement)
                 throw Error(faults::failureText());
-            sql = "DO $mb$BEGIN RAISE EXCEPTION '" + faults::failureText().toLatin1() + "'; END$mb$";
+            sql = failingStatement();
             values.clear();
             break;
         case faults::Action::Drop: ::shutdown(PQsocket(m_conn), SHUT_RDWR); break;
@@ -476,7 +492,7 @@ public:
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const faults::Action a = faults::next(steps[i].kind);
             if (a == faults::Action::Fail && steps[i].kind == faults::Call::Statement) {
-                steps[i].sql = "DO $mb$BEGIN RAISE EXCEPTION '" + faults::failureText().toLatin1() + "'; END$mb$";
+                steps[i].sql = failingStatement();
                 steps[i].values.clear();
             } else if (a != faults::Action::None) {
                 cut = i;
@@ -682,8 +698,7 @@ public:
     void skipBatch() { m_next = m_batch ? PQntuples(m_batch.get()) : 0; }
 
     bool fetch(int max, QVector<QVector<QVariant>> &out) override {
-        Codec codec = m_backend->codec();
-        codec.made = &m_dates;
+        const Codec codec = m_backend->codec(&m_dates);
         int got = 0;
         while (got < max) {
             const int available = m_batch ? PQntuples(m_batch.get()) - m_next : 0;
@@ -803,9 +818,7 @@ public:
         const int total = m_page ? PQntuples(m_page.get()) : 0;
         if (m_next < total) {
             const int count = qMin(max, total - m_next);
-            Codec codec = m_backend->codec();
-            codec.made = &m_dates;
-            appendRows(m_page.get(), m_next, count, m_fields, codec, out);
+            appendRows(m_page.get(), m_next, count, m_fields, m_backend->codec(&m_dates), out);
             m_next += count;
             return m_next < total || !m_complete;
         }
@@ -818,6 +831,9 @@ public:
 
 private:
     // Runs the statement again behind a cursor that stays and lines it up after the page.
+    // The first rows of the second reading are the page's rows (in any order of ties).
+    bool samePage(const PGresult *again) const { return rowSet(again, kPageRows) == rowSet(m_page.get(), kPageRows); }
+
     void readRest() {
         const bool hold = PQtransactionStatus(m_backend->conn()) == PQTRANS_IDLE;
         const QByteArray name = PgBackend::nextCursorName();
@@ -830,7 +846,7 @@ private:
                 c->fetchBatch(kPageRows);
                 return c;
             });
-            if (rowSet(cursor->batch(), kPageRows) == rowSet(m_page.get(), kPageRows))
+            if (samePage(cursor->batch()))
                 cursor->skipBatch();
             else
                 m_restarted = true;
@@ -843,12 +859,10 @@ private:
                 return std::make_unique<ResultCursor>(
                     m_backend->call(m_text, m_values, m_typed, faults::Call::Statement), m_backend->codec());
             });
-            if (rowSet(whole->rows(), kPageRows) == rowSet(m_page.get(), kPageRows)) {
-                QVector<QVector<QVariant>> skipped;
-                whole->fetch(PQntuples(m_page.get()), skipped);
-            } else {
+            if (samePage(whole->rows()))
+                whole->skip(PQntuples(m_page.get()));
+            else
                 m_restarted = true;
-            }
             m_rest = std::move(whole);
         }
         m_page.reset();
@@ -883,17 +897,8 @@ std::unique_ptr<Cursor> PgBackend::declareInTransaction(const QByteArray &name, 
         cursor->takeFirstBatch(std::move(results[2]));
         return cursor;
     } catch (...) {
-        if (done >= 1 && done < 4 && usable()) {
-            const PGTransactionStatusType s = PQtransactionStatus(m_conn);
-            if (s == PQTRANS_INERROR || s == PQTRANS_INTRANS) {
-                try {
-                    command(kRollbackTo, faults::Call::Savepoint);
-                    command(kRelease, faults::Call::Savepoint);
-                } catch (...) {
-                    // the connection broke meanwhile; the first error is the one to tell
-                }
-            }
-        }
+        if (done >= 1 && done < 4) // the savepoint was set and not yet released
+            undoSavepoint(faults::Call::Savepoint);
         throw;
     }
 }
