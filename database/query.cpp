@@ -308,6 +308,7 @@ void Query::close() {
     m_open = false;
     m_fields.clear();
     m_rows.clear();
+    m_batch = {};
     m_asRead.clear();
     m_rowBase = 0;
     m_current = 0;
@@ -332,7 +333,10 @@ void Query::requireOpen() const {
 int Query::pull(int rows) {
     if (!m_cursor || m_exhausted || rows <= 0)
         return 0;
-    QVector<QVector<QVariant>> batch;
+    // One list serves every read: reading a row at a time (next() on a query read as it
+    // goes) then allocates no list per row.
+    QVector<QVector<QVariant>> &batch = m_batch;
+    batch.clear();
     bool more = false;
     bool restarted = false;
     try {
@@ -359,15 +363,19 @@ int Query::pull(int rows) {
         m_exhausted = true;
         m_cursor.reset();
     }
-    if (batch.isEmpty())
+    const int got = int(batch.size());
+    if (got == 0)
         return 0;
     if (m_unidirectional) {
-        m_rowBase += m_rows.size() + batch.size() - 1;
-        m_rows = {batch.last()};
+        m_rowBase += m_rows.size() + got - 1;
+        m_rows.resize(1);
+        m_rows[0] = std::move(batch.last());
     } else {
-        m_rows += batch;
+        for (QVector<QVariant> &row : batch)
+            m_rows.append(std::move(row));
     }
-    return batch.size();
+    batch.clear();
+    return got;
 }
 
 void Query::ensureFetched(int row) {

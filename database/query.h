@@ -169,6 +169,7 @@ private:
     QVector<FieldInfo> m_fields;
     QVector<QVector<QVariant>> m_rows;      // fetched rows (only the current one when unidirectional)
     QHash<int, QVector<QVariant>> m_asRead; // rows edited locally, as they were read
+    QVector<QVector<QVariant>> m_batch;     // rows of the last read, kept for its allocation
     int m_rowBase = 0;                      // absolute index of m_rows[0]
     int m_current = 0;
     bool m_open = false;

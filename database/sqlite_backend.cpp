@@ -275,7 +275,7 @@ public:
             QVector<QVariant> row(m_fields.size());
             for (int i = 0; i < m_fields.size(); ++i)
                 row[i] = columnValue(m_st, i, m_fields[i].type, m_dates);
-            out.append(row);
+            out.append(std::move(row));
             ++got;
             m_rc = sqlite3_step(m_st);
         }
