@@ -521,7 +521,7 @@ public:
         return results;
     }
 
-    // Closes a cursor at once when the connection allows, else when it next does.    // Closes a cursor at once when the connection allows, else when it next does.
+    // Closes a cursor at once when the connection allows, else when it next does.
     void closeCursor(const QByteArray &name) noexcept {
         m_pendingClose.append(name);
         closePending();
@@ -666,30 +666,15 @@ public:
     static constexpr int kFirstBatch = 128;
 
     // Takes the first batch, read with the cursor's DECLARE (FETCH of kFirstBatch rows).
-    void takeFirstBatch(Result batch) {
-        m_batch = std::move(batch);
-        m_next = 0;
-        m_fields = resultFields(m_batch.get(), m_backend->codec());
-        m_haveFields = true;
-        m_done = PQntuples(m_batch.get()) < m_batchSize;
-        m_batchSize = qMin(m_batchSize * 4, 4096);
-    }
+    void takeFirstBatch(Result batch) { takeBatch(std::move(batch), growBatch()); }
 
-    // Reads the next batch from the server (the first one also tells the fields): rows
-    // rows, or a batch growing from one read to the next.
+    // Reads the next batch from the server: rows rows, or a batch growing from one read to
+    // the next.
     void fetchBatch(int rows = 0) {
-        const int want = rows > 0 ? rows : m_batchSize;
-        if (rows <= 0)
-            m_batchSize = qMin(m_batchSize * 4, 4096);
-        m_batch = m_backend->guarded(
+        const int want = rows > 0 ? rows : growBatch();
+        Result batch = m_backend->guarded(
             [&] { return m_backend->command("FETCH FORWARD " + QByteArray::number(want) + " FROM " + m_name); });
-        m_next = 0;
-        if (!m_haveFields) {
-            m_fields = resultFields(m_batch.get(), m_backend->codec());
-            m_haveFields = true;
-        }
-        if (PQntuples(m_batch.get()) < want)
-            m_done = true;
+        takeBatch(std::move(batch), want);
     }
 
     QVector<FieldInfo> fields() const override { return m_fields; }
@@ -723,6 +708,26 @@ public:
     }
 
 private:
+    // The size of the next batch read by default; each one is larger, up to 4096 rows.
+    int growBatch() {
+        const int size = m_batchSize;
+        m_batchSize = qMin(m_batchSize * 4, 4096);
+        return size;
+    }
+
+    // Makes batch, read for want rows, the rows to hand out next (the first one also tells
+    // the fields; fewer rows than wanted are the last ones).
+    void takeBatch(Result batch, int want) {
+        m_batch = std::move(batch);
+        m_next = 0;
+        if (!m_haveFields) {
+            m_fields = resultFields(m_batch.get(), m_backend->codec());
+            m_haveFields = true;
+        }
+        if (PQntuples(m_batch.get()) < want)
+            m_done = true;
+    }
+
     PgBackend *m_backend;
     QByteArray m_name;
     bool m_hold;

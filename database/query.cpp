@@ -374,7 +374,6 @@ int Query::pull(int rows) {
         for (QVector<QVariant> &row : batch)
             m_rows.append(std::move(row));
     }
-    batch.clear();
     return got;
 }
 
