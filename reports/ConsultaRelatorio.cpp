@@ -214,7 +214,7 @@ bool prepararObjetosCusto(const QStringList &linhas) {
     return algum;
 }
 
-// Binds the fifteen parameters of the report statement (the query holds that statement):
+// Binds the sixteen parameters of the report statement (the query holds that statement):
 // codes as whole numbers, dates to the second with empty ones open-ended, flags as S/N.
 void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool restringeObjetosCusto) {
     query.param(QStringLiteral("empresa")).setFloat(codigoFiltro(filtros.empresa));
@@ -243,6 +243,7 @@ void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool 
     query.param(QStringLiteral("conta")).setFloat(codigoFiltro(filtros.conta));
     query.param(QStringLiteral("demonstrativo")).setString(sn(filtros.demonstrativo));
     query.param(QStringLiteral("SOMENTE_ATIVA")).setInteger(filtros.somenteAtiva ? 1 : 0);
+    query.param(QStringLiteral("quebra_objeto_custo")).setString(sn(filtros.quebrarObjetoCusto));
 }
 
 // The column table above as names and types of a worksheet.

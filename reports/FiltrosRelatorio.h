@@ -25,6 +25,9 @@ struct FiltrosRelatorio {
     bool demonstrativo = false;
     bool somenteAtiva = false; // bank accounts: active ones only
     QStringList objetosCusto;  // lines of the cost-object list as typed (may hold blanks)
+    // The report breaks by cost object: the lines of a ledger account come by cost object,
+    // then date; without the break, by date.
+    bool quebrarObjetoCusto = false;
 };
 
 } // namespace reports

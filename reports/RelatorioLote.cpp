@@ -180,7 +180,7 @@ void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool re
     report.loadLayout(recursoLayout(o.layout));
     report.setPipeline(&linhas);
     OpcoesImpressao opcoes;
-    opcoes.quebrarObjetoCusto = !o.filtros.objetosCusto.isEmpty();
+    opcoes.quebrarObjetoCusto = o.filtros.quebrarObjetoCusto;
     report.onBeforePrint(
         [&] { prepararLayout(report, o.layout, cabecalho, opcoes, [] { return GetLogotipoEmpresa(); }); });
     ligarSaldos(report, o.layout);
@@ -270,6 +270,7 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
                     return QStringLiteral("objetos_custo: \"%1\" não é um código").arg(codigo.trimmed());
                 f.objetosCusto << codigo.trimmed();
             }
+            f.quebrarObjetoCusto = !f.objetosCusto.isEmpty();
         } else if (nome == QLatin1String("csv"))
             o.csv = valor;
         else if (nome == QLatin1String("xlsx"))

@@ -507,6 +507,7 @@ reports::FiltrosRelatorio TF_RResumoEmpenhoBancario::filtros() const {
     f.conta = NumEdit3->Value() != 0 ? Seq_Conta_Corrente->Value() : 0;
     f.demonstrativo = CheckBox1->isChecked();
     f.somenteAtiva = cbContasAtivas->isChecked();
+    f.quebrarObjetoCusto = ckbxObjetoCusto->isChecked();
     // A list nobody sees does not filter: unchecking the box lifts the restriction.
     if (ckbxObjetoCusto->isChecked() && !MemoObjetoCusto->toPlainText().isEmpty())
         f.objetosCusto = MemoObjetoCusto->toPlainText().split(QLatin1Char('\n'));

@@ -2,7 +2,9 @@
 -- periods, payable titles of value 0 or none, cost rows without value, two equal cost rows,
 -- half-cent shares, codes with no row behind them, surcharges and discounts without
 -- accounting account or whose account maps to no ledger account, NULL origins and
--- descriptions, empty texts, several titles on one movement, texts with quotes and commas.
+-- descriptions, empty texts, several titles on one movement, texts with quotes and commas,
+-- a partial reversal, a reversal whose payment row is gone, shares that must add up to the
+-- cent (thirds, a negative gross value).
 -- A 300-character accented description with line breaks is bound by the test (movement 200).
 
 -- Cost object 0 lets a list of cost objects take in the movements without one.
@@ -53,7 +55,13 @@ INSERT INTO korva_fin.movimento_bancario
 (240, 2, 1, 10, 9, 'Q', 'CH-000789', NULL, '2026-11-08 10:00:00', 95.00, NULL, NULL, NULL),
 (250, 1, 1, 6, 5, 'B', 'TRF-0250', 'Para a filial', '2026-11-09 10:00:00', 150.00, NULL, 12, NULL),
 (260, 1, 1, 9, 11, 'B', 'PRV-0260', 'Previsão da filial', '2026-11-10 10:00:00', 999.99, 101, 12, NULL),
-(261, 1, 1, 1, 1, 'B', 'DEP-0261', 'Depósito sem valor', '2026-11-11 10:00:00', 0.00, 101, 12, NULL);
+(261, 1, 1, 1, 1, 'B', 'DEP-0261', 'Depósito sem valor', '2026-11-11 10:00:00', 0.00, 101, 12, NULL),
+(280, 1, 1, 4, 3, 'P', 'NF-9022', NULL, '2026-12-02 10:00:00', 300.00, NULL, NULL, NULL),
+(281, 1, 1, 8, 10, 'E', 'NF-9022', 'Estorno parcial', '2026-12-03 10:00:00', 100.00, NULL, NULL, NULL),
+(282, 1, 1, 4, 3, 'P', 'NF-9023', NULL, '2026-12-04 10:00:00', 50.00, NULL, NULL, NULL),
+(283, 1, 1, 8, 10, 'E', 'NF-9023', 'Estorno de pagamento apagado', '2026-12-05 10:00:00', 50.00, NULL, NULL, NULL),
+(284, 1, 1, 4, 3, 'P', 'NF-9024', NULL, '2026-12-07 10:00:00', 100.00, NULL, NULL, NULL),
+(285, 1, 1, 4, 3, 'P', 'NF-9025', NULL, '2026-12-08 10:00:00', 100.00, NULL, NULL, NULL);
 
 INSERT INTO korva_fin.titulo_pagar
   (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo, valor, observacao, data_emissao, data_vencimento) VALUES
@@ -70,7 +78,11 @@ INSERT INTO korva_fin.titulo_pagar
 (30, 1, 4, 'NF-9018', 90.00, 'Dois custos sem valor', NULL, NULL),
 (31, 1, 4, 'NF-9019', 100.00, 'Custos cobrem o título', NULL, NULL),
 (32, 1, 4, 'NF-9020', 0.00, 'Nenhum custo com valor', NULL, NULL),
-(33, 1, 4, 'NF-9021', 0.00, 'Um custo com valor', NULL, NULL);
+(33, 1, 4, 'NF-9021', 0.00, 'Um custo com valor', NULL, NULL),
+(34, 1, 2, 'NF-9022', 300.00, 'Estorno parcial', NULL, NULL),
+(35, 1, 2, 'NF-9023', 50.00, 'Pagamento apagado', NULL, NULL),
+(36, 1, 2, 'NF-9024', 90.00, 'Cem em terços', NULL, NULL),
+(37, 1, 2, 'NF-9025', 200.00, 'Bruto negativo', NULL, NULL);
 
 INSERT INTO korva_fin.custo_titulo_pagar
   (sequencial_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, codigo_objeto_custo, valor) VALUES
@@ -99,7 +111,13 @@ INSERT INTO korva_fin.custo_titulo_pagar
 (42, 32, 202, 2, NULL),
 (43, 32, 201, 1, NULL),
 (44, 33, 201, 1, NULL),
-(45, 33, 203, 3, 10.00);
+(45, 33, 203, 3, 10.00),
+(46, 34, 207, 1, 300.00),
+(47, 36, 201, 1, 30.00),
+(48, 36, 201, 2, 30.00),
+(49, 36, 201, 3, 30.00),
+(50, 37, 202, 1, 100.00),
+(51, 37, 202, 2, 100.00);
 
 INSERT INTO korva_fin.pagamento_titulo
   (sequencial_pagamento_titulo, sequencial_movimento_bancario, sequencial_titulo_pagar, data_pagamento,
@@ -118,17 +136,25 @@ INSERT INTO korva_fin.pagamento_titulo
 (30, 271, 30, NULL, 45.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 45.00),
 (31, 272, 31, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00),
 (32, 273, 32, NULL, 20.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 20.00),
-(33, 275, 33, NULL, 30.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 30.00);
+(33, 275, 33, NULL, 30.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 30.00),
+(34, 280, 34, NULL, 300.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 300.00),
+(35, 284, 36, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00),
+(36, 285, 37, NULL, 200.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 200.00),
+(37, 285, 37, NULL, -100.01, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, -100.01);
 
 INSERT INTO korva_fin.estorno_pagamento
   (id_estorno_pagamento, id_movimento_estornado, id_movimento_gerado, data_estorno, motivo) VALUES
 (10, 211, 219, '2026-11-02 10:00:00', 'Título sem valor'),
-(11, 270, 274, '2026-11-28 10:00:00', 'Custo sem valor');
+(11, 270, 274, '2026-11-28 10:00:00', 'Custo sem valor'),
+(12, 280, 281, '2026-12-03 10:00:00', 'Estorno parcial'),
+(13, 282, 283, '2026-12-05 10:00:00', 'Pagamento apagado');
 
 INSERT INTO korva_fin.estorno_pagamento_titulo
   (id_estorno_pagamento_titulo, id_estorno_pagamento, sequencial_titulo_pagar, valor_bruto) VALUES
 (10, 10, 21, 80.00),
-(11, 11, 29, 1000.00);
+(11, 11, 29, 1000.00),
+(12, 12, 34, 100.00),
+(13, 13, 35, 50.00);
 
 INSERT INTO korva_fin.titulo_receber
   (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo, valor, codigo_empenho, data_emissao, data_vencimento) VALUES

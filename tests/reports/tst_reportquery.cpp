@@ -58,9 +58,11 @@ QDateTime dia(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min, s));
 }
 
-// October and November 2026, every origin, base date after the period.
+// October and November 2026, every origin, base date after the period, broken by cost object
+// (the order of the lines of a ledger account: cost object, then date).
 FiltrosRelatorio filtrosPadrao() {
     FiltrosRelatorio f;
+    f.quebrarObjetoCusto = true;
     f.dataInicial = dia(2026, 10, 1);
     f.dataFinal = dia(2026, 11, 30);
     f.dataBase = dia(2026, 12, 31);
@@ -267,7 +269,7 @@ private slots:
     }
     void cleanup() { m_database.reset(); }
 
-    // Every dialect's statement takes the fifteen parameters, and the binding gives each a
+    // Every dialect's statement takes the sixteen parameters, and the binding gives each a
     // value of its type.
     void parametros_data() { testsupport::addEngineColumn(); }
     void parametros() {
@@ -275,7 +277,7 @@ private slots:
         // clang-format off
         const QStringList esperados{"EMPRESA", "GRUPO", "EMPENHO", "DATA_INICIAL", "DATA_FINAL", "DATA_BASE",
                                     "CODIGO_OBJETO_CUSTO", "BANCARIO", "TRANSFERENCIA", "PAGAR", "RECEBER", "ESTORNO",
-                                    "CONTA", "DEMONSTRATIVO", "SOMENTE_ATIVA"};
+                                    "CONTA", "DEMONSTRATIVO", "SOMENTE_ATIVA", "QUEBRA_OBJETO_CUSTO"};
         // clang-format on
         auto nomes = [](const QString &sql) {
             QStringList n;
@@ -311,6 +313,7 @@ private slots:
         QCOMPARE(q.param("SOMENTE_ATIVA").value().toInt(), 1);
         QCOMPARE(q.param("pagar").value().toString(), QStringLiteral("N"));
         QCOMPARE(q.param("bancario").value().toString(), QStringLiteral("S"));
+        QCOMPARE(q.param("quebra_objeto_custo").value().toString(), QStringLiteral("S"));
         QVERIFY(q.param("codigo_objeto_custo").isNull());
         f.objetosCusto = QStringList{"", " 15 ", "12"};
         reports::vincularParametros(q, f, true);
@@ -422,11 +425,40 @@ private slots:
             caso("estorno com custo sem valor", apenas("E", dia(2026, 11, 24), dia(2026, 11, 28)),
                  {"270 P 1 2 201 2 400.00", "274 E 1 2 201 2 400.00", "270 P 1 2 207 1 600.00",
                   "274 E 1 2 207 1 600.00"});
-            // Half cents: 100.01 in thirds (33.337 each); 0.07 x 1/14 and 0.07 x 13/14 are
-            // exactly 0.005 and 0.065, rounded away from zero.
+            // The lines of a title row add up to its value to the cent: 100.01 in thirds
+            // (33.337 each) gives its two spare cents to the lowest keys; 0.07 x 1/14 and
+            // 0.07 x 13/14 are exactly 0.005 and 0.065, one spare cent, the tie to the lower
+            // key. 100.00 in thirds; a negative gross value of -100.01 over two halves mirrors
+            // the positive one, beside a gross value of 200.00 on the same movement.
             caso("meio centavo", apenas("P", dia(2026, 10, 27), dia(2026, 10, 28)),
-                 {"215 P 1 2 203 1 0.07", "214 P 1 2 207 1 33.34", "215 P 1 2 207 1 0.01", "214 P 1 2 207 2 33.34",
-                  "214 P 1 2 207 3 33.34"});
+                 {"215 P 1 2 203 1 0.06", "214 P 1 2 207 1 33.34", "215 P 1 2 207 1 0.01", "214 P 1 2 207 2 33.34",
+                  "214 P 1 2 207 3 33.33"});
+            caso("cem em terços", apenas("P", dia(2026, 12, 7), dia(2026, 12, 7)),
+                 {"284 P 1 2 201 1 33.34", "284 P 1 2 201 2 33.33", "284 P 1 2 201 3 33.33"});
+            caso("bruto negativo", apenas("P", dia(2026, 12, 8), dia(2026, 12, 8)),
+                 {"285 P 1 2 202 1 100.00", "285 P 1 2 202 1 -50.01", "285 P 1 2 202 2 100.00",
+                  "285 P 1 2 202 2 -50.00"});
+            // The demo's payment of 100.01 over two equal cost rows: 50.01 + 50.00.
+            caso("pagamento em metades", apenas("P", dia(2026, 10, 16), dia(2026, 10, 16)),
+                 {"23 P 1 2 207 1 50.01", "23 P 1 2 207 3 50.00"});
+            // A payment reversed in full is listed once, beside the reversal's own movement,
+            // whether the payments are in the report or not (the demo's movements 25 and 26).
+            auto conta207 = [](FiltrosRelatorio f) {
+                f.empenho = 207;
+                return f;
+            };
+            caso("estorno integral", conta207(apenas("PE", dia(2026, 11, 13), dia(2026, 11, 16))),
+                 {"25 P 1 2 207 5 500.00", "26 E 1 2 207 5 500.00"});
+            caso("estorno integral sem pagamentos", conta207(apenas("E", dia(2026, 11, 13), dia(2026, 11, 16))),
+                 {"25 P 1 2 207 5 500.00", "26 E 1 2 207 5 500.00"});
+            caso("pagamento estornado sem estornos", conta207(apenas("P", dia(2026, 11, 13), dia(2026, 11, 16))),
+                 {"25 P 1 2 207 5 500.00"});
+            // A partial reversal differs from the payment and stays; a reversal whose payment
+            // row is gone is still listed once, from the reversal.
+            caso("estorno parcial", apenas("PE", dia(2026, 12, 2), dia(2026, 12, 3)),
+                 {"280 P 1 2 207 1 100.00", "280 P 1 2 207 1 300.00", "281 E 1 2 207 1 100.00"});
+            caso("estorno de pagamento apagado", apenas("PE", dia(2026, 12, 4), dia(2026, 12, 5)),
+                 {"282 P 1 - - 0 50.00", "283 E 1 - - 0 50.00"});
             // The title's company, the surcharge under its mapped ledger account with the
             // movement's cost object; a surcharge or discount without accounting account, or
             // whose account maps to no ledger account (none, or one that does not exist), is
@@ -503,6 +535,44 @@ private slots:
         const QList<QStringList> linhas = executar(filtros);
         QCOMPARE(assinaturas(linhas), esperado);
         verificarInvariantes(linhas);
+    }
+
+    // The lines of a ledger account: by date when the report does not break by cost object,
+    // by cost object and then date when it does (the demo's ledger account 101 holds both
+    // orders' differences), on both engines.
+    void ordemDasLinhas_data() { testsupport::addEngineColumn(); }
+    void ordemDasLinhas() {
+        QFETCH(db::Engine, engine);
+        usar(engine);
+        for (const bool quebra : {false, true}) {
+            FiltrosRelatorio f = filtrosPadrao();
+            f.quebrarObjetoCusto = quebra;
+            const QList<QStringList> linhas = executar(f);
+            verificarInvariantes(linhas);
+            QStringList datas101;
+            QSet<QString> objetosVistos; // cost objects already closed in this ledger account
+            for (int i = 0; i < linhas.size(); ++i) {
+                const QStringList &r = linhas[i];
+                if (r[cEmpenho] == "101")
+                    datas101 << r[cData];
+                if (i == 0 || linhas[i - 1][cGrupo] != r[cGrupo] || linhas[i - 1][cEmpenho] != r[cEmpenho]) {
+                    objetosVistos.clear();
+                    continue;
+                }
+                const QStringList &p = linhas[i - 1];
+                const QString onde = QStringLiteral("%1 / %2").arg(p.join('|'), r.join('|'));
+                if (quebra && p[cObjeto] != r[cObjeto]) {
+                    // each cost object's lines stand together
+                    objetosVistos.insert(p[cObjeto]);
+                    QVERIFY2(!objetosVistos.contains(r[cObjeto]), qPrintable(onde));
+                } else {
+                    QVERIFY2(p[cData] <= r[cData], qPrintable(onde));
+                }
+            }
+            QStringList ordenadas = datas101;
+            ordenadas.sort();
+            QCOMPARE(datas101 == ordenadas, !quebra);
+        }
     }
 
     // The texts of a line: the history with the complement (line feeds as blanks, carriage
@@ -625,7 +695,7 @@ private slots:
             engines.append({"postgresql", db::Engine::PostgreSQL});
         for (const auto &[nome, engine] : engines) {
             QTest::newRow(nome + ": 12, branco, 15")
-                << engine << QStringList{"12", "", "15"} << QStringList{"12", "15"} << 19 << "2155.19";
+                << engine << QStringList{"12", "", "15"} << QStringList{"12", "15"} << 17 << "2075.19";
             QTest::newRow(nome + ": branco, 12")
                 << engine << QStringList{"", "12"} << QStringList{"12"} << 9 << "1841.44";
             QTest::newRow(nome + ": 0") << engine << QStringList{"0"} << QStringList{"0"} << -1 << QString();
@@ -751,7 +821,7 @@ private slots:
                 visitar(v.toObject().value("Plan").toObject());
         }
         qInfo().noquote() << leituras.join(QLatin1Char('\n'));
-        QVERIFY(leituras.size() >= 16);
+        QVERIFY(leituras.size() >= 13); // the payments and reversals read them once
         static const QRegularExpression pelaData(QStringLiteral("movimento_bancario_data_ix|\\(data >="));
         static const QRegularExpression pelaChave(
             QStringLiteral("INTEGER PRIMARY KEY \\(rowid=\\?\\)|\\(sequencial_movimento_bancario = "));

@@ -22,7 +22,27 @@
 --     row's part of the sum of its rows' values, rows without a value taking nothing; when
 --     that sum is 0, or no row has a value, the whole value goes to the row of the lowest
 --     key among those with a value, or among all of them when none has one.
+-- The shares are then made whole cents that add up to the title row's gross value spread
+-- (its exact sum rounded once to the cent): each share's magnitude cut down to the cent, the
+-- cents left over given one each to the shares that lost the largest fractions, ties to the
+-- lowest cost-row key, and the sign put back. Rounding each share on its own let the lines of
+-- one payment differ from the payment by a cent or more (100.01 over two equal rows printed
+-- 50.01 + 50.01). Every line stays within a cent of its exact share; the shares are counted
+-- to 1e-6 of a cent. The rule is written once, for the payments and both movements of a
+-- reversal.
 -- A row that takes nothing gives a zero amount, which the report leaves out.
+--
+-- The sources are joined with UNION ALL, so that two equal cost rows of one title stay two
+-- amounts; but a line is one line whichever sources list it. A reversal names the payment's
+-- movement as its reversed movement, so the payment's line came out twice (pagamentos and
+-- Estornos) beside the reversal's own: a reversed movement's line that is the same as a
+-- payment's line (same movement, title, cost row and amount) is left out, one for each such
+-- payment line, as the original UNION merged them. A partial reversal's line differs in
+-- amount and stays.
+--
+-- Without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger account
+-- follow the date, the cost object after it (nothing on the page shows the cost object, and
+-- an order by it looked shuffled); with it, the cost object comes before the date.
 --
 -- Surcharges and discounts are outer-joined to their accounting account and its ledger
 -- account: one without an accounting account, or whose account maps to no ledger account,
@@ -83,93 +103,72 @@ SELECT G.codigo_grupo_empenho,
            AND H.gera_movimento_contrapartida = 0
            AND M.id_movimento_contrapartida IS NULL
         UNION ALL
-        -- Estornos (movimento estornado)
-        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
-               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
-               C.codigo_empenho,
-               ROUND(P.valor_bruto *
-                     CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN 1
-                          WHEN NVL(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN (((C.valor*100) / T.valor)/100)
-                          WHEN NVL(T.valor, 0) <> 0
-                           AND C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
-                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NULL)
-                          THEN GREATEST((((T.valor - NVL((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                                          WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0))
-                                          *100) / T.valor)/100, 0)
-                          WHEN NVL(T.valor, 0) <> 0 THEN 0
-                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN NVL(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                                   WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                          WHEN C.sequencial_custo_titulo_pagar =
-                               NVL((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
-                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                       AND C2.valor IS NOT NULL),
-                                   (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
-                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN 1
-                          ELSE 0 END, 2) valor,
-               C.codigo_objeto_custo
-          FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo P, korva_fin.titulo_pagar T,
-               korva_fin.movimento_bancario M, korva_fin.especie_movimento E,
-               korva_fin.custo_titulo_pagar C, korva_mat.fornecedor F
-         WHERE P.id_estorno_pagamento = ep.id_estorno_pagamento
-           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-           AND M.sequencial_movimento_bancario = ep.id_movimento_estornado
-           AND E.codigo_especie_movimento = M.codigo_especie_movimento
-           AND C.sequencial_titulo_pagar (+) = T.sequencial_titulo_pagar
-           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
-           AND M.data <= :data_base
-           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
-           AND :estorno = 'S'
-           AND M.valor > 0
-        UNION ALL
-        -- Estornos (movimento gerado)
-        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
-               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
-               C.codigo_empenho,
-               ROUND(P.valor_bruto *
-                     CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN 1
-                          WHEN NVL(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN (((C.valor*100) / T.valor)/100)
-                          WHEN NVL(T.valor, 0) <> 0
-                           AND C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
-                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NULL)
-                          THEN GREATEST((((T.valor - NVL((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                                          WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0))
-                                          *100) / T.valor)/100, 0)
-                          WHEN NVL(T.valor, 0) <> 0 THEN 0
-                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN NVL(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                                   WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                          WHEN C.sequencial_custo_titulo_pagar =
-                               NVL((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
-                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                       AND C2.valor IS NOT NULL),
-                                   (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
-                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN 1
-                          ELSE 0 END, 2) valor,
-               C.codigo_objeto_custo
-          FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo P, korva_fin.titulo_pagar T,
-               korva_fin.movimento_bancario M, korva_fin.especie_movimento E,
-               korva_fin.custo_titulo_pagar C, korva_mat.fornecedor F
-         WHERE P.id_estorno_pagamento = ep.id_estorno_pagamento
-           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-           AND M.sequencial_movimento_bancario = ep.id_movimento_gerado
-           AND E.codigo_especie_movimento = M.codigo_especie_movimento
-           AND C.sequencial_titulo_pagar (+) = T.sequencial_titulo_pagar
-           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
-           AND M.data <= :data_base
-           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
-           AND :estorno = 'S'
-           AND M.valor > 0
+        -- pagamentos e Estornos: every title row of a payment (pagamentos) and of a reversal
+        -- (Estornos: its reversed movement and its generated movement), spread over the
+        -- title's cost rows (see above); the reversed movement's line that repeats a
+        -- payment's own line is left out
+        SELECT origem, sequencial_movimento_bancario, sequencial_conta_corrente, descricao, tipo, codigo_empresa,
+               codigo_especie_movimento, documento, data, codigo_empenho, centavos / 100 valor, codigo_objeto_custo
+          FROM (SELECT Q.*,
+                       COUNT(CASE WHEN fonte = 5 THEN 1 END)
+                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, chave2, centavos) pagamentos,
+                       ROW_NUMBER()
+                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, chave2, centavos, fonte ORDER BY chave1) repeticao
+                  FROM (SELECT R.*,
+                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
+                                                         <= ROUND(SUM(exato) OVER (PARTITION BY fonte, chave1))
+                                                            - SUM(piso) OVER (PARTITION BY fonte, chave1)
+                                                    THEN 1 ELSE 0 END) centavos
+                          FROM (SELECT S.*, FLOOR(exato) piso
+                                  FROM (SELECT L.*,
+                                               ROUND(ABS(bruto) * 100 *
+                                                   CASE WHEN chave2 IS NULL THEN 1
+                                                        WHEN NVL(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN (((custo*100) / valor_titulo)/100)
+                                                        WHEN NVL(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
+                                                        THEN GREATEST((((valor_titulo - NVL(soma_custos, 0))*100) / valor_titulo)/100, 0)
+                                                        WHEN NVL(valor_titulo, 0) <> 0 THEN 0
+                                                        WHEN soma_custos <> 0 THEN NVL(custo, 0) / soma_custos
+                                                        WHEN chave2 = NVL(primeiro_com_valor, primeiro) THEN 1
+                                                        ELSE 0 END, 6) exato,
+                                               CASE WHEN bruto < 0 THEN -1 ELSE 1 END sinal
+                                          FROM (SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+                                                       decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
+                                                       E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+                                                       C.codigo_empenho, C.codigo_objeto_custo,
+                                                       X.fonte, X.chave1, C.sequencial_custo_titulo_pagar chave2,
+                                                       T.sequencial_titulo_pagar titulo, X.bruto, T.valor valor_titulo, C.valor custo,
+                                                       SUM(C.valor) OVER (PARTITION BY X.fonte, X.chave1) soma_custos,
+                                                       MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END)
+                                                           OVER (PARTITION BY X.fonte, X.chave1) primeiro_sem_valor,
+                                                       MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END)
+                                                           OVER (PARTITION BY X.fonte, X.chave1) primeiro_com_valor,
+                                                       MIN(C.sequencial_custo_titulo_pagar) OVER (PARTITION BY X.fonte, X.chave1) primeiro
+                                                  FROM (SELECT 5 fonte, P.sequencial_pagamento_titulo chave1, P.sequencial_movimento_bancario movimento,
+                                                               P.sequencial_titulo_pagar titulo, P.valor_bruto bruto
+                                                          FROM korva_fin.pagamento_titulo P
+                                                         WHERE :pagar = 'S'
+                                                        UNION ALL
+                                                        SELECT 2, p.id_estorno_pagamento_titulo, ep.id_movimento_estornado, p.sequencial_titulo_pagar, p.valor_bruto
+                                                          FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo p
+                                                         WHERE p.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                           AND :estorno = 'S'
+                                                        UNION ALL
+                                                        SELECT 3, p.id_estorno_pagamento_titulo, ep.id_movimento_gerado, p.sequencial_titulo_pagar, p.valor_bruto
+                                                          FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo p
+                                                         WHERE p.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                           AND :estorno = 'S') X,
+                                                       korva_fin.movimento_bancario M, korva_fin.especie_movimento E, korva_fin.titulo_pagar T,
+                                                       korva_fin.custo_titulo_pagar C, korva_mat.fornecedor F
+                                                 WHERE M.sequencial_movimento_bancario = X.movimento
+                                                   AND E.codigo_especie_movimento = M.codigo_especie_movimento
+                                                   AND T.sequencial_titulo_pagar = X.titulo
+                                                   AND C.sequencial_titulo_pagar (+) = T.sequencial_titulo_pagar
+                                                   AND F.codigo_fornecedor (+) = T.codigo_fornecedor
+                                                   AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+                                                   AND M.data <= :data_base
+                                                   AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+                                                   AND M.valor > 0) L) S) R) Q)
+         WHERE fonte <> 2 OR repeticao > pagamentos
         UNION ALL
         -- transferência
         SELECT 'T' origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
@@ -191,48 +190,6 @@ SELECT G.codigo_grupo_empenho,
                             WHERE Q.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
            AND (H.transferencia = 1 OR H.transferencia_automatica = 1 OR H.gera_movimento_contrapartida = 1
                 OR M.id_movimento_contrapartida IS NOT NULL)
-        UNION ALL
-        -- pagamentos
-        SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
-               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
-               C.codigo_empenho,
-               ROUND(P.valor_bruto *
-                     CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN 1
-                          WHEN NVL(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN (((C.valor*100) / T.valor)/100)
-                          WHEN NVL(T.valor, 0) <> 0
-                           AND C.sequencial_custo_titulo_pagar =
-                               (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
-                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                   AND C2.valor IS NULL)
-                          THEN GREATEST((((T.valor - NVL((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                                          WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0))
-                                          *100) / T.valor)/100, 0)
-                          WHEN NVL(T.valor, 0) <> 0 THEN 0
-                          WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                          THEN NVL(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2
-                                                   WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                          WHEN C.sequencial_custo_titulo_pagar =
-                               NVL((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
-                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                       AND C2.valor IS NOT NULL),
-                                   (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2
-                                     WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN 1
-                          ELSE 0 END, 2) valor,
-               C.codigo_objeto_custo
-          FROM korva_fin.pagamento_titulo P, korva_fin.titulo_pagar T, korva_fin.movimento_bancario M,
-               korva_fin.especie_movimento E, korva_fin.custo_titulo_pagar C, korva_mat.fornecedor F
-         WHERE M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
-           AND T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-           AND E.codigo_especie_movimento = M.codigo_especie_movimento
-           AND C.sequencial_titulo_pagar (+) = T.sequencial_titulo_pagar
-           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
-           AND M.data <= :data_base
-           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
-           AND :pagar = 'S'
-           AND M.valor > 0
         UNION ALL
         -- pagamentos com acrescimo 1
         SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
@@ -475,8 +432,9 @@ SELECT G.codigo_grupo_empenho,
    AND (:codigo_objeto_custo IS NULL
         OR nvl(Mov.codigo_objeto_custo,0) IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1))
    AND (((:demonstrativo <> 'S') and (Mov.tipo <> 'M')) or (:demonstrativo = 'S'))
- ORDER BY G.codigo_grupo_empenho, E.codigo_empenho, Mov.codigo_objeto_custo, Mov.data,
-          Mov.codigo_especie_movimento, Mov.sequencial_movimento_bancario, Mov.documento
+ ORDER BY G.codigo_grupo_empenho, E.codigo_empenho, decode(:quebra_objeto_custo,'S',Mov.codigo_objeto_custo),
+          Mov.data, Mov.codigo_objeto_custo, Mov.codigo_especie_movimento, Mov.sequencial_movimento_bancario,
+          Mov.documento
 
 -- @name RResumoEmpenhoBancario.Q_ObjetoCusto
 SELECT O.CODIGO_OBJETO_CUSTO, O.DESCRICAO

@@ -8,16 +8,30 @@
 --   - amounts are REAL: every rounding goes through korva_round (decimal, half away from
 --     zero) and the amount columns are cast to REAL so that their type never depends on the
 --     first row;
---   - the gross value of a payable title is spread as valor_bruto * C.valor / T.valor,
---     rounded once; a cost row without a value takes valor_bruto * (T.valor - the sum of
---     the rows' values) / T.valor, that difference rounded to cents so that a sum of REALs
---     leaves no crumb of a cent behind; a title of value 0 (or none) spreads by the sum of its
---     cost rows, or gives everything to the cost row of the lowest key when that sum is 0 too
---     (the rule in full in the canonical statement); SQLite would give NULL for the division
---     by zero and lose the line;
+--   - the gross value of a payable title row (a payment's or a reversal's) is spread over the
+--     title's cost rows: each row's exact share is valor_bruto * C.valor / T.valor; a cost row
+--     without a value takes valor_bruto * (T.valor - the sum of the rows' values) / T.valor,
+--     that difference rounded to cents so that a sum of REALs leaves no crumb of a cent
+--     behind; a title of value 0 (or none) spreads by the sum of its cost rows, or gives
+--     everything to the cost row of the lowest key when that sum is 0 too (the rule in full
+--     in the canonical statement); SQLite would give NULL for the division by zero and lose
+--     the line. The shares become whole cents that add up to the title row's value rounded
+--     once: each share's cents cut down (its magnitude, the sign put back after), and the
+--     cents left over go to the shares that lost the largest fractions, ties to the lowest
+--     cost-row key. The exact shares are counted to 1e-6 of a cent, so that a REAL's last
+--     bits decide no tie. This is written once, for the payments and both movements of a
+--     reversal;
 --   - a surcharge or discount whose accounting account is missing or maps to no ledger
 --     account stays, without ledger account (LEFT JOIN; see the canonical statement);
---   - the sources are joined with UNION ALL: two equal lines are two amounts, never one;
+--   - the sources are joined with UNION ALL: two equal lines are two amounts, never one, but
+--     a line is one line whichever sources list it: the line of a reversed movement that is
+--     the same as a payment's own line (same movement, title, cost row and amount) is that
+--     line, listed once, as a UNION would merge them. Each payment line takes up one such
+--     reversal line; two equal cost rows, or two payment rows of one title in one movement,
+--     stay two lines;
+--   - without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger
+--     account follow the date, the cost object coming after it; with it, the cost object
+--     comes first;
 --   - ascending order puts nulls last (NULLS LAST); the last keys (source, detail row) only
 --     settle the order of lines the report's keys leave tied, so that both engines print
 --     them alike;
@@ -82,71 +96,73 @@ SELECT G.codigo_grupo_empenho,
            AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_indefinido CI
                             WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
         UNION ALL
-        -- Estornos (movimento estornado)
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
-               C.codigo_empenho AS codigo_empenho,
-               korva_round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
-                                WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
-                                WHEN COALESCE(T.valor, 0) <> 0
-                                 AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
-                                 AND korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor > 0
-                                THEN P.valor_bruto * korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor
-                                WHEN COALESCE(T.valor, 0) <> 0 THEN 0
-                                WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                                THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                                WHEN C.sequencial_custo_titulo_pagar =
-                                     COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
-                                              (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
-                                ELSE 0 END, 2) AS valor,
-               C.codigo_objeto_custo AS codigo_objeto_custo,
-               2 AS fonte, P.id_estorno_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
-          FROM korva_fin.estorno_pagamento ep
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = ep.id_movimento_estornado
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-          LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-         WHERE M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :estorno = 'S'
-        UNION ALL
-        -- Estornos (movimento gerado)
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
-               C.codigo_empenho AS codigo_empenho,
-               korva_round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
-                                WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
-                                WHEN COALESCE(T.valor, 0) <> 0
-                                 AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
-                                 AND korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor > 0
-                                THEN P.valor_bruto * korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor
-                                WHEN COALESCE(T.valor, 0) <> 0 THEN 0
-                                WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                                THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                                WHEN C.sequencial_custo_titulo_pagar =
-                                     COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
-                                              (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
-                                ELSE 0 END, 2) AS valor,
-               C.codigo_objeto_custo AS codigo_objeto_custo,
-               3 AS fonte, P.id_estorno_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
-          FROM korva_fin.estorno_pagamento ep
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = ep.id_movimento_gerado
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-          LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-         WHERE M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :estorno = 'S'
+        -- pagamentos e Estornos: the lines of every title row of a payment (pagamentos) and of
+        -- a reversal (Estornos: its reversed and its generated movement), each spread over
+        -- the title's cost rows in whole cents that add up to the row's value (see above);
+        -- the reversed movement's line that repeats a payment's own line is left out
+        SELECT origem, sequencial_movimento_bancario, sequencial_conta_corrente, descricao, tipo, codigo_empresa,
+               codigo_especie_movimento, documento, data, codigo_empenho,
+               centavos / 100.0 AS valor,
+               codigo_objeto_custo, fonte, chave1, chave2
+          FROM (SELECT Q.*,
+                       COUNT(CASE WHEN fonte = 5 THEN 1 END)
+                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, chave2, centavos) AS pagamentos,
+                       ROW_NUMBER()
+                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, chave2, centavos, fonte ORDER BY chave1) AS repeticao
+                  FROM (SELECT R.*,
+                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
+                                                         <= korva_round(SUM(exato) OVER (PARTITION BY fonte, chave1), 0)
+                                                            - SUM(piso) OVER (PARTITION BY fonte, chave1)
+                                                    THEN 1 ELSE 0 END) AS centavos
+                          FROM (SELECT S.*, CAST(exato AS INTEGER) - (exato < CAST(exato AS INTEGER)) AS piso
+                                  FROM (SELECT L.*,
+                                               korva_round(abs(bruto) * 100 *
+                                                   CASE WHEN chave2 IS NULL THEN 1
+                                                        WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
+                                                        WHEN COALESCE(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
+                                                         AND korva_round(valor_titulo - COALESCE(soma_custos, 0), 2) / valor_titulo > 0
+                                                        THEN korva_round(valor_titulo - COALESCE(soma_custos, 0), 2) / valor_titulo
+                                                        WHEN COALESCE(valor_titulo, 0) <> 0 THEN 0
+                                                        WHEN soma_custos <> 0 THEN COALESCE(custo, 0) / soma_custos
+                                                        WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
+                                                        ELSE 0 END, 6) AS exato,
+                                               CASE WHEN bruto < 0 THEN -1 ELSE 1 END AS sinal
+                                          FROM (SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+                                                       CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
+                                                       E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
+                                                       C.codigo_empenho AS codigo_empenho,
+                                                       C.codigo_objeto_custo AS codigo_objeto_custo,
+                                                       X.fonte, X.chave1, C.sequencial_custo_titulo_pagar AS chave2,
+                                                       T.sequencial_titulo_pagar AS titulo, X.bruto, T.valor AS valor_titulo, C.valor AS custo,
+                                                       SUM(C.valor) OVER custos AS soma_custos,
+                                                       MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
+                                                       MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
+                                                       MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
+                                                  FROM (SELECT 5 AS fonte, P.sequencial_pagamento_titulo AS chave1, P.sequencial_movimento_bancario AS movimento,
+                                                               P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto
+                                                          FROM korva_fin.pagamento_titulo P
+                                                         WHERE :pagar = 'S'
+                                                        UNION ALL
+                                                        SELECT 2, P.id_estorno_pagamento_titulo, ep.id_movimento_estornado, P.sequencial_titulo_pagar, P.valor_bruto
+                                                          FROM korva_fin.estorno_pagamento ep
+                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                         WHERE :estorno = 'S'
+                                                        UNION ALL
+                                                        SELECT 3, P.id_estorno_pagamento_titulo, ep.id_movimento_gerado, P.sequencial_titulo_pagar, P.valor_bruto
+                                                          FROM korva_fin.estorno_pagamento ep
+                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                         WHERE :estorno = 'S') X
+                                                  JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = X.movimento
+                                                  JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
+                                                  JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
+                                                  LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                                  LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
+                                                 WHERE M.valor > 0
+                                                   AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
+                                                   AND M.data <= :data_base
+                                                   AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
+                                                WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) R) Q) Linhas
+         WHERE fonte <> 2 OR repeticao > pagamentos
         UNION ALL
         -- transferência
         SELECT 'T' AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
@@ -171,38 +187,6 @@ SELECT G.codigo_grupo_empenho,
                             WHERE P.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
            AND NOT EXISTS (SELECT 1 FROM korva_fin.movimento_cheque_pre Q
                             WHERE Q.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-        UNION ALL
-        -- pagamentos
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
-               C.codigo_empenho AS codigo_empenho,
-               korva_round(CASE WHEN C.sequencial_custo_titulo_pagar IS NULL THEN P.valor_bruto
-                                WHEN COALESCE(T.valor, 0) <> 0 AND C.valor IS NOT NULL THEN P.valor_bruto * C.valor / T.valor
-                                WHEN COALESCE(T.valor, 0) <> 0
-                                 AND C.sequencial_custo_titulo_pagar = (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NULL)
-                                 AND korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor > 0
-                                THEN P.valor_bruto * korva_round(T.valor - COALESCE((SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar), 0), 2) / T.valor
-                                WHEN COALESCE(T.valor, 0) <> 0 THEN 0
-                                WHEN (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar) <> 0
-                                THEN P.valor_bruto * COALESCE(C.valor, 0) / (SELECT SUM(C2.valor) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)
-                                WHEN C.sequencial_custo_titulo_pagar =
-                                     COALESCE((SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar AND C2.valor IS NOT NULL),
-                                              (SELECT MIN(C2.sequencial_custo_titulo_pagar) FROM korva_fin.custo_titulo_pagar C2 WHERE C2.sequencial_titulo_pagar = T.sequencial_titulo_pagar)) THEN P.valor_bruto
-                                ELSE 0 END, 2) AS valor,
-               C.codigo_objeto_custo AS codigo_objeto_custo,
-               5 AS fonte, P.sequencial_pagamento_titulo AS chave1, C.sequencial_custo_titulo_pagar AS chave2
-          FROM korva_fin.pagamento_titulo P
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-          LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-         WHERE M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :pagar = 'S'
         UNION ALL
         -- pagamentos com acrescimo 1
         SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
@@ -458,8 +442,9 @@ SELECT G.codigo_grupo_empenho,
    AND (:codigo_objeto_custo IS NULL
         OR COALESCE(Mov.codigo_objeto_custo, 0) IN (SELECT numero FROM temp.clausula_in WHERE chave = 1))
    AND (((:demonstrativo <> 'S') AND (Mov.tipo <> 'M')) OR (:demonstrativo = 'S'))
- ORDER BY G.codigo_grupo_empenho NULLS LAST, E.codigo_empenho NULLS LAST, Mov.codigo_objeto_custo NULLS LAST,
-          Mov.data NULLS LAST, Mov.codigo_especie_movimento NULLS LAST, Mov.sequencial_movimento_bancario NULLS LAST,
+ ORDER BY G.codigo_grupo_empenho NULLS LAST, E.codigo_empenho NULLS LAST,
+          CASE WHEN :quebra_objeto_custo = 'S' THEN Mov.codigo_objeto_custo END NULLS LAST,
+          Mov.data NULLS LAST, Mov.codigo_objeto_custo NULLS LAST, Mov.codigo_especie_movimento NULLS LAST, Mov.sequencial_movimento_bancario NULLS LAST,
           NULLIF(Mov.documento, '') NULLS LAST,
           Mov.fonte, Mov.chave1 NULLS LAST, Mov.chave2 NULLS LAST
 
