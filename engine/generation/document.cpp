@@ -474,6 +474,20 @@ void Document::paintPage(int index, QPainter &painter) const {
             }
             const QString text = textOf(p, index);
             const QRectF r = R(p.rect);
+            if (p.late != LateText::None && r.width() > 0) {
+                // A page number is only known now: one longer than its box (a count of six
+                // digits) is drawn smaller rather than past the box's edge.
+                const double w = painter.fontMetrics().horizontalAdvance(text);
+                if (w > r.width()) {
+                    QFont smaller = painter.font();
+                    if (smaller.pointSizeF() > 0)
+                        smaller.setPointSizeF(smaller.pointSizeF() * r.width() / w);
+                    else
+                        smaller.setPixelSize(qMax(1, int(smaller.pixelSize() * r.width() / w)));
+                    painter.setFont(smaller);
+                    textFont = -1; // the next text sets its own font again
+                }
+            }
             if (HAlign(p.align) == HAlign::Left && plainLine(text)) {
                 // Where the rectangle form puts a left-aligned line, without laying the text out
                 // as a paragraph: its baseline is the top, truncated to the 1/64 of a unit that

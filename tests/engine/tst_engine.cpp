@@ -143,6 +143,7 @@ private slots:
     void sampleReportPdf();
     void figuresAreNeverCut_data();
     void figuresAreNeverCut();
+    void pageNumberStaysInItsBox();
     void valueFormatterAgrees();
 };
 
@@ -802,6 +803,41 @@ void TestEngine::figuresAreNeverCut() {
     else
         QVERIFY2(qAbs((w.xMin + w.xMax) / 2 - (left + width / 2)) < 0.5,
                  qPrintable(QStringLiteral("centre %1").arg((w.xMin + w.xMax) / 2)));
+}
+
+// A page number known only when the page is painted keeps inside its box: right-aligned, it
+// ends at the box's edge; longer than the box (a count of many digits), it is drawn smaller
+// rather than running past it.
+void TestEngine::pageNumberStaysInItsBox() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString pdf = tmp.filePath(QStringLiteral("pagina.pdf"));
+    Report r;
+    r.loadLayoutData(layout(QString(), QStringLiteral(R"J(
+        {"type": "detail", "height": 6, "items": [{"type": "dbText", "field": "V", "width": 20}]},
+        {"type": "footer", "height": 6, "items": [
+          {"type": "systemVariable", "variable": "pageNofM", "left": 40, "width": 30, "align": "right"},
+          {"type": "systemVariable", "variable": "pageNofM", "left": 100, "width": 10, "align": "right"}]})J")));
+    rpt::MemoryPipeline pipe({"V"});
+    pipe.addRow({1});
+    r.setPipeline(&pipe);
+    r.setDeviceType(rpt::DeviceType::PdfFile);
+    r.setFileName(pdf);
+    QVERIFY(r.print());
+    const QList<Word> words = pdfWords(pdf);
+    const double pt = 72.0 / 25.4;
+    for (const auto &[left, width] : {std::pair{40.0, 30.0}, std::pair{100.0, 10.0}}) {
+        const double from = (10 + left) * pt, to = (10 + left + width) * pt; // default margin 10 mm
+        QStringList inside;
+        double xMax = 0;
+        for (const Word &w : words)
+            if (w.xMin >= from - 0.5 && w.xMax <= to + 0.5) {
+                inside << w.text;
+                xMax = qMax(xMax, w.xMax);
+            }
+        QCOMPARE(inside, (QStringList{"Página", "1", "de", "1"}));
+        QVERIFY2(qAbs(xMax - to) < 0.5, qPrintable(QStringLiteral("right edge %1, box %2").arg(xMax).arg(to)));
+    }
 }
 
 // The formatter of generation gives what formatValue gives, for every kind of number,

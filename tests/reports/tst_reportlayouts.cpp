@@ -89,6 +89,33 @@ QString textoCorrido(const QString &pdf) {
     return t;
 }
 
+// Every word of every page of a PDF, with its left and right edge in millimetres from the
+// paper's left edge and the width of its page.
+struct Extensao {
+    QString texto;
+    int pagina; // 1-based
+    double xMinMm, xMaxMm, larguraPaginaMm;
+};
+QList<Extensao> extensoes(const QString &pdf) {
+    static const QRegularExpression re(QStringLiteral(
+        "<page width=\"([\\d.]+)\"|<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    constexpr double mm = 25.4 / 72.0;
+    QList<Extensao> out;
+    int pagina = 0;
+    double largura = 0;
+    auto it = re.globalMatch(textoPdf(pdf, true));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            ++pagina;
+            largura = m.captured(1).toDouble() * mm;
+            continue;
+        }
+        out << Extensao{m.captured(4), pagina, m.captured(2).toDouble() * mm, m.captured(3).toDouble() * mm, largura};
+    }
+    return out;
+}
+
 int ocorrencias(const QString &text, const QString &what) {
     int n = 0;
     for (int i = text.indexOf(what); i >= 0; i = text.indexOf(what, i + 1))
@@ -310,6 +337,66 @@ private slots:
         QVERIFY(other->ppReport2->item(QStringLiteral("ppImage2"))->image().isNull());
         t.connection().exec(QStringLiteral("UPDATE korva_fis.empresa SET logotipo = $1 WHERE codigo_empresa = 1"),
                             {hostdb::demoLogo(1)});
+        QVERIFY(amb.errors.isEmpty());
+    }
+
+    // A report of over a hundred pages in each layout keeps every text inside the printable
+    // area (left margin 8 mm, right margin 6.35 mm) on every page: the page count of three
+    // digits, the largest amount in parentheses, a bank account name longer than its line.
+    void textsStayOnThePaper_data() {
+        QTest::addColumn<bool>("paisagem");
+        QTest::newRow("portrait") << false;
+        QTest::newRow("landscape") << true;
+    }
+    void textsStayOnThePaper() {
+        QFETCH_GLOBAL(db::Engine, engine);
+        QFETCH(bool, paisagem);
+        TestDb &t = db();
+        const bool lite = engine == db::Engine::SQLite;
+        const QString data =
+            lite ? QStringLiteral("'2026-11-10 10:00:00'") : QStringLiteral("CAST('2026-11-10 10:00:00' AS timestamp)");
+        t.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                           "INSERT INTO korva_fin.movimento_bancario (sequencial_movimento_bancario, "
+                           "sequencial_conta_corrente, codigo_empresa, codigo_especie_movimento, codigo_historico, "
+                           "origem, documento, complemento, data, valor, codigo_empenho, codigo_objeto_custo) "
+                           "SELECT 1000 + i, 1, 1, 1 + i % 2, 1, 'B', 'DOC-' || i, 'Lançamento de volume ' || i, %1, "
+                           "i * 1.01, CASE WHEN i % 3 = 0 THEN 201 ELSE 101 END, 1 FROM n")
+                .arg(data));
+        t.exec(QStringLiteral("INSERT INTO korva_fin.movimento_bancario (sequencial_movimento_bancario, "
+                              "sequencial_conta_corrente, codigo_empresa, codigo_especie_movimento, codigo_historico, "
+                              "origem, documento, complemento, data, valor, codigo_empenho, codigo_objeto_custo) "
+                              "VALUES (999, 1, 1, 1, 1, 'B', 'DOC-MAX', 'O maior valor', %1, 9999999999999.99, 101, 1)")
+                   .arg(data));
+        t.exec(QStringLiteral("UPDATE korva_fin.conta_corrente SET nome = '%1' WHERE sequencial_conta_corrente = 1")
+                   .arg(QStringLiteral("Conta ") + QString(54, QLatin1Char('M'))));
+        const auto desfaz = qScopeGuard([&] {
+            t.exec(
+                QStringLiteral("DELETE FROM korva_fin.movimento_bancario WHERE sequencial_movimento_bancario >= 999"));
+            t.exec(QStringLiteral("UPDATE korva_fin.conta_corrente SET nome = 'Conta Movimento' "
+                                  "WHERE sequencial_conta_corrente = 1"));
+        });
+        Window w = abrirJanela();
+        w->ckbQuebraCContabil->setChecked(!paisagem);
+        sair(w->NumEdit3, QStringLiteral("1000"));
+        const QString pdf =
+            imprimir(w.get(), paisagem ? QStringLiteral("long_landscape") : QStringLiteral("long_portrait"));
+        const QList<Extensao> ws = extensoes(pdf);
+        QVERIFY(!ws.isEmpty());
+        const int paginas = ws.last().pagina;
+        QVERIFY2(paginas >= 100, qPrintable(QString::number(paginas)));
+        int fora = 0;
+        for (const Extensao &e : ws) {
+            if (e.xMinMm >= 8 - 0.2 && e.xMaxMm <= e.larguraPaginaMm - 6.35 + 0.2)
+                continue;
+            if (++fora <= 5)
+                qWarning("page %d: \"%s\" from %.2f to %.2f mm (page %.1f mm)", e.pagina, qPrintable(e.texto), e.xMinMm,
+                         e.xMaxMm, e.larguraPaginaMm);
+        }
+        QCOMPARE(fora, 0);
+        // The last page says which it is, whole.
+        QVERIFY(textoCorrido(pdf).contains(QStringLiteral("Página %1 de %1").arg(paginas)));
+        QVERIFY(textoCorrido(pdf).contains(QStringLiteral("9,999,999,999,999.99")));
         QVERIFY(amb.errors.isEmpty());
     }
 
