@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <sqlite3.h>
 
 using reports::FiltrosRelatorio;
 using testsupport::TestDb;
@@ -774,65 +775,120 @@ private slots:
         QCOMPARE(csvDepois, csvAntes);
     }
 
-    // With a month chosen out of two years of movements, no source reads the whole movement
-    // table: each reaches it through the index of the date or by its key from a row that an
-    // index found. SQLite plans without statistics, as a host's file usually has none.
+    // The plan of the statement over two years of movements, by its shape (SQLite plans
+    // without statistics, as a host's file usually has none):
+    //   - SQLite reads the movement table in one place, by one of two ways chosen from the
+    //     bound dates: through the index of the date for a short period, in stored order for
+    //     a long one (through the index every movement of a long period was a page read of
+    //     its own, once per source); every other table is reached through an index from the
+    //     period's movements, never read whole. Run, a one-day period steps through no table
+    //     whole and an open period through the movements once.
+    //   - PostgreSQL reads the movement table once for all sources, through the date's index
+    //     for a month, and runs no subplan per row (a correlated SUM or MIN over the cost rows,
+    //     an OR that no anti-join can take).
     void plano_data() { testsupport::addEngineColumn(); }
     void plano() {
         QFETCH(db::Engine, engine);
         const bool lite = engine == db::Engine::SQLite;
         m_database.reset();
         auto volume = TestDb::create(engine, true);
-        hostdb::generateVolume(volume->connection(), 20000, 7);
+        const int movimentos = 20000;
+        hostdb::generateVolume(volume->connection(), movimentos, 7);
         if (!lite)
             volume->exec("ANALYZE");
         m_database = volume->adoptInto();
         const auto release = qScopeGuard([&] { m_database.reset(); });
-        db::Query q;
         const QString sql = db::Dialect(engine).statement(reports::nomeConsultaRelatorio());
+        FiltrosRelatorio mes = filtrosPadrao();
+        mes.dataInicial = dia(2026, 11, 1);
+        db::Query q;
         q.setText((lite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN (FORMAT JSON) ")) + sql);
-        FiltrosRelatorio f = filtrosPadrao();
-        f.dataInicial = dia(2026, 11, 1);
-        reports::vincularParametros(q, f, false);
+        reports::vincularParametros(q, mes, false);
         q.open();
         QStringList plano;
         for (; !q.eof(); q.next())
             plano << q.field(q.fieldCount() - 1).asString();
         q.close();
-        QStringList leituras; // how each source reads the movements
         if (lite) {
-            static const QRegularExpression movimento(QStringLiteral("^\\s*(SCAN|SEARCH) M\\b.*$"));
-            for (const QString &linha : plano)
-                if (movimento.match(linha).hasMatch())
-                    leituras << linha.trimmed();
-        } else {
-            const QJsonArray raiz = QJsonDocument::fromJson(plano.join(QLatin1Char('\n')).toUtf8()).array();
-            std::function<void(const QJsonObject &)> visitar = [&](const QJsonObject &no) {
-                if (no.value("Relation Name").toString() == QLatin1String("movimento_bancario")) {
-                    QString cond = no.value("Index Cond").toString();
-                    if (cond.isEmpty())
-                        cond = no.value("Recheck Cond").toString();
-                    leituras << no.value("Node Type").toString() + " " + no.value("Index Name").toString() + " " + cond;
+            // Whole reads only of the period's movements (MB in stored order, M the period),
+            // of the sources' own intermediate sets and of constant rows.
+            static const QRegularExpression inteira(QStringLiteral("^\\s*SCAN (\\S+)"));
+            static const QRegularExpression permitida(
+                QStringLiteral("^(MB|M|Mov|K|L|Q|Linhas|Extensao|CONSTANT|\\(subquery-\\d+\\))$"));
+            int porData = 0, emOrdem = 0;
+            for (const QString &linha : plano) {
+                const auto m = inteira.match(linha);
+                if (m.hasMatch())
+                    QVERIFY2(permitida.match(m.captured(1)).hasMatch(), qPrintable(linha));
+                if (linha.contains(QLatin1String("SEARCH MB USING INDEX movimento_bancario_data_ix")))
+                    ++porData;
+                if (linha.trimmed() == QLatin1String("SCAN MB"))
+                    ++emOrdem;
+                QVERIFY2(!linha.contains(QLatin1String("AUTOMATIC")), qPrintable(linha));
+            }
+            QCOMPARE(porData, 1);
+            QCOMPARE(emOrdem, 1);
+            // Run: how many rows each way stepped through whole (SQLITE_STMTSTATUS_FULLSCAN_STEP).
+            auto passosInteiros = [&](const FiltrosRelatorio &f) {
+                sqlite3 *h = static_cast<sqlite3 *>(volume->handle());
+                sqlite3_stmt *st = nullptr;
+                const QByteArray texto = sql.toUtf8();
+                if (sqlite3_prepare_v2(h, texto.constData(), int(texto.size()), &st, nullptr) != SQLITE_OK)
+                    qFatal("%s", sqlite3_errmsg(h));
+                db::Query valores; // the values the layer binds, by name
+                valores.setText(sql);
+                reports::vincularParametros(valores, f, false);
+                for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
+                    const db::Param &p = valores.param(QString::fromUtf8(sqlite3_bind_parameter_name(st, i) + 1));
+                    const QVariant v = p.value();
+                    if (p.isNull())
+                        sqlite3_bind_null(st, i);
+                    else if (v.metaType().id() == QMetaType::QDateTime) {
+                        const QByteArray d = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                        sqlite3_bind_text(st, i, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+                    } else if (v.metaType().id() == QMetaType::QString) {
+                        const QByteArray t = v.toString().toUtf8();
+                        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                    } else {
+                        sqlite3_bind_double(st, i, v.toDouble());
+                    }
                 }
-                for (const QJsonValue &filho : no.value("Plans").toArray())
-                    visitar(filho.toObject());
+                int linhas = 0;
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    ++linhas;
+                const int passos = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+                sqlite3_finalize(st);
+                return std::pair{linhas, passos};
             };
-            for (const QJsonValue &v : raiz)
-                visitar(v.toObject().value("Plan").toObject());
+            FiltrosRelatorio umDia = filtrosPadrao();
+            umDia.dataInicial = umDia.dataFinal = dia(2026, 11, 10);
+            const auto [linhasDia, passosDia] = passosInteiros(umDia);
+            QVERIFY(linhasDia > 0);
+            QVERIFY2(passosDia < 1000, qPrintable(QString::number(passosDia)));
+            FiltrosRelatorio aberto = filtrosPadrao();
+            aberto.dataInicial = aberto.dataFinal = QDateTime();
+            const auto [linhasAberto, passosAberto] = passosInteiros(aberto);
+            QVERIFY(linhasAberto > movimentos / 2);
+            QVERIFY2(passosAberto >= movimentos, qPrintable(QString::number(passosAberto)));
+            return;
         }
-        qInfo().noquote() << leituras.join(QLatin1Char('\n'));
-        QVERIFY(leituras.size() >= 13); // the payments and reversals read them once
-        static const QRegularExpression pelaData(QStringLiteral("movimento_bancario_data_ix|\\(data >="));
-        static const QRegularExpression pelaChave(
-            QStringLiteral("INTEGER PRIMARY KEY \\(rowid=\\?\\)|\\(sequencial_movimento_bancario = "));
-        int porData = 0;
-        for (const QString &l : leituras) {
-            QVERIFY2(!l.startsWith(QLatin1String("SCAN")) && !l.startsWith(QLatin1String("Seq Scan")), qPrintable(l));
-            const bool data = pelaData.match(l).hasMatch();
-            QVERIFY2(data || pelaChave.match(l).hasMatch(), qPrintable(l));
-            porData += data ? 1 : 0;
-        }
-        QVERIFY(porData >= 4);
+        const QJsonArray raiz = QJsonDocument::fromJson(plano.join(QLatin1Char('\n')).toUtf8()).array();
+        QStringList leituras, subplanos;
+        std::function<void(const QJsonObject &)> visitar = [&](const QJsonObject &no) {
+            if (no.value("Relation Name").toString() == QLatin1String("movimento_bancario"))
+                leituras << no.value("Node Type").toString() + " " + no.value("Index Name").toString();
+            if (no.value("Parent Relationship").toString() == QLatin1String("SubPlan"))
+                subplanos << no.value("Subplan Name").toString();
+            for (const QJsonValue &filho : no.value("Plans").toArray())
+                visitar(filho.toObject());
+        };
+        for (const QJsonValue &v : raiz)
+            visitar(v.toObject().value("Plan").toObject());
+        qInfo().noquote() << leituras.join(QLatin1Char('\n')) << subplanos.join(QLatin1Char(' '));
+        QCOMPARE(leituras.size(), 1);
+        QVERIFY2(!leituras.first().startsWith(QLatin1String("Seq Scan")), qPrintable(leituras.first()));
+        for (const QString &s : subplanos)
+            QVERIFY2(s.startsWith(QLatin1String("hashed ")), qPrintable(s)); // computed once, not per row
     }
 
     // The CSV of single rows: quoting, NULL, signs, decimals, dates, UTF-8.

@@ -35,12 +35,56 @@
 --   - ascending order puts nulls last (NULLS LAST); the last keys (source, detail row) only
 --     settle the order of lines the report's keys leave tied, so that both engines print
 --     them alike;
---   - the list of cost objects is the connection's temp.clausula_in.
---   - "+M.id_movimento_contrapartida IS NULL": the unary plus keeps SQLite from reading the
---     movements through the index of that column (nearly every movement has no counterpart)
---     instead of through the index of the date.
+--   - the list of cost objects is the connection's temp.clausula_in;
+--   - the movements of the period and the account are read once (Periodo) and every source
+--     starts from them, reaching its own rows through their indexes: the original reads the
+--     movements once per source, and SQLite walked the index of the date sixteen times, every
+--     entry a page read of its own when the period is long. A short period is read through
+--     the index of the date, a long one in stored order (the unary "+" keeps the index out);
+--     which is decided once from the bound dates, and a LIMIT of 0 keeps the other way from
+--     running at all (a constant WHERE term there would be tested row by row);
+--   - sources that read the same rows are read together, each line keeping its source's
+--     number for the order of ties: bancário and transferência (the movements that pay,
+--     receive and settle nothing, told apart by their history and counterpart), a payment's
+--     two surcharges and two discounts, a receipt with its surcharges and discounts;
+--   - the payments' and reversals' amounts are worked out on keys alone and their texts
+--     joined to the result: the window sorts then move a few numbers per line, not the texts.
 
 -- @name RResumoEmpenhoBancario.Q_Relatorio
+WITH
+-- The movements of the period and the account, read once for every source.
+Periodo AS MATERIALIZED (
+        -- A short period (under 2 % of the days between the first and the last movement) is
+        -- found through the index of the date, a longer one by reading the movements in the
+        -- order they are stored: through the index, each movement of a long period would be a
+        -- read of a page of its own. The choice is made once, from the bound dates.
+        SELECT * FROM (SELECT MB.sequencial_movimento_bancario, MB.sequencial_conta_corrente, MB.codigo_empresa, MB.origem,
+                              MB.documento, MB.complemento, MB.data, MB.valor, MB.codigo_empenho, MB.codigo_objeto_custo,
+                              MB.codigo_historico, MB.id_movimento_contrapartida, E.tipo, E.codigo_especie_movimento
+                         FROM korva_fin.movimento_bancario MB
+                         JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = MB.codigo_especie_movimento
+                        WHERE MB.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
+                          AND MB.data <= :data_base
+                          AND (:conta = 0 OR MB.sequencial_conta_corrente = :conta)
+                        LIMIT CASE WHEN (SELECT curto FROM Extensao) THEN -1 ELSE 0 END)
+        UNION ALL
+        SELECT * FROM (SELECT MB.sequencial_movimento_bancario, MB.sequencial_conta_corrente, MB.codigo_empresa, MB.origem,
+                              MB.documento, MB.complemento, MB.data, MB.valor, MB.codigo_empenho, MB.codigo_objeto_custo,
+                              MB.codigo_historico, MB.id_movimento_contrapartida, E.tipo, E.codigo_especie_movimento
+                         FROM korva_fin.movimento_bancario MB
+                         JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = MB.codigo_especie_movimento
+                        WHERE +MB.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
+                          AND +MB.data <= :data_base
+                          AND (:conta = 0 OR MB.sequencial_conta_corrente = :conta)
+                        LIMIT CASE WHEN (SELECT curto FROM Extensao) THEN 0 ELSE -1 END)),
+-- Whether the period is short against the days the movements span (their first and last
+-- date come from the index of the date).
+Extensao AS (
+        SELECT COALESCE(julianday(min(datetime(:DATA_FINAL, '+86399 seconds'), :data_base, ultimo))
+                        - julianday(max(:DATA_INICIAL, primeiro))
+                        < 0.02 * (julianday(ultimo) - julianday(primeiro)), 1) AS curto
+          FROM (SELECT (SELECT min(data) FROM korva_fin.movimento_bancario) AS primeiro,
+                       (SELECT max(data) FROM korva_fin.movimento_bancario) AS ultimo))
 SELECT G.codigo_grupo_empenho,
        COALESCE(NULLIF(G.descricao, ''), 'SEM EMPENHO!') AS descricao_grupo,
        E.codigo_empenho,
@@ -61,61 +105,70 @@ SELECT G.codigo_grupo_empenho,
        COALESCE(Mov.codigo_objeto_custo, 0) AS codigo_objeto_custo,
        COALESCE(NULLIF(o.descricao, ''), 'SEM OBJETO DE CUSTO') AS descricao_objeto_custo
   FROM (
-        -- bancário
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               CASE WHEN M.origem IN ('B', 'C') THEN COALESCE(H.descricao, '') || ' - ' || COALESCE(M.complemento, '')
-                    ELSE H.descricao END AS descricao,
-               E.tipo, M.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
-               M.codigo_empenho AS codigo_empenho,
-               M.valor AS valor,
-               M.codigo_objeto_custo AS codigo_objeto_custo,
-               1 AS fonte, NULL AS chave1, NULL AS chave2
-          FROM korva_fin.movimento_bancario M
-          JOIN korva_fin.historico_bancario H ON H.codigo_historico_bancario = M.codigo_historico
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-         WHERE H.transferencia = 0
-           AND H.transferencia_automatica = 0
-           AND H.gera_movimento_contrapartida = 0
-           AND +M.id_movimento_contrapartida IS NULL
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :bancario = 'S'
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.recebimento_titulo R
-                            WHERE R.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P
-                            WHERE P.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.movimento_cheque_pre Q
-                            WHERE Q.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-           AND NOT EXISTS (SELECT 1
-                             FROM korva_fin.estorno_pagamento EP
-                             JOIN korva_fin.estorno_pagamento_titulo EPT ON EPT.id_estorno_pagamento = EP.id_estorno_pagamento
-                             JOIN korva_fin.titulo_pagar TP ON TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
-                            WHERE EP.id_movimento_estornado = M.sequencial_movimento_bancario
-                               OR EP.id_movimento_gerado = M.sequencial_movimento_bancario)
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_indefinido CI
-                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+        -- bancário and transferência: a movement that pays, receives or settles nothing is a
+        -- transfer when its history or its counterpart says so, a plain bank movement when its
+        -- history's three flags are 0 and it has no counterpart (and then also no reversal and
+        -- no unidentified credit names it); neither otherwise
+        SELECT CASE WHEN transferencia THEN 'T' ELSE origem END AS origem, sequencial_movimento_bancario,
+               sequencial_conta_corrente,
+               CASE WHEN transferencia THEN historico
+                    WHEN origem IN ('B', 'C') THEN COALESCE(historico, '') || ' - ' || COALESCE(complemento, '')
+                    ELSE historico END AS descricao,
+               tipo, codigo_empresa, codigo_especie_movimento, documento, data, codigo_empenho, valor,
+               codigo_objeto_custo,
+               CASE WHEN transferencia THEN 4 ELSE 1 END AS fonte, NULL AS chave1, NULL AS chave2
+          FROM (SELECT M.*, H.descricao AS historico,
+                       CASE WHEN H.transferencia = 1 OR H.transferencia_automatica = 1 OR H.gera_movimento_contrapartida = 1
+                                 OR M.id_movimento_contrapartida IS NOT NULL THEN 1
+                            WHEN H.transferencia = 0 AND H.transferencia_automatica = 0 AND H.gera_movimento_contrapartida = 0
+                                 AND M.id_movimento_contrapartida IS NULL THEN 0 END AS transferencia
+                  FROM Periodo M
+                  JOIN korva_fin.historico_bancario H ON H.codigo_historico_bancario = M.codigo_historico
+                 WHERE NOT EXISTS (SELECT 1 FROM korva_fin.recebimento_titulo R
+                                    WHERE R.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+                   AND NOT EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P
+                                    WHERE P.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+                   AND NOT EXISTS (SELECT 1 FROM korva_fin.movimento_cheque_pre Q
+                                    WHERE Q.sequencial_movimento_bancario = M.sequencial_movimento_bancario)) B
+         WHERE (transferencia = 1 AND :transferencia = 'S')
+            OR (transferencia = 0 AND :bancario = 'S'
+                AND NOT EXISTS (SELECT 1
+                                  FROM korva_fin.estorno_pagamento EP
+                                  JOIN korva_fin.estorno_pagamento_titulo EPT ON EPT.id_estorno_pagamento = EP.id_estorno_pagamento
+                                  JOIN korva_fin.titulo_pagar TP ON TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
+                                 WHERE EP.id_movimento_estornado = B.sequencial_movimento_bancario)
+                AND NOT EXISTS (SELECT 1
+                                  FROM korva_fin.estorno_pagamento EP
+                                  JOIN korva_fin.estorno_pagamento_titulo EPT ON EPT.id_estorno_pagamento = EP.id_estorno_pagamento
+                                  JOIN korva_fin.titulo_pagar TP ON TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
+                                 WHERE EP.id_movimento_gerado = B.sequencial_movimento_bancario)
+                AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_indefinido CI
+                                 WHERE CI.sequencial_movimento_bancario = B.sequencial_movimento_bancario))
         UNION ALL
         -- pagamentos e Estornos: the lines of every title row of a payment (pagamentos) and of
         -- a reversal (Estornos: its reversed and its generated movement), each spread over
         -- the title's cost rows in whole cents that add up to the row's value (see above);
-        -- the reversed movement's line that repeats a payment's own line is left out
-        SELECT origem, sequencial_movimento_bancario, sequencial_conta_corrente, descricao, tipo, codigo_empresa,
-               codigo_especie_movimento, documento, data, codigo_empenho,
-               centavos / 100.0 AS valor,
-               codigo_objeto_custo, fonte, chave1, chave2
+        -- the reversed movement's line that repeats a payment's own line is left out. The
+        -- amounts are worked out on the keys alone; the texts are joined to the result.
+        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
+               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
+               C.codigo_empenho AS codigo_empenho,
+               Linhas.centavos / 100.0 AS valor,
+               C.codigo_objeto_custo AS codigo_objeto_custo,
+               Linhas.fonte, Linhas.chave1, Linhas.chave2
           FROM (SELECT Q.*,
                        COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, chave2, centavos) AS pagamentos,
+                           OVER (PARTITION BY movimento, titulo, chave2, centavos) AS pagamentos,
                        ROW_NUMBER()
-                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, chave2, centavos, fonte ORDER BY chave1) AS repeticao
-                  FROM (SELECT R.*,
+                           OVER (PARTITION BY movimento, titulo, chave2, centavos, fonte ORDER BY chave1) AS repeticao
+                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
                                sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
                                                          <= korva_round(SUM(exato) OVER (PARTITION BY fonte, chave1), 0)
                                                             - SUM(piso) OVER (PARTITION BY fonte, chave1)
                                                     THEN 1 ELSE 0 END) AS centavos
                           FROM (SELECT S.*, CAST(exato AS INTEGER) - (exato < CAST(exato AS INTEGER)) AS piso
-                                  FROM (SELECT L.*,
+                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
                                                korva_round(abs(bruto) * 100 *
                                                    CASE WHEN chave2 IS NULL THEN 1
                                                         WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
@@ -127,268 +180,87 @@ SELECT G.codigo_grupo_empenho,
                                                         WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
                                                         ELSE 0 END, 6) AS exato,
                                                CASE WHEN bruto < 0 THEN -1 ELSE 1 END AS sinal
-                                          FROM (SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-                                                       CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
-                                                       E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
-                                                       C.codigo_empenho AS codigo_empenho,
-                                                       C.codigo_objeto_custo AS codigo_objeto_custo,
-                                                       X.fonte, X.chave1, C.sequencial_custo_titulo_pagar AS chave2,
-                                                       T.sequencial_titulo_pagar AS titulo, X.bruto, T.valor AS valor_titulo, C.valor AS custo,
+                                          FROM (SELECT X.fonte, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo, X.bruto,
+                                                       T.valor AS valor_titulo, C.valor AS custo,
                                                        SUM(C.valor) OVER custos AS soma_custos,
                                                        MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
                                                        MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
                                                        MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
-                                                  FROM (SELECT 5 AS fonte, P.sequencial_pagamento_titulo AS chave1, P.sequencial_movimento_bancario AS movimento,
+                                                  FROM (SELECT 5 AS fonte, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
                                                                P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto
-                                                          FROM korva_fin.pagamento_titulo P
-                                                         WHERE :pagar = 'S'
+                                                          FROM Periodo M
+                                                          JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+                                                         WHERE M.valor > 0 AND :pagar = 'S'
                                                         UNION ALL
-                                                        SELECT 2, P.id_estorno_pagamento_titulo, ep.id_movimento_estornado, P.sequencial_titulo_pagar, P.valor_bruto
-                                                          FROM korva_fin.estorno_pagamento ep
+                                                        SELECT 2, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
+                                                          FROM Periodo M
+                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
                                                           JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                         WHERE :estorno = 'S'
+                                                         WHERE M.valor > 0 AND :estorno = 'S'
                                                         UNION ALL
-                                                        SELECT 3, P.id_estorno_pagamento_titulo, ep.id_movimento_gerado, P.sequencial_titulo_pagar, P.valor_bruto
-                                                          FROM korva_fin.estorno_pagamento ep
+                                                        SELECT 3, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
+                                                          FROM Periodo M
+                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
                                                           JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                         WHERE :estorno = 'S') X
-                                                  JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = X.movimento
-                                                  JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
+                                                         WHERE M.valor > 0 AND :estorno = 'S') X
                                                   JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
                                                   LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                                  LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-                                                 WHERE M.valor > 0
-                                                   AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-                                                   AND M.data <= :data_base
-                                                   AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
                                                 WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) R) Q) Linhas
-         WHERE fonte <> 2 OR repeticao > pagamentos
-        UNION ALL
-        -- transferência
-        SELECT 'T' AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               H.descricao AS descricao,
-               E.tipo, M.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
-               M.codigo_empenho AS codigo_empenho,
-               M.valor AS valor,
-               M.codigo_objeto_custo AS codigo_objeto_custo,
-               4 AS fonte, NULL AS chave1, NULL AS chave2
-          FROM korva_fin.movimento_bancario M
-          JOIN korva_fin.historico_bancario H ON H.codigo_historico_bancario = M.codigo_historico
+          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = Linhas.movimento
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-         WHERE (H.transferencia = 1 OR H.transferencia_automatica = 1 OR H.gera_movimento_contrapartida = 1
-                OR M.id_movimento_contrapartida IS NOT NULL)
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :transferencia = 'S'
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.recebimento_titulo R
-                            WHERE R.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P
-                            WHERE P.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.movimento_cheque_pre Q
-                            WHERE Q.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = Linhas.titulo
+          LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_custo_titulo_pagar = Linhas.chave2
+          LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
+         WHERE Linhas.fonte <> 2 OR Linhas.repeticao > Linhas.pagamentos
         UNION ALL
-        -- pagamentos com acrescimo 1
+        -- pagamentos com acrescimo 1 e 2, com desconto 1 e 2: each surcharge or discount of a
+        -- payment that is above 0, under the ledger account of its accounting account
         SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
+               M.tipo, T.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, M.documento AS documento, M.data,
                emp.codigo_empenho AS codigo_empenho,
-               korva_round(P.acrescimo1, 2) AS valor,
+               CASE K.fonte WHEN 6 THEN korva_round(P.acrescimo1, 2) WHEN 7 THEN korva_round(P.acrescimo2, 2)
+                            WHEN 8 THEN korva_round(P.desconto1, 2) * (-1) ELSE korva_round(P.desconto2, 2) * (-1) END AS valor,
                M.codigo_objeto_custo AS codigo_objeto_custo,
-               6 AS fonte, P.sequencial_pagamento_titulo AS chave1, NULL AS chave2
-          FROM korva_fin.pagamento_titulo P
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
+               K.fonte, P.sequencial_pagamento_titulo AS chave1, NULL AS chave2
+          FROM Periodo M
+          JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+          JOIN (SELECT 6 AS fonte UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9) K
+            ON CASE K.fonte WHEN 6 THEN COALESCE(P.acrescimo1, 0) WHEN 7 THEN COALESCE(P.acrescimo2, 0)
+                            WHEN 8 THEN COALESCE(P.desconto1, 0) ELSE COALESCE(P.desconto2, 0) END > 0
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo1
+          LEFT JOIN korva_fis.conta_contabil cc
+                 ON cc.codigo_conta_contabil = CASE K.fonte WHEN 6 THEN P.conta_acrescimo1 WHEN 7 THEN P.conta_acrescimo2
+                                                            WHEN 8 THEN P.conta_desconto1 ELSE P.conta_desconto2 END
           LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-         WHERE COALESCE(P.acrescimo1, 0) > 0
-           AND M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
+         WHERE M.valor > 0
            AND :pagar = 'S'
         UNION ALL
-        -- pagamentos com acrescimo 2
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
-               emp.codigo_empenho AS codigo_empenho,
-               korva_round(P.acrescimo2, 2) AS valor,
-               M.codigo_objeto_custo AS codigo_objeto_custo,
-               7 AS fonte, P.sequencial_pagamento_titulo AS chave1, NULL AS chave2
-          FROM korva_fin.pagamento_titulo P
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_acrescimo2
-          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
-          LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-         WHERE COALESCE(P.acrescimo2, 0) > 0
-           AND M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :pagar = 'S'
-        UNION ALL
-        -- pagamentos com desconto 1
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
-               emp.codigo_empenho AS codigo_empenho,
-               korva_round(P.desconto1, 2) * (-1) AS valor,
-               M.codigo_objeto_custo AS codigo_objeto_custo,
-               8 AS fonte, P.sequencial_pagamento_titulo AS chave1, NULL AS chave2
-          FROM korva_fin.pagamento_titulo P
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto1
-          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
-          LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-         WHERE COALESCE(P.desconto1, 0) > 0
-           AND M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :pagar = 'S'
-        UNION ALL
-        -- pagamentos com desconto 2
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
-               emp.codigo_empenho AS codigo_empenho,
-               korva_round(P.desconto2, 2) * (-1) AS valor,
-               M.codigo_objeto_custo AS codigo_objeto_custo,
-               9 AS fonte, P.sequencial_pagamento_titulo AS chave1, NULL AS chave2
-          FROM korva_fin.pagamento_titulo P
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = P.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
-          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = P.conta_desconto2
-          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
-          LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-         WHERE COALESCE(P.desconto2, 0) > 0
-           AND M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :pagar = 'S'
-        UNION ALL
-        -- recebimentos
+        -- recebimentos, com acrescimo1 e 2, com desconto1 e 2: the receipt's gross value under
+        -- the title's ledger account; each surcharge or discount above 0 under the ledger
+        -- account of its accounting account
         SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
                COALESCE(CAST(C.codigo_cliente AS TEXT), '') || ' - ' || COALESCE(C.razao_social, '') AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, T.numero_titulo AS documento, M.data,
-               T.codigo_empenho AS codigo_empenho,
-               R.valor_bruto AS valor,
+               M.tipo, T.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, T.numero_titulo AS documento, M.data,
+               CASE WHEN K.fonte = 10 THEN T.codigo_empenho ELSE emp.codigo_empenho END AS codigo_empenho,
+               CASE K.fonte WHEN 10 THEN R.valor_bruto WHEN 11 THEN COALESCE(R.acrescimo1, 0) WHEN 12 THEN COALESCE(R.acrescimo2, 0)
+                            WHEN 13 THEN COALESCE(R.desconto1, 0) * (-1) ELSE COALESCE(R.desconto2, 0) * (-1) END AS valor,
                M.codigo_objeto_custo AS codigo_objeto_custo,
-               10 AS fonte, R.sequencial_recebimento_titulo AS chave1, NULL AS chave2
-          FROM korva_fin.recebimento_titulo R
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
+               K.fonte, R.sequencial_recebimento_titulo AS chave1, NULL AS chave2
+          FROM Periodo M
+          JOIN korva_fin.recebimento_titulo R ON R.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+          JOIN (SELECT 10 AS fonte UNION ALL SELECT 11 UNION ALL SELECT 12 UNION ALL SELECT 13 UNION ALL SELECT 14) K
+            ON K.fonte = 10
+            OR CASE K.fonte WHEN 11 THEN COALESCE(R.acrescimo1, 0) WHEN 12 THEN COALESCE(R.acrescimo2, 0)
+                            WHEN 13 THEN COALESCE(R.desconto1, 0) ELSE COALESCE(R.desconto2, 0) END > 0
           JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
+          LEFT JOIN korva_fis.conta_contabil cc
+                 ON cc.codigo_conta_contabil = CASE K.fonte WHEN 11 THEN R.conta_acrescimo1 WHEN 12 THEN R.conta_acrescimo2
+                                                            WHEN 13 THEN R.conta_desconto1 WHEN 14 THEN R.conta_desconto2 END
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
          WHERE M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :receber = 'S'
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_indefinido CI
-                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-        UNION ALL
-        -- recebimentos com acrescimo1
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               COALESCE(CAST(C.codigo_cliente AS TEXT), '') || ' - ' || COALESCE(C.razao_social, '') AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, T.numero_titulo AS documento, M.data,
-               emp.codigo_empenho AS codigo_empenho,
-               COALESCE(R.acrescimo1, 0) AS valor,
-               M.codigo_objeto_custo AS codigo_objeto_custo,
-               11 AS fonte, R.sequencial_recebimento_titulo AS chave1, NULL AS chave2
-          FROM korva_fin.recebimento_titulo R
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo1
-          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
-          LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
-         WHERE COALESCE(R.acrescimo1, 0) > 0
-           AND M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :receber = 'S'
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_indefinido CI
-                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-        UNION ALL
-        -- recebimentos com acrescimo2
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               COALESCE(CAST(C.codigo_cliente AS TEXT), '') || ' - ' || COALESCE(C.razao_social, '') AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, T.numero_titulo AS documento, M.data,
-               emp.codigo_empenho AS codigo_empenho,
-               COALESCE(R.acrescimo2, 0) AS valor,
-               M.codigo_objeto_custo AS codigo_objeto_custo,
-               12 AS fonte, R.sequencial_recebimento_titulo AS chave1, NULL AS chave2
-          FROM korva_fin.recebimento_titulo R
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_acrescimo2
-          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
-          LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
-         WHERE COALESCE(R.acrescimo2, 0) > 0
-           AND M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :receber = 'S'
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_indefinido CI
-                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-        UNION ALL
-        -- recebimentos com desconto1
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               COALESCE(CAST(C.codigo_cliente AS TEXT), '') || ' - ' || COALESCE(C.razao_social, '') AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, T.numero_titulo AS documento, M.data,
-               emp.codigo_empenho AS codigo_empenho,
-               COALESCE(R.desconto1, 0) * (-1) AS valor,
-               M.codigo_objeto_custo AS codigo_objeto_custo,
-               13 AS fonte, R.sequencial_recebimento_titulo AS chave1, NULL AS chave2
-          FROM korva_fin.recebimento_titulo R
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto1
-          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
-          LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
-         WHERE COALESCE(R.desconto1, 0) > 0
-           AND M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :receber = 'S'
-           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_indefinido CI
-                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
-        UNION ALL
-        -- recebimentos com desconto2
-        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-               COALESCE(CAST(C.codigo_cliente AS TEXT), '') || ' - ' || COALESCE(C.razao_social, '') AS descricao,
-               E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, T.numero_titulo AS documento, M.data,
-               emp.codigo_empenho AS codigo_empenho,
-               COALESCE(R.desconto2, 0) * (-1) AS valor,
-               M.codigo_objeto_custo AS codigo_objeto_custo,
-               14 AS fonte, R.sequencial_recebimento_titulo AS chave1, NULL AS chave2
-          FROM korva_fin.recebimento_titulo R
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
-          JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
-          LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = R.conta_desconto2
-          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
-          LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
-         WHERE COALESCE(R.desconto2, 0) > 0
-           AND M.valor > 0
-           AND M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
            AND :receber = 'S'
            AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_indefinido CI
                             WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
@@ -396,38 +268,30 @@ SELECT G.codigo_grupo_empenho,
         -- identificação de créditos
         SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
                C.razao_social AS descricao,
-               E.tipo, M.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
+               M.tipo, M.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, M.documento AS documento, M.data,
                M.codigo_empenho AS codigo_empenho,
                M.valor AS valor,
                M.codigo_objeto_custo AS codigo_objeto_custo,
                15 AS fonte, cid.sequencial_credito_indefinido AS chave1, NULL AS chave2
-          FROM korva_fin.credito_indefinido cid
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = cid.sequencial_movimento_bancario
+          FROM Periodo M
+          JOIN korva_fin.credito_indefinido cid ON cid.sequencial_movimento_bancario = M.sequencial_movimento_bancario
           JOIN korva_fin.historico_bancario h ON h.codigo_historico_bancario = M.codigo_historico
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = cid.codigo_cliente
-         WHERE M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :receber = 'S'
+         WHERE :receber = 'S'
         UNION ALL
         -- liquidação cheques
         SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
                L.razao_social AS descricao,
-               E.tipo, C.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
+               M.tipo, C.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, M.documento AS documento, M.data,
                C.codigo_empenho AS codigo_empenho,
                R.valor_liquido AS valor,
                M.codigo_objeto_custo AS codigo_objeto_custo,
                16 AS fonte, R.sequencial_movimento_cheque_pre AS chave1, NULL AS chave2
-          FROM korva_fin.movimento_cheque_pre R
-          JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = R.sequencial_movimento_bancario
-          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
+          FROM Periodo M
+          JOIN korva_fin.movimento_cheque_pre R ON R.sequencial_movimento_bancario = M.sequencial_movimento_bancario
           JOIN korva_fin.cheque_pre C ON C.sequencial_cheque_pre = R.sequencial_cheque_pre
           LEFT JOIN korva_fin.cliente L ON L.codigo_cliente = C.codigo_cliente
-         WHERE M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
-           AND M.data <= :data_base
-           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta)
-           AND :receber = 'S'
+         WHERE :receber = 'S'
        ) Mov
   JOIN korva_fin.conta_corrente C ON C.sequencial_conta_corrente = Mov.sequencial_conta_corrente
   LEFT JOIN korva_ger.empenho E ON E.codigo_empenho = Mov.codigo_empenho
@@ -447,6 +311,7 @@ SELECT G.codigo_grupo_empenho,
           Mov.data NULLS LAST, Mov.codigo_objeto_custo NULLS LAST, Mov.codigo_especie_movimento NULLS LAST, Mov.sequencial_movimento_bancario NULLS LAST,
           NULLIF(Mov.documento, '') NULLS LAST,
           Mov.fonte, Mov.chave1 NULLS LAST, Mov.chave2 NULLS LAST
+
 
 -- @name RResumoEmpenhoBancario.Q_ObjetoCusto
 SELECT O.CODIGO_OBJETO_CUSTO, O.DESCRICAO
