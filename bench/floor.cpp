@@ -2,12 +2,17 @@
 // go below: the report's query read through the database engine's own C API, and the
 // report's text items drawn by a bare QPdfWriter.
 //
-//   mbbench_floor [--engine sqlite|postgresql] [--rows N] [--items FILE] [--out FILE.pdf]
-//                 [--no-query] [--no-pdf]
+//   mbbench_floor [--engine sqlite|postgresql] [--rows N] [--period open|month|day]
+//                 [--form index|scan|ours] [--items FILE] [--out FILE.pdf] [--no-query] [--no-pdf]
 //
-// Query: the statement and the parameter values of the batch run with the benchmarks'
-// filters (every movement up to 2026-12-31), bound and stepped with sqlite3 or libpq (single
-// row mode), every value of every row read. PDF: the text items that mbbench_reportpdf
+// Query: the fastest form of the report statement we know for the same rows, with the
+// parameter values of the batch run for the period (bench::periodFilters), bound and stepped
+// with sqlite3 or libpq (single row mode), every value of every row read. On SQLite the forms
+// read the period's movements one way, written in: "index" through the index of the date,
+// "scan" in stored order (the report's statement decides between the two at run time from
+// the bound dates; the floor is the faster of the two for each period, see bench/README.md).
+// "ours" is the report's statement as it stands, the only form on PostgreSQL, whose server
+// makes that choice itself. PDF: the text items that mbbench_reportpdf
 // --items recorded from the report's pages, drawn one drawText(point, text) each at the
 // position the report's painter computed, in a QPdfWriter of the same resolution and paper.
 #include "bench/benchutil.h"
@@ -35,12 +40,29 @@
 
 namespace {
 
-// The filters every report benchmark uses: the window's defaults with the base date after
-// the last generated movement, so that every movement is reported.
-reports::FiltrosRelatorio benchFilters() {
-    reports::FiltrosRelatorio f;
-    f.dataBase = QDateTime(QDate(2026, 12, 31), QTime(0, 0));
-    return f;
+// The report's SQLite statement with its period read one way only: the set of the period's
+// movements (from "Periodo AS MATERIALIZED (" to the main SELECT, which holds both ways and
+// the choice between them) replaced by one that reads them through the index of the date or
+// in stored order.
+QString periodReadOneWay(const QString &statement, bool throughIndex) {
+    const int from = statement.indexOf(QStringLiteral("Periodo AS MATERIALIZED ("));
+    const int to = statement.indexOf(QStringLiteral("SELECT G.codigo_grupo_empenho"));
+    if (from < 0 || to < from)
+        throw std::runtime_error("the report statement has no set of the period's movements to replace");
+    const QString plus = throughIndex ? QString() : QStringLiteral("+");
+    return statement.left(from) +
+           QStringLiteral(R"(Periodo AS MATERIALIZED (
+        SELECT M.sequencial_movimento_bancario, M.sequencial_conta_corrente, M.codigo_empresa, M.origem,
+               M.documento, M.complemento, M.data, M.valor, M.codigo_empenho, M.codigo_objeto_custo,
+               M.codigo_historico, M.id_movimento_contrapartida, E.tipo, E.codigo_especie_movimento
+          FROM korva_fin.movimento_bancario M
+          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
+         WHERE %1M.data BETWEEN :DATA_INICIAL AND datetime(:DATA_FINAL, '+86399 seconds')
+           AND %1M.data <= :data_base
+           AND (:conta = 0 OR M.sequencial_conta_corrente = :conta))
+)")
+               .arg(plus) +
+           statement.mid(to);
 }
 
 // The report statement in the engine's positional form and its values, as the database
@@ -50,10 +72,15 @@ struct Statement {
     QList<db::Param> values;
 };
 
-Statement reportStatement(db::Engine engine) {
+Statement reportStatement(db::Engine engine, const QString &form, const reports::FiltrosRelatorio &filters) {
     db::Query q(QStringLiteral("Data_Base"));
     data::useStatement(q, reports::nomeConsultaRelatorio());
-    reports::vincularParametros(q, benchFilters(), false);
+    if (form != QLatin1String("ours")) {
+        if (engine != db::Engine::SQLite || (form != QLatin1String("index") && form != QLatin1String("scan")))
+            throw std::runtime_error("--form is index, scan or ours on SQLite, ours on PostgreSQL");
+        q.setText(periodReadOneWay(q.text(), form == QLatin1String("index")));
+    }
+    reports::vincularParametros(q, filters, false);
     const db::ParsedStatement parsed = db::rewriteParameters(q.text(), engine);
     Statement s;
     s.sql = parsed.sql.toUtf8();
@@ -197,6 +224,10 @@ int main(int argc, char **argv) {
          QStringLiteral("/tmp/mbbench_floor.pdf")},
         {QStringLiteral("no-query"), QStringLiteral("Skip the query.")},
         {QStringLiteral("no-pdf"), QStringLiteral("Skip the PDF.")},
+        {QStringLiteral("period"), QStringLiteral("open, month or day."), QStringLiteral("period"),
+         QStringLiteral("open")},
+        {QStringLiteral("form"), QStringLiteral("index, scan (SQLite) or ours."), QStringLiteral("form"),
+         QStringLiteral("ours")},
     });
     parser.process(app);
     const bool postgres = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
@@ -211,7 +242,9 @@ int main(int argc, char **argv) {
                 database.adopt(host->pg());
             else
                 database.adopt(host->sqlite());
-            const Statement s = reportStatement(postgres ? db::Engine::PostgreSQL : db::Engine::SQLite);
+            const Statement s = reportStatement(postgres ? db::Engine::PostgreSQL : db::Engine::SQLite,
+                                                parser.value(QStringLiteral("form")),
+                                                bench::periodFilters(parser.value(QStringLiteral("period"))));
             timer.start();
             qint64 bytes = 0;
             const qint64 rows = postgres ? queryPostgres(host->pg(), s, bytes) : querySqlite(host->sqlite(), s, bytes);

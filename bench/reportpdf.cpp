@@ -3,10 +3,11 @@
 // bound from the filters and streamed, the layout with its print preparation and balances.
 //
 //   mbbench_reportpdf [--engine sqlite|postgresql] [--rows 100000] [--layout portrait|landscape]
-//                     [--out FILE.pdf] [--no-pdf] [--items FILE] [--preview] [--query-only]
+//                     [--period open|month|day] [--out FILE.pdf] [--no-pdf] [--items FILE]
+//                     [--preview] [--query-only]
 //
-// Filters: every origin, every company and account, no period, base date 2026-12-31 (after
-// the last generated movement). Prints rows, pages, text items, the seconds of generation and
+// Filters: every origin, every company and account; the period of bench::periodFilters
+// (default "open": no period, base date 2026-12-31, after the last generated movement). Prints rows, pages, text items, the seconds of generation and
 // of the PDF, and the peak resident memory after each step.
 //   --items FILE  also records the text items of the pages for mbbench_floor (not timed);
 //   --query-only  reads the report statement to its last row through the database layer,
@@ -46,6 +47,7 @@ struct Options {
     QString items;
     bool preview = false;
     bool queryOnly = false;
+    QString period = QStringLiteral("open");
 };
 
 // The header the batch run would print for these filters.
@@ -114,11 +116,7 @@ void run(const Options &o) {
         database.adopt(host->sqlite());
     std::printf("peak RSS before the report: %.1f MiB\n", bench::peakRssMiB());
     {
-        const reports::FiltrosRelatorio filters = [] {
-            reports::FiltrosRelatorio f;
-            f.dataBase = QDateTime(QDate(2026, 12, 31), QTime(0, 0));
-            return f;
-        }();
+        const reports::FiltrosRelatorio filters = bench::periodFilters(o.period);
         QElapsedTimer timer;
         timer.start();
         db::Query query(QStringLiteral("Data_Base"));
@@ -201,6 +199,8 @@ int main(int argc, char **argv) {
          QStringLiteral("file")},
         {QStringLiteral("preview"), QStringLiteral("Jump to the last page in the viewer and check it.")},
         {QStringLiteral("query-only"), QStringLiteral("Read the report statement to its last row, and stop.")},
+        {QStringLiteral("period"), QStringLiteral("open, month or day."), QStringLiteral("period"),
+         QStringLiteral("open")},
     });
     parser.process(app);
     Options o;
@@ -213,6 +213,7 @@ int main(int argc, char **argv) {
     o.items = parser.value(QStringLiteral("items"));
     o.preview = parser.isSet(QStringLiteral("preview"));
     o.queryOnly = parser.isSet(QStringLiteral("query-only"));
+    o.period = parser.value(QStringLiteral("period"));
     try {
         run(o);
     } catch (const std::exception &e) {

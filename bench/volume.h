@@ -10,6 +10,7 @@
 #include "bench/benchutil.h"
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
+#include "reports/FiltrosRelatorio.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace bench {
 
@@ -34,6 +36,24 @@ inline QString postgresVolumeConninfo(int movements) {
 inline bool holdsVolume(hostdb::Connection &c, int movements) {
     const QVariant n = c.scalar(QStringLiteral("SELECT count(*) FROM korva_fin.movimento_bancario"));
     return n.isValid() && n.toLongLong() >= movements;
+}
+
+// The filters of the report benchmarks for a period of the generated movements (which run
+// from 2025-01-01 to 2026-11-30): "open" every movement (no period, base date 2026-12-31),
+// "month" October 2026, "day" 15 October 2026. Every origin, company and account. Throws on
+// another name.
+inline reports::FiltrosRelatorio periodFilters(const QString &period) {
+    reports::FiltrosRelatorio f;
+    f.dataBase = QDateTime(QDate(2026, 12, 31), QTime(0, 0));
+    if (period == QLatin1String("month")) {
+        f.dataInicial = QDateTime(QDate(2026, 10, 1), QTime(0, 0));
+        f.dataFinal = QDateTime(QDate(2026, 10, 31), QTime(0, 0));
+    } else if (period == QLatin1String("day")) {
+        f.dataInicial = f.dataFinal = QDateTime(QDate(2026, 10, 15), QTime(0, 0));
+    } else if (period != QLatin1String("open")) {
+        throw std::runtime_error("--period is open, month or day");
+    }
+    return f;
 }
 
 // Opens the volume database of that many movements as the host opens it, building it first
