@@ -39,9 +39,8 @@ namespace {
 QList<QByteArray> linesOf(const rpt::PageStore &store, size_t page) {
     QList<QByteArray> lines = store.pageText(page).split('\n');
     lines.removeAll(QByteArray());
-    std::stable_sort(lines.begin(), lines.end(), [](const QByteArray &a, const QByteArray &b) {
-        return a.size() > b.size();
-    });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
     return lines;
 }
 
@@ -73,8 +72,7 @@ double timedFind(rpt::Viewer &viewer, const QByteArray &text, bool backward, int
     viewer.clearFind();
     viewer.gotoPage(from);
     rpt::FindResult result = rpt::FindResult::Searching;
-    const auto c =
-        QObject::connect(&viewer, &rpt::Viewer::findFinished, [&result](rpt::FindResult r) { result = r; });
+    const auto c = QObject::connect(&viewer, &rpt::Viewer::findFinished, [&result](rpt::FindResult r) { result = r; });
     QElapsedTimer t;
     t.start();
     viewer.find(QString::fromUtf8(text), backward);
@@ -149,7 +147,8 @@ void run(bool postgres, int movements, int runs) {
         std::printf("find backward, last page to page 1 (\"%s\"): median %.1f ms, slowest %.1f ms\n",
                     onFirst.constData(), backward.median(), backward.slowest());
         std::printf("find a text no page holds: median %.1f ms, slowest %.1f ms\n", none.median(), none.slowest());
-        std::printf("peak RSS before the finds %.1f MiB, after %.1f MiB (%d runs)\n", before, bench::peakRssMiB(), runs);
+        std::printf("peak RSS before the finds %.1f MiB, after %.1f MiB (%d runs)\n", before, bench::peakRssMiB(),
+                    runs);
     }
     database.detach();
 }
