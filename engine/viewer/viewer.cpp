@@ -243,11 +243,15 @@ Viewer::Viewer(QWidget *parent) : QWidget(parent) {
 
 Viewer::~Viewer() = default;
 
-// Binds a report and follows its generation from then on.
+// Binds a report and follows its generation from then on; a find of the report before is
+// forgotten.
 void Viewer::setReport(Report *report) {
     for (const auto &c : m_connections)
         disconnect(c);
     m_connections.clear();
+    m_find = FindState();
+    m_match = TextMatch();
+    m_matchRect = QRectF();
     m_report = report;
     m_model->setReport(report);
     if (report) {

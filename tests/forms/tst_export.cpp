@@ -593,7 +593,9 @@ void TestExport::unwritablePath_data() {
         << 0 << missing + QStringLiteral(".xlsx") << QStringLiteral("a pasta não existe");
     QTest::newRow("pdf, missing folder") << 1 << missing + QStringLiteral(".pdf")
                                          << QStringLiteral("a pasta não existe");
-    QTest::newRow("excel, folder in the way") << 0 << m_dir.path() << QStringLiteral("o caminho é o de uma pasta");
+    QDir(m_dir.path()).mkpath(QStringLiteral("pasta.xlsx"));
+    QTest::newRow("excel, folder in the way")
+        << 0 << m_dir.filePath(QStringLiteral("pasta.xlsx")) << QStringLiteral("o caminho é o de uma pasta");
     QTest::newRow("excel, folder no one writes") << 0 << QStringLiteral("/proc/saida.xlsx") << QString();
 }
 
@@ -758,7 +760,11 @@ void TestExport::spreadsheetProgramReadsIt() {
             const db::Field field = rows.field(c);
             QString text;
             switch (field.type()) {
-            case db::FieldType::Float: text = en.toString(field.asFloat(), 'f', 2); break;
+            case db::FieldType::Float: // as the report prints amounts, a negative in parentheses
+                text = en.toString(std::fabs(field.asFloat()), 'f', 2);
+                if (field.asFloat() < 0)
+                    text = QLatin1Char('(') + text + QLatin1Char(')');
+                break;
             case db::FieldType::Integer:
                 text = field.isNull() ? QStringLiteral("0") : QString::number(field.asInteger());
                 break;
