@@ -171,6 +171,14 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     for (const auto &item : kZoomItems)
         AdrockComboBox1->addItem(QString::fromUtf8(item.text));
     AdrockComboBox1->setGeometry(7, 21, 124, 22);
+    {
+        // A zoom step the list has no item for shows its percentage as the list's text, in
+        // the colour of any other (not the pale one of a hint).
+        QPalette pal = AdrockComboBox1->palette();
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(g, QPalette::PlaceholderText, pal.color(g, QPalette::ButtonText));
+        AdrockComboBox1->setPalette(pal);
+    }
 
     // The find group, beside the zoom group: its caption with the find's note, the field and
     // the previous and next buttons.

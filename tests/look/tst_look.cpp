@@ -23,6 +23,7 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "tests/engine/salesdata.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -348,6 +349,13 @@ private slots:
             preview->Edit_Localizar->setText(QStringLiteral("sao jorge"));
             QTest::keyClick(preview->Edit_Localizar, Qt::Key_Return);
             QVERIFY(preview->ppViewer1->currentMatch().isValid());
+            // Zoom steps up to one that the list has no item for: the list shows its percentage.
+            for (int step = 0; step < 6 && (step == 0 || preview->AdrockComboBox1->currentIndex() >= 0); ++step)
+                QTest::keyClick(preview->Edit_Localizar, Qt::Key_Plus, Qt::ControlModifier);
+            QCOMPARE(preview->AdrockComboBox1->currentIndex(), -1);
+            QCOMPARE(preview->AdrockComboBox1->currentIndex() < 0 ? preview->AdrockComboBox1->placeholderText()
+                                                                  : preview->AdrockComboBox1->currentText(),
+                     QStringLiteral("%1%").arg(preview->ppViewer1->zoomPercentage()));
             grab(w, QStringLiteral("F_Preview-localizar"));
         });
         QVERIFY(seen);
