@@ -351,7 +351,7 @@ private slots:
             QVERIFY(preview->ppViewer1->currentMatch().isValid());
             // Zoom steps up to one that the list has no item for: the list shows its percentage.
             for (int step = 0; step < 6 && (step == 0 || preview->AdrockComboBox1->currentIndex() >= 0); ++step)
-                QTest::keyClick(preview->Edit_Localizar, Qt::Key_Plus, Qt::ControlModifier);
+                preview->ZoomMais1->trigger(); // Ctrl+plus (the keys are the preview test's)
             QCOMPARE(preview->AdrockComboBox1->currentIndex(), -1);
             QCOMPARE(preview->AdrockComboBox1->currentIndex() < 0 ? preview->AdrockComboBox1->placeholderText()
                                                                   : preview->AdrockComboBox1->currentText(),
