@@ -6,6 +6,7 @@
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
 #include "forms/C_Print_Form5.h"
+#include "forms/Translation.h"
 #include "lookup/NumEdit.h"
 #include "widgets/pictures.h"
 
@@ -13,6 +14,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -72,8 +74,39 @@ protected:
     }
 };
 
-const char *const kZoomItems[] = {
-    "Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%", "100%", "150%"};
+// The zoom list: its items in order, and the zoom of each.
+const struct {
+    const char *text;
+    int percent; // 0: page width, -1: whole page
+} kZoomItems[] = {{"Largura da Página", 0},
+                  {"Página Inteira", -1},
+                  {"Tamanho Normal", 100},
+                  {"10%", 10},
+                  {"25%", 25},
+                  {"50%", 50},
+                  {"75%", 75},
+                  {"100%", 100},
+                  {"150%", 150}};
+
+// The texts of the find group in the three languages, and the notes of a find.
+void declareTranslations(forms::Translation *t) {
+    t->add(QStringLiteral("Label4"), "text", QStringLiteral("Localizar"), QStringLiteral("Buscar"),
+           QStringLiteral("Find"));
+    t->add(QStringLiteral("Edit_Localizar"), "toolTip", QStringLiteral("Localizar no relatório (Ctrl+F)"),
+           QStringLiteral("Buscar en el informe (Ctrl+F)"), QStringLiteral("Find in the report (Ctrl+F)"));
+    t->add(QStringLiteral("SpeedButton7"), "toolTip", QStringLiteral("Localizar anterior (Shift+F3)"),
+           QStringLiteral("Buscar anterior (Shift+F3)"), QStringLiteral("Find previous (Shift+F3)"));
+    t->add(QStringLiteral("SpeedButton8"), "toolTip", QStringLiteral("Localizar próximo (F3)"),
+           QStringLiteral("Buscar siguiente (F3)"), QStringLiteral("Find next (F3)"));
+    t->addString(QStringLiteral("naoEncontrado"), QStringLiteral("não encontrado"), QStringLiteral("no encontrado"),
+                 QStringLiteral("not found"));
+    t->addString(QStringLiteral("doInicio"), QStringLiteral("continuado do início"),
+                 QStringLiteral("continúa desde el inicio"), QStringLiteral("continued from the start"));
+    t->addString(QStringLiteral("doFim"), QStringLiteral("continuado do fim"),
+                 QStringLiteral("continúa desde el final"), QStringLiteral("continued from the end"));
+    t->addString(QStringLiteral("procurando"), QStringLiteral("procurando..."), QStringLiteral("buscando..."),
+                 QStringLiteral("searching..."));
+}
 
 } // namespace
 
@@ -135,9 +168,39 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    for (const char *item : kZoomItems)
-        AdrockComboBox1->addItem(QString::fromUtf8(item));
+    for (const auto &item : kZoomItems)
+        AdrockComboBox1->addItem(QString::fromUtf8(item.text));
     AdrockComboBox1->setGeometry(7, 21, 124, 22);
+    {
+        // A zoom step the list has no item for shows its percentage as the list's text, in
+        // the colour of any other (not the pale one of a hint).
+        QPalette pal = AdrockComboBox1->palette();
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(g, QPalette::PlaceholderText, pal.color(g, QPalette::ButtonText));
+        AdrockComboBox1->setPalette(pal);
+    }
+
+    // The find group, beside the zoom group: its caption with the find's note, the field and
+    // the previous and next buttons.
+    Panel5 = groupPanel(QStringLiteral("Panel5"), Panel4, QRect(299, 0, 240, 49));
+    Label4 = navyLabel(QStringLiteral("Label4"), QStringLiteral("Localizar"), Panel5, 7, 3);
+    L_Localizar = new QLabel(Panel5);
+    L_Localizar->setObjectName(QStringLiteral("L_Localizar"));
+    L_Localizar->setFont(forms::windowFont());
+    L_Localizar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    L_Localizar->setGeometry(60, 3, 174, 14);
+    Edit_Localizar = new QLineEdit(Panel5);
+    Edit_Localizar->setObjectName(QStringLiteral("Edit_Localizar"));
+    Edit_Localizar->setFont(forms::windowFont());
+    Edit_Localizar->setToolTip(QStringLiteral("Localizar no relatório (Ctrl+F)"));
+    Edit_Localizar->setClearButtonEnabled(true);
+    Edit_Localizar->setGeometry(7, 21, 170, 22);
+    SpeedButton7 = pictureButton(QStringLiteral("SpeedButton7"), QStringLiteral("pagina-anterior"), 16, Panel5);
+    SpeedButton7->setToolTip(QStringLiteral("Localizar anterior (Shift+F3)"));
+    SpeedButton7->setGeometry(181, 20, 25, 25);
+    SpeedButton8 = pictureButton(QStringLiteral("SpeedButton8"), QStringLiteral("proxima-pagina"), 16, Panel5);
+    SpeedButton8->setToolTip(QStringLiteral("Localizar próximo (F3)"));
+    SpeedButton8->setGeometry(208, 20, 25, 25);
 
     for (forms::SpeedButton *b : {B_Sair, B_Imprime})
         b->setFont(forms::windowFont(true));
@@ -197,6 +260,26 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     Sair1 = addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
     PopupMenu = PopupMenu1;
 
+    // The find and zoom-step commands: shortcuts of the window, outside the context menu.
+    auto addCommand = [this](const QString &name, const QList<QKeySequence> &keys) {
+        auto *a = new QAction(this);
+        a->setObjectName(name);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        return a;
+    };
+    Localizar1 = addCommand(QStringLiteral("Localizar1"), {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    LocalizarProximo1 = addCommand(QStringLiteral("LocalizarProximo1"), {QKeySequence(Qt::Key_F3)});
+    LocalizarAnterior1 = addCommand(QStringLiteral("LocalizarAnterior1"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+    // (The keypad's plus and minus match these too.)
+    ZoomMais1 = addCommand(QStringLiteral("ZoomMais1"),
+                           {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomMenos1 = addCommand(QStringLiteral("ZoomMenos1"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+
+    siLang_F_Preview = new forms::Translation(QStringLiteral("siLang_F_Preview"), this);
+    declareTranslations(siLang_F_Preview);
+
     // Events.
     OnShow = handler(&TF_Preview::FormShow);
     B_Sair->OnClick = handler(&TF_Preview::B_SairClick);
@@ -219,13 +302,29 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     connect(Irparapgina1, &QAction::triggered, this, app::guarded(this, [this] { Irparapgina1Click(Irparapgina1); }));
     connect(Zoom1, &QAction::triggered, this, app::guarded(this, [this] { Zoom1Click(Zoom1); }));
     connect(Sair1, &QAction::triggered, this, app::guarded(this, [this] { Sair1Click(Sair1); }));
+    connect(Localizar1, &QAction::triggered, this, app::guarded(this, [this] { Localizar1Click(Localizar1); }));
+    connect(LocalizarProximo1, &QAction::triggered, this,
+            app::guarded(this, [this] { LocalizarProximo1Click(LocalizarProximo1); }));
+    connect(LocalizarAnterior1, &QAction::triggered, this,
+            app::guarded(this, [this] { LocalizarAnterior1Click(LocalizarAnterior1); }));
+    connect(ZoomMais1, &QAction::triggered, this, app::guarded(this, [this] { ZoomMais1Click(ZoomMais1); }));
+    connect(ZoomMenos1, &QAction::triggered, this, app::guarded(this, [this] { ZoomMenos1Click(ZoomMenos1); }));
+    SpeedButton7->OnClick = handler(&TF_Preview::LocalizarAnterior1Click);
+    SpeedButton8->OnClick = handler(&TF_Preview::LocalizarProximo1Click);
+    connect(Edit_Localizar, &QLineEdit::textChanged, this,
+            app::guarded(this, [this] { Edit_LocalizarChange(Edit_Localizar); }));
+    connect(ppViewer1, &rpt::Viewer::findFinished, this,
+            [this](rpt::FindResult result) { app::guard(this, [&] { ppViewer1FindFinished(ppViewer1, result); }); });
+    connect(ppViewer1, &rpt::Viewer::zoomChanged, this, app::guarded(this, [this] { ppViewer1ZoomChange(ppViewer1); }));
 
     // The window's shortcuts come before the editing keys of its fields (Ctrl+Z is the
-    // zoom command here, not the edit's undo).
+    // zoom command here, not the edit's undo); Enter in the find field finds.
     NumEdit1->installEventFilter(this);
     AdrockComboBox1->installEventFilter(this);
+    Edit_Localizar->installEventFilter(this);
 
     setTabOrder(NumEdit1, AdrockComboBox1);
+    setTabOrder(AdrockComboBox1, Edit_Localizar);
     pageButtonsFollowPage();
 }
 
@@ -235,19 +334,34 @@ TF_Preview::~TF_Preview() {
         F_Preview = nullptr;
 }
 
-// Keeps the window's shortcuts ahead of the editing shortcuts of its fields.
+// The shortcuts of the context menu and the find and zoom-step commands.
+QList<QAction *> TF_Preview::shortcutActions() const {
+    return {Imprime1,          Irparapgina1,       Zoom1,     Sair1,     Localizar1,
+            LocalizarProximo1, LocalizarAnterior1, ZoomMais1, ZoomMenos1};
+}
+
+// Keeps the window's shortcuts ahead of the editing shortcuts of its fields; Enter in the
+// find field finds the next match, Shift+Enter the one before.
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::ShortcutOverride && (watched == NumEdit1 || watched == AdrockComboBox1)) {
+    const bool field = watched == NumEdit1 || watched == AdrockComboBox1 || watched == Edit_Localizar;
+    if (event->type() == QEvent::ShortcutOverride && field) {
         bool shortcut = false;
         app::guard(this, [&] {
             auto *ke = static_cast<QKeyEvent *>(event);
-            const QKeySequence pressed(ke->keyCombination());
-            for (QAction *a : {Imprime1, Irparapgina1, Zoom1, Sair1})
-                if (a->shortcut() == pressed)
+            const QKeySequence pressed(QKeyCombination(ke->modifiers() & ~Qt::KeypadModifier, Qt::Key(ke->key())));
+            for (QAction *a : shortcutActions())
+                if (a->shortcuts().contains(pressed))
                     shortcut = true;
         });
         if (shortcut)
             return true; // not overridden: the shortcut runs
+    }
+    if (event->type() == QEvent::KeyPress && watched == Edit_Localizar) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            app::guard(this, [&] { findText(ke->modifiers() & Qt::ShiftModifier); });
+            return true;
+        }
     }
     return forms::Form::eventFilter(watched, event);
 }
@@ -403,19 +517,7 @@ void TF_Preview::pageButtonsFollowPage() {
 // Applies the zoom chosen in the list, then returns the focus to the page field.
 void TF_Preview::AdrockComboBox1Change(QObject *) {
     const QString chosen = AdrockComboBox1->currentText();
-    static const struct {
-        const char *text;
-        int percent; // 0: page width, -1: whole page
-    } zooms[] = {{"Largura da Página", 0},
-                 {"Página Inteira", -1},
-                 {"Tamanho Normal", 100},
-                 {"10%", 10},
-                 {"25%", 25},
-                 {"50%", 50},
-                 {"75%", 75},
-                 {"100%", 100},
-                 {"150%", 150}};
-    for (const auto &z : zooms) {
+    for (const auto &z : kZoomItems) {
         if (chosen != QString::fromUtf8(z.text))
             continue;
         if (z.percent == 0)
@@ -439,3 +541,86 @@ void TF_Preview::Imprime1Click(QObject *) { B_Imprime->Click(); }
 void TF_Preview::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
 void TF_Preview::Zoom1Click(QObject *) { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }
 void TF_Preview::Sair1Click(QObject *) { B_Sair->Click(); }
+
+// ---------------------------------------------------------------------------------------
+// Find and zoom steps
+
+// Ctrl+F: to the find field, its text selected for a new one.
+void TF_Preview::Localizar1Click(QObject *) {
+    Edit_Localizar->setFocus(Qt::ShortcutFocusReason);
+    Edit_Localizar->selectAll();
+}
+
+void TF_Preview::LocalizarProximo1Click(QObject *) { findText(false); }
+void TF_Preview::LocalizarAnterior1Click(QObject *) { findText(true); }
+
+// The viewer finds in the pages; an empty field is where the user types first.
+void TF_Preview::findText(bool backward) {
+    if (Edit_Localizar->text().trimmed().isEmpty()) {
+        Localizar1Click(Localizar1);
+        return;
+    }
+    m_findBackward = backward;
+    ppViewer1->find(Edit_Localizar->text(), backward);
+}
+
+// A new text leaves the note of the last find; no text leaves no match shown.
+void TF_Preview::Edit_LocalizarChange(QObject *) {
+    L_Localizar->clear();
+    if (Edit_Localizar->text().trimmed().isEmpty())
+        ppViewer1->clearFind();
+}
+
+// The note of a find: nothing when found, where it went round, not found (in red), or that
+// it goes on with the pages being generated.
+void TF_Preview::ppViewer1FindFinished(QObject *, rpt::FindResult Result) {
+    QString note;
+    QColor colour = forms::navyColor();
+    switch (Result) {
+    case rpt::FindResult::Found: break;
+    case rpt::FindResult::Wrapped:
+        note = siLang_F_Preview->string(m_findBackward ? QStringLiteral("doFim") : QStringLiteral("doInicio"));
+        break;
+    case rpt::FindResult::NotFound:
+        note = siLang_F_Preview->string(QStringLiteral("naoEncontrado"));
+        colour = QColor(192, 0, 0);
+        break;
+    case rpt::FindResult::Searching: note = siLang_F_Preview->string(QStringLiteral("procurando")); break;
+    }
+    QPalette pal = L_Localizar->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    L_Localizar->setPalette(pal);
+    L_Localizar->setText(note);
+}
+
+void TF_Preview::ZoomMais1Click(QObject *) { ppViewer1->zoomIn(); }
+void TF_Preview::ZoomMenos1Click(QObject *) { ppViewer1->zoomOut(); }
+
+// The zoom list shows the zoom in effect: its item when it has one (the item chosen stands
+// when it means the same zoom, "Tamanho Normal" as "100%"), else the percentage itself.
+void TF_Preview::ppViewer1ZoomChange(QObject *) {
+    const int items = AdrockComboBox1->count();
+    int index = -1;
+    int percent = 0;
+    if (ppViewer1->zoomSetting() == rpt::ZoomSetting::PageWidth) {
+        index = 0;
+    } else if (ppViewer1->zoomSetting() == rpt::ZoomSetting::WholePage) {
+        index = 1;
+    } else {
+        percent = ppViewer1->zoomPercentage();
+        const int current = AdrockComboBox1->currentIndex();
+        if (current >= 0 && current < items && kZoomItems[current].percent == percent)
+            index = current;
+        for (int i = items - 1; index < 0 && i >= 0; --i)
+            if (kZoomItems[i].percent == percent)
+                index = i;
+    }
+    const QSignalBlocker block(AdrockComboBox1);
+    if (index >= 0) {
+        AdrockComboBox1->setPlaceholderText(QString());
+        AdrockComboBox1->setCurrentIndex(index);
+    } else {
+        AdrockComboBox1->setPlaceholderText(QStringLiteral("%1%").arg(percent));
+        AdrockComboBox1->setCurrentIndex(-1);
+    }
+}

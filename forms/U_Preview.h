@@ -2,6 +2,11 @@
 // TF_Preview: the preview window. Shows a generated report page by page in the report
 // viewer, with the page buttons, the page field, the zoom list, the status line and the
 // print command; the report is generated the first time the page field takes the focus.
+//
+// Beside them: the find group ("Localizar"; Ctrl+F goes to its field, Enter or F3 finds the
+// next match, Shift+Enter or Shift+F3 the one before, across all pages and round the report's
+// ends, with a note when it went round or found nothing), and zoom steps with Ctrl+wheel and
+// Ctrl+plus/minus, the zoom list showing the percentage reached.
 #include "forms/C_Global_Form5.h"
 
 #include <QAction>
@@ -9,12 +14,18 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class TNumEdit;
+
+namespace forms {
+class Translation;
+}
 
 namespace rpt {
 class Report;
 class Viewer;
+enum class FindResult;
 } // namespace rpt
 
 class TF_Preview : public forms::Form {
@@ -54,6 +65,18 @@ public:
     QAction *N3;
     QAction *Sair1;
     QComboBox *AdrockComboBox1;
+    QFrame *Panel5;                   // the find group
+    QLabel *Label4;                   // "Localizar"
+    QLabel *L_Localizar;              // the find's note: went round, not found
+    QLineEdit *Edit_Localizar;        // the text to find
+    forms::SpeedButton *SpeedButton7; // previous match
+    forms::SpeedButton *SpeedButton8; // next match
+    QAction *Localizar1;              // Ctrl+F
+    QAction *LocalizarProximo1;       // F3
+    QAction *LocalizarAnterior1;      // Shift+F3
+    QAction *ZoomMais1;               // Ctrl+plus
+    QAction *ZoomMenos1;              // Ctrl+minus
+    forms::Translation *siLang_F_Preview;
 
     // --- handlers
     virtual void FormShow(QObject *Sender);
@@ -73,6 +96,14 @@ public:
     virtual void Irparapgina1Click(QObject *Sender);
     virtual void Zoom1Click(QObject *Sender);
     virtual void Sair1Click(QObject *Sender);
+    virtual void Localizar1Click(QObject *Sender);
+    virtual void LocalizarProximo1Click(QObject *Sender);
+    virtual void LocalizarAnterior1Click(QObject *Sender);
+    virtual void Edit_LocalizarChange(QObject *Sender);
+    virtual void ppViewer1FindFinished(QObject *Sender, rpt::FindResult Result);
+    virtual void ZoomMais1Click(QObject *Sender);
+    virtual void ZoomMenos1Click(QObject *Sender);
+    virtual void ppViewer1ZoomChange(QObject *Sender);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -82,8 +113,13 @@ private:
     void generateOnce();
     // Enables the page buttons that lead to another page.
     void pageButtonsFollowPage();
+    // Finds the text of the find field forward or backward (an empty field takes the focus).
+    void findText(bool backward);
+    // The window's own shortcuts (those that come before the editing keys of its fields).
+    QList<QAction *> shortcutActions() const;
 
-    bool Executed = false; // the report has been generated once for this showing
+    bool Executed = false;       // the report has been generated once for this showing
+    bool m_findBackward = false; // the direction of the last find
 };
 
 // The preview window while one is open (made by TF_Print_Form5::Preview).

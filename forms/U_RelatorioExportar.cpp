@@ -150,7 +150,7 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender) {
     m_exportando = true;
     const auto done = qScopeGuard([this] { m_exportando = false; });
     if (cxComboFormaExportar->currentIndex() == 0)
-        m_print->exportar_excel2(Q_Registro, caminho->text(), Planilha);
+        m_print->exportar_excel2(Q_Registro, forms::xlsxPath(caminho->text()), Planilha);
     else
         m_print->exportar_pdf(ppRelatorio, forms::pdfPath(caminho->text()));
 }

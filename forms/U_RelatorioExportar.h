@@ -49,7 +49,8 @@ public:
     // into the path.
     virtual void b_arquivoClick(QObject *Sender);
     // "&Salvar": the focused field lets go (inherited), an empty path is refused with a
-    // message, then the chosen export runs (PDF gets ".pdf" unless the path ends in it).
+    // message, then the chosen export runs (a PDF gets ".pdf" and a spreadsheet ".xlsx" unless
+    // the path ends in it).
     void B_LocalizaClick(QObject *Sender) override;
 
 private:

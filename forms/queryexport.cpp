@@ -86,6 +86,13 @@ QString pdfPath(const QString &path) {
     return path + QStringLiteral(".pdf");
 }
 
+// ".xlsx" unless the path ends in it, in any case.
+QString xlsxPath(const QString &path) {
+    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return path;
+    return path + QStringLiteral(".xlsx");
+}
+
 // ------------------------------------------------------------------ progress
 
 struct ExportProgressDialog::State {

@@ -71,6 +71,8 @@ bool exportQueryToXlsx(db::Query &query, const QString &path, const XlsxExport &
 // The path a PDF export writes: the path itself when it already ends in ".pdf" (any case),
 // else the path followed by ".pdf".
 QString pdfPath(const QString &path);
+// The same for a spreadsheet and ".xlsx".
+QString xlsxPath(const QString &path);
 
 // A cancellable progress dialog for a long export, shown once the export has taken half a
 // second (short exports show nothing). Application-modal while shown, so nothing else of

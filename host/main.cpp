@@ -259,10 +259,12 @@ int run(Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // Headless check and batch run: no screen needed.
+    // Headless check and batch run, and the help: no screen needed.
     for (int i = 1; i < argc; ++i)
         if ((qstrcmp(argv[i], "--check") == 0 || qstrcmp(argv[i], "--report-csv") == 0 ||
-             qstrcmp(argv[i], "--report-xlsx") == 0 || qstrcmp(argv[i], "--report-pdf") == 0) &&
+             qstrcmp(argv[i], "--report-xlsx") == 0 || qstrcmp(argv[i], "--report-pdf") == 0 ||
+             qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0 || qstrcmp(argv[i], "-?") == 0 ||
+             qstrcmp(argv[i], "--help-all") == 0) &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

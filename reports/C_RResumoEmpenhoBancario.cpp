@@ -56,7 +56,7 @@ TCF_RResumoEmpenhoBancario::TCF_RResumoEmpenhoBancario(QWidget *parent) : TF_Pri
     CbPagar = caixa(QStringLiteral("CbPagar"), QStringLiteral("Contas Pagar"), 262, 220, true);
     CbReceber = caixa(QStringLiteral("CbReceber"), QStringLiteral("Contas Receber"), 352, 220, true);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Opções de Impressão"), this);
+    GroupBox1 = new reports::TGroupBox(QStringLiteral("Opções de Impressão"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(23, 254, 496, 183);
     GroupBox1->setFont(forms::windowFont(true)); // the caption is bold, the options are not

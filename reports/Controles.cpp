@@ -6,6 +6,7 @@
 #include "widgets/pictures.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace reports {
 
@@ -102,6 +103,30 @@ bool KeyDownFilter::eventFilter(QObject *watched, QEvent *event) {
             return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+TGroupBox::TGroupBox(const QString &title, QWidget *parent) : QGroupBox(title, parent) {}
+
+// The frame from half the caption's height down, a dark line with a light one inside it;
+// the caption 8 pixels in, on a patch of the window's colour that breaks the top line.
+void TGroupBox::paintEvent(QPaintEvent *) {
+    app::guardLater(this, [this] {
+        QPainter p(this);
+        const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+        const QFontMetrics fm(font());
+        const QRect frame = rect().adjusted(0, fm.height() / 2, -1, -1);
+        p.setPen(palette().color(group, QPalette::Mid));
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+        p.setPen(palette().color(group, QPalette::Light));
+        p.drawRect(frame.adjusted(1, 1, 0, 0));
+        const QString caption = title();
+        if (caption.isEmpty())
+            return;
+        const QRect text(8, 0, fm.horizontalAdvance(caption) + 2, fm.height());
+        p.fillRect(text, palette().color(group, QPalette::Window));
+        p.setPen(palette().color(group, QPalette::WindowText));
+        p.drawText(text, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
+    });
 }
 
 } // namespace reports

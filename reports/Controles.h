@@ -1,11 +1,12 @@
 #pragma once
 // Controls of the report's filter screen that the toolkit lacks as such: a list of keys
-// shown by a text (the company list), a date field that may stay empty, and the flat
-// lookup button with its magnifier.
+// shown by a text (the company list), a date field that may stay empty, the flat lookup
+// button with its magnifier, and a group box with its caption on the frame.
 #include "forms/C_Global_Form5.h"
 
 #include <QComboBox>
 #include <QDate>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QVariant>
 #include <functional>
@@ -73,6 +74,18 @@ protected:
 
 private:
     Handler m_handler;
+};
+
+// A group box drawn as the options group of the filter screen was designed: an etched frame
+// whose top line runs through the middle of the caption, the caption standing on it over the
+// window's colour, whatever the style would draw. The controls inside keep their positions.
+class TGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    TGroupBox(const QString &title, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace reports

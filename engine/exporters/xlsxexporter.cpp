@@ -252,8 +252,30 @@ private:
     lxw_format *m_dateTime = nullptr;
 };
 
-// A cell by the column's type (see the header).
-void writeByColumn(SheetWriter &w, lxw_row_t row, lxw_col_t col, ColumnType type, const RowSource &rows, int c) {
+// About how many characters a number takes as a spreadsheet shows it: grouped thousands and
+// two decimals (parentheses when negative) in number columns, its digits in whole-number ones.
+int shownLength(double d, bool amount) {
+    if (!std::isfinite(d))
+        return 3;
+    const double magnitude = std::fabs(d);
+    int digits = 1;
+    for (double p = 10; p <= magnitude && digits < 309; p *= 10)
+        ++digits;
+    if (!amount)
+        return digits + (d < 0 ? 1 : 0) + (d != std::trunc(d) ? 16 : 0);
+    return digits + (digits - 1) / 3 + 3 + (d < 0 ? 2 : 0);
+}
+
+// The length of a text's longest line.
+int longestLine(const QString &text) {
+    int longest = 0;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
+        longest = qMax(longest, int(line.size()));
+    return longest;
+}
+
+// A cell by the column's type (see the header); returns the characters it shows.
+int writeByColumn(SheetWriter &w, lxw_row_t row, lxw_col_t col, ColumnType type, const RowSource &rows, int c) {
     const QVariant v = rows.value(c);
     const bool null = app::isNull(v);
     switch (type) {
@@ -262,35 +284,47 @@ void writeByColumn(SheetWriter &w, lxw_row_t row, lxw_col_t col, ColumnType type
         lxw_format *format = type == ColumnType::Number ? w.numberFormat() : w.integerFormat();
         if (null) {
             w.number(row, col, 0.0, format);
-        } else if (hasNumericType(v)) {
+            return shownLength(0, type == ColumnType::Number);
+        }
+        if (hasNumericType(v)) {
             if (type == ColumnType::Integer && !isWholeType(v) && numberOf(v) != std::trunc(numberOf(v)))
                 format = nullptr; // a fraction in a whole-number column keeps its digits
             w.number(row, col, v, format);
-        } else {
-            // A number stored as text: a plain decimal reads as its number, anything else
-            // stays the text it is.
-            bool ok = false;
-            const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
-            if (ok)
-                w.number(row, col, d, format);
-            else
-                w.text(row, col, rows.text(c));
+            return shownLength(numberOf(v), type == ColumnType::Number);
         }
-        return;
+        // A number stored as text: a plain decimal reads as its number, anything else
+        // stays the text it is.
+        bool ok = false;
+        const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
+        if (ok) {
+            w.number(row, col, d, format);
+            return shownLength(d, type == ColumnType::Number);
+        }
+        const QString text = rows.text(c);
+        w.text(row, col, text);
+        return longestLine(text);
     }
-    case ColumnType::DateTime:
+    case ColumnType::DateTime: {
         if (null)
-            return;
-        if (isDate(v))
-            w.date(row, col, dateOf(v));
-        else
-            w.text(row, col, rows.text(c));
-        return;
-    case ColumnType::Text:
-        if (!null)
-            w.text(row, col, rows.text(c));
-        return;
+            return 0;
+        if (isDate(v)) {
+            const QDateTime dt = dateOf(v);
+            w.date(row, col, dt);
+            return dt.time().isValid() && dt.time() != QTime(0, 0) ? 19 : 10;
+        }
+        const QString text = rows.text(c);
+        w.text(row, col, text);
+        return longestLine(text);
     }
+    case ColumnType::Text: {
+        if (null)
+            return 0;
+        const QString text = rows.text(c);
+        w.text(row, col, text);
+        return longestLine(text);
+    }
+    }
+    return 0;
 }
 
 // A cell by the value's own type (see the header).
@@ -346,6 +380,8 @@ bool XlsxExporter::writeRows(RowSource &rows, const QString &path, const ExportP
         w.text(0, lxw_col_t(c), name);
         if (byValue && widths[size_t(c)] < name.size())
             widths[size_t(c)] = name.size() + 3;
+        else if (!byValue) // the name, a margin and the filter's button
+            widths[size_t(c)] = longestLine(name) + 4;
     }
 
     const qint64 total = rows.rowCountHint();
@@ -360,7 +396,9 @@ bool XlsxExporter::writeRows(RowSource &rows, const QString &path, const ExportP
                     widths[size_t(c)] = text.size() + 10;
                 writeByValue(w, row, lxw_col_t(c), types[size_t(c)], text, v, locale);
             } else {
-                writeByColumn(w, row, lxw_col_t(c), types[size_t(c)], rows, c);
+                const int shown = writeByColumn(w, row, lxw_col_t(c), types[size_t(c)], rows, c);
+                if (widths[size_t(c)] < shown + 2)
+                    widths[size_t(c)] = shown + 2;
             }
         }
         ++row;
@@ -372,10 +410,14 @@ bool XlsxExporter::writeRows(RowSource &rows, const QString &path, const ExportP
     if (progress && !progress(ExportProgress{done, total}))
         return false;
 
-    if (byValue)
-        for (int c = 0; c < columns; ++c)
-            if (widths[size_t(c)] != kDefaultWidth)
-                worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qMin(widths[size_t(c)], 255.0), nullptr);
+    for (int c = 0; c < columns; ++c)
+        if (widths[size_t(c)] != kDefaultWidth)
+            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                                 qMin(widths[size_t(c)], byValue ? 255.0 : maxFittedWidth), nullptr);
+    if (columns > 0 && m_options.freezeHeader)
+        worksheet_freeze_panes(sheet, 1, 0);
+    if (columns > 0 && m_options.autoFilter)
+        worksheet_autofilter(sheet, 0, 0, row - 1, lxw_col_t(columns - 1));
     book.close();
     return true;
 }

@@ -6,11 +6,18 @@
 // each finished row goes to disk, so memory stays flat however many rows there are (the
 // rows must come in order, which a forward-only source does). It takes no pages.
 //
+// The header row stays in view while the rows scroll (frozen) and carries a filter button
+// over every column (autofilter), unless the options say otherwise.
+//
 // Cells are typed in one of two ways:
-//  - ByColumn: the column's type decides. Number: a number with numberFormat; Integer: a
+//  - ByColumn: the column's type decides. Number: a number with numberFormat (by default
+//    the printed report's amounts: thousands grouped, two decimals, negatives in
+//    parentheses; a spreadsheet shows the separators of the reader's locale); Integer: a
 //    number with integerFormat; DateTime: a date with dateFormat (dateTimeFormat when the
 //    value has a time of day); Text: the source's text. NULL reads as 0 in number and
-//    integer columns, and leaves the cell empty in date and text columns.
+//    integer columns, and leaves the cell empty in date and text columns. Each column is as
+//    wide as its header with its filter button, or as its widest value as shown, at most
+//    maxFittedWidth characters.
 //  - ByValue: each value decides, in the General format: a number is a number, a date a
 //    date, and a text that reads as a number (the locale's separators) or as a date
 //    (dd/mm/yyyy, with hh:mm[:ss]) becomes one, except in Text columns, whose values stay
@@ -32,11 +39,13 @@ public:
         QString sheetName; // empty: the writer's default ("Sheet1")
         Typing typing = Typing::ByColumn;
         int columns = 0; // the first n columns of the source; 0 (or more than it has) all
-        QString numberFormat = QStringLiteral("#,##0.00");
+        QString numberFormat = QStringLiteral("#,##0.00;(#,##0.00)");
         QString integerFormat = QStringLiteral("0");
         QString dateFormat = QStringLiteral("dd/mm/yyyy");
         QString dateTimeFormat = QStringLiteral("dd/mm/yyyy hh:mm:ss");
         QLocale locale; // ByValue: the separators a number read from text uses
+        bool freezeHeader = true;
+        bool autoFilter = true;
     };
 
     XlsxExporter() = default;
@@ -49,6 +58,8 @@ public:
 
     // The most characters a cell holds.
     static constexpr int maxCellText = 32767;
+    // The widest a ByColumn column is made to fit its contents, in characters.
+    static constexpr double maxFittedWidth = 60;
 
 private:
     Options m_options;

@@ -1,5 +1,6 @@
 #include "engine/generation/document.h"
 
+#include "common/textfold.h"
 #include "engine/error.h"
 
 #include <QDir>
@@ -10,8 +11,10 @@
 #include <QPainterPath>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -140,9 +143,11 @@ quint32 PageStore::colorIndex(QRgb c) {
     return index;
 }
 
-// One primitive after the other: head byte, alignment, then what its kind uses.
+// One primitive after the other: head byte, alignment, then what its kind uses. The page's
+// searchable text goes into m_textScratch.
 void PageStore::encode(const PreparedPage &page, QByteArray &out) {
     out.clear();
+    m_textScratch.clear();
     putVarint(out, quint32(page.prims.size()));
     double lastY = 0;
     bool haveY = false;
@@ -197,6 +202,10 @@ void PageStore::encode(const PreparedPage &page, QByteArray &out) {
         lastY = y;
         haveY = true;
         if (p.kind == PrimKind::Text) {
+            if (p.late == LateText::None) {
+                app::appendFolded(m_textScratch, p.text);
+                m_textScratch.append('\n');
+            }
             putVarint(out, quint32(p.text.size()));
             if (latin1) {
                 const qsizetype at = out.size();
@@ -276,34 +285,42 @@ PreparedPage PageStore::decode(const char *data, qint64 size) const {
     return page;
 }
 
-// Encodes a finished page and keeps it: in memory while the pages fit the limit, else in
-// the temporary file.
+// Encodes a finished page and keeps it with its searchable text: in memory while they fit
+// the limit, else in the temporary files.
 void PageStore::append(const PreparedPage &page) {
     encode(page, m_scratch);
-    if (!m_file && m_memory.size() + m_scratch.size() > m_memoryLimit)
+    if (!m_file && m_memory.size() + m_scratch.size() + m_texts.size() + m_textScratch.size() > m_memoryLimit)
         spill();
-    const Entry e{m_bytes, qint32(m_scratch.size())};
+    const Entry e{m_bytes, qint32(m_scratch.size()), m_textBytes, qint32(m_textScratch.size())};
     if (m_file) {
         if (m_file->write(m_scratch) != m_scratch.size())
             throw Error(QStringLiteral("Não foi possível guardar as páginas do relatório em %1: %2")
                             .arg(m_file->fileName(), m_file->errorString()));
+        if (m_textFile->write(m_textScratch) != m_textScratch.size())
+            throw Error(QStringLiteral("Não foi possível guardar as páginas do relatório em %1: %2")
+                            .arg(m_textFile->fileName(), m_textFile->errorString()));
     } else {
         m_memory.append(m_scratch);
+        m_texts.append(m_textScratch);
     }
     m_index.push_back(e);
     m_bytes += m_scratch.size();
+    m_textBytes += m_textScratch.size();
 }
 
-// Moves the pages kept in memory to a new temporary file; when none can be made the pages
-// stay in memory.
+// Moves the pages and their texts kept in memory to new temporary files; when they cannot
+// be made, everything stays in memory.
 void PageStore::spill() {
     auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("relatorio-XXXXXX.paginas")));
-    if (!file->open())
+    auto textFile = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("relatorio-XXXXXX.textos")));
+    if (!file->open() || !textFile->open())
         return;
-    if (file->write(m_memory) != m_memory.size())
+    if (file->write(m_memory) != m_memory.size() || textFile->write(m_texts) != m_texts.size())
         return;
     m_file = std::move(file);
+    m_textFile = std::move(textFile);
     m_memory = QByteArray();
+    m_texts = QByteArray();
 }
 
 // Page i read back and decoded.
@@ -320,18 +337,113 @@ PreparedPage PageStore::operator[](size_t i) const {
     return decode(m_readBuffer.constData(), e.size);
 }
 
+// A piece of the text stream: in place while it is in memory, else read into a buffer.
+const char *PageStore::texts(qint64 offset, qint64 size) const {
+    if (!m_textFile)
+        return m_texts.constData() + offset;
+    m_textBuffer.resize(size);
+    if (!m_textFile->seek(offset) || m_textFile->read(m_textBuffer.data(), size) != size)
+        throw Error(QStringLiteral("Não foi possível ler as páginas do relatório em %1: %2")
+                        .arg(m_textFile->fileName(), m_textFile->errorString()));
+    // The file is written at its end: go back there for the next page of a generation.
+    m_textFile->seek(m_textBytes);
+    return m_textBuffer.constData();
+}
+
+QByteArray PageStore::pageText(size_t i) const {
+    const Entry &e = m_index.at(i);
+    return QByteArray(texts(e.textOffset, e.textSize), e.textSize);
+}
+
+// Runs of pages forward, each searched from its start (the first from offset). A run is of
+// whole pages of about m_textRun bytes: few reads, and memory that does not grow with the
+// report.
+bool PageStore::findText(const QByteArray &needle, size_t first, qint64 offset, size_t last, TextHit &hit) const {
+    if (needle.isEmpty() || m_index.empty() || first >= m_index.size())
+        return false;
+    last = qMin(last, m_index.size() - 1);
+    const std::boyer_moore_horspool_searcher searcher(needle.cbegin(), needle.cend());
+    for (size_t p = first; p <= last;) {
+        size_t q = p;
+        qint64 bytes = m_index[p].textSize;
+        while (q < last && bytes + m_index[q + 1].textSize <= m_textRun)
+            bytes += m_index[++q].textSize;
+        const qint64 base = m_index[p].textOffset;
+        const char *data = texts(base, bytes);
+        const qint64 from = p == first ? qBound(qint64(0), offset, bytes) : 0;
+        const char *at = std::search(data + from, data + bytes, searcher);
+        if (at != data + bytes) {
+            const qint64 where = base + (at - data);
+            // The last page of the run that begins at or before the place found.
+            const auto page = std::upper_bound(m_index.begin() + qptrdiff(p), m_index.begin() + qptrdiff(q) + 1, where,
+                                               [](qint64 w, const Entry &e) { return w < e.textOffset; }) -
+                              1;
+            hit.page = size_t(page - m_index.begin());
+            hit.offset = where - page->textOffset;
+            return true;
+        }
+        p = q + 1;
+    }
+    return false;
+}
+
+// Runs of pages backward; in each, the last place found that begins before the limit.
+bool PageStore::findTextBackward(const QByteArray &needle, size_t from, qint64 before, size_t first,
+                                 TextHit &hit) const {
+    if (needle.isEmpty() || m_index.empty() || first >= m_index.size())
+        return false;
+    from = qMin(from, m_index.size() - 1);
+    if (first > from)
+        return false;
+    const std::boyer_moore_horspool_searcher searcher(needle.cbegin(), needle.cend());
+    for (size_t p = from;;) {
+        size_t q = p;
+        qint64 bytes = m_index[p].textSize;
+        while (q > first && bytes + m_index[q - 1].textSize <= m_textRun)
+            bytes += m_index[--q].textSize;
+        const qint64 base = m_index[q].textOffset;
+        const char *data = texts(base, bytes);
+        qint64 limit = bytes;
+        if (p == from)
+            limit = m_index[from].textOffset - base + qBound(qint64(0), before, qint64(m_index[from].textSize));
+        const char *found = nullptr;
+        for (const char *at = data;; ++at) {
+            at = std::search(at, data + bytes, searcher);
+            if (at == data + bytes || at - data >= limit)
+                break;
+            found = at;
+        }
+        if (found) {
+            const qint64 where = base + (found - data);
+            const auto page = std::upper_bound(m_index.begin() + qptrdiff(q), m_index.begin() + qptrdiff(p) + 1, where,
+                                               [](qint64 w, const Entry &e) { return w < e.textOffset; }) -
+                              1;
+            hit.page = size_t(page - m_index.begin());
+            hit.offset = where - page->textOffset;
+            return true;
+        }
+        if (q == first)
+            return false;
+        p = q - 1;
+    }
+}
+
 PreparedPage PageStore::at(size_t i) const {
     if (i >= m_index.size())
         throw std::out_of_range("PageStore::at");
     return (*this)[i];
 }
 
-// Drops every page and the temporary file; the tables start over.
+// Drops every page and the temporary files; the tables start over.
 void PageStore::clear() {
     m_index.clear();
     m_memory = QByteArray();
     m_file.reset();
     m_bytes = 0;
+    m_texts = QByteArray();
+    m_textFile.reset();
+    m_textBytes = 0;
+    m_textBuffer = QByteArray();
     m_values.clear();
     m_valueIndex.clear();
     m_colors.clear();
@@ -406,6 +518,53 @@ QString Document::textOf(const Primitive &p, int index) const {
     case LateText::PageNofM: return p.text.arg(index + 1).arg(pageCount());
     }
     return p.text;
+}
+
+// The text primitive of the match's line, measured at 1200 dpi: from the start of its text
+// to the first character matched and to the last, placed by the text's alignment.
+QRectF Document::matchRect(const TextMatch &match) const {
+    if (!match.isValid() || size_t(match.page) >= pages.size() || match.length <= 0)
+        return QRectF();
+    const QByteArray texts = pages.pageText(size_t(match.page));
+    if (match.offset < 0 || match.offset + match.length > texts.size())
+        return QRectF();
+    const qsizetype lineStart = match.offset == 0 ? 0 : texts.lastIndexOf('\n', match.offset - 1) + 1;
+    const qsizetype line = std::count(texts.cbegin(), texts.cbegin() + lineStart, '\n');
+    const PreparedPage page = pages[size_t(match.page)];
+    const Primitive *prim = nullptr;
+    qsizetype seen = 0;
+    for (const Primitive &p : page.prims)
+        if (p.kind == PrimKind::Text && p.late == LateText::None && seen++ == line) {
+            prim = &p;
+            break;
+        }
+    if (!prim || prim->font >= fonts.size())
+        return QRectF();
+    std::vector<qsizetype> starts;
+    app::foldText(prim->text, starts);
+    const qint64 from = match.offset - lineStart, to = from + match.length;
+    qsizetype first = 0;
+    while (first + 1 < prim->text.size() && starts[size_t(first + 1)] <= from)
+        ++first;
+    qsizetype last = first + 1;
+    while (last < prim->text.size() && starts[size_t(last)] < to)
+        ++last;
+
+    constexpr int kDpi = 1200;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(kDpi / 0.0254));
+    device.setDotsPerMeterY(qRound(kDpi / 0.0254));
+    const QFontMetricsF fm(toQFont(fonts[prim->font]), &device);
+    const double perMm = kDpi / 25.4;
+    const double whole = fm.horizontalAdvance(prim->text) / perMm;
+    const double before = fm.horizontalAdvance(prim->text.left(first)) / perMm;
+    const double through = fm.horizontalAdvance(prim->text.left(last)) / perMm;
+    double left = prim->rect.x();
+    if (HAlign(prim->align) == HAlign::Right)
+        left = prim->rect.right() - whole;
+    else if (HAlign(prim->align) == HAlign::Center)
+        left = prim->rect.center().x() - whole / 2;
+    return QRectF(left + before, prim->rect.y(), through - before, fm.height() / perMm);
 }
 
 namespace {

@@ -53,12 +53,26 @@ struct PreparedPage {
     std::vector<Primitive> prims;
 };
 
+// A place in the searchable texts of a page (PageStore::pageText): its page (0-based) and the
+// byte offset where the text found begins.
+struct TextHit {
+    size_t page = 0;
+    qint64 offset = 0;
+};
+
 // The finished pages of a document, encoded. Coordinates, colours and pen widths come back
 // bit for bit: the x, width and height of rectangles (a few dozen distinct values in a
 // report, those of its layout) and the colours go through tables of the store; a rectangle
 // on the line of the one before it keeps no y of its own; texts of Latin-1 characters take
 // one byte a character. Encoded pages are kept in memory up to a limit, then in a temporary
 // file (removed with the store) that is read back a page at a time.
+//
+// Beside each page the store keeps its searchable text: the text of every text primitive,
+// folded (app::foldText: case and accents ignored), one line each, in the page's order of
+// primitives; page numbers and counts, known only when a page is painted, are left out. The
+// texts of all pages follow each other in a stream of their own (in memory with the pages,
+// in a second temporary file once the pages go to one), so a search reads only texts, in
+// large sequential pieces, and never decodes a page.
 class PageStore {
 public:
     PageStore();
@@ -81,12 +95,34 @@ public:
     // Whether the pages are in a temporary file (for tests and benchmarks), and its size.
     bool spilled() const { return m_file != nullptr; }
     qint64 encodedBytes() const { return m_bytes; }
+    // Bytes of the pages' searchable texts.
+    qint64 textBytes() const { return m_textBytes; }
+    // How many bytes of texts a search reads at a time (whole pages, at least one); 1 MiB
+    // unless changed (tests make it small).
+    void setTextRunBytes(qint64 bytes) { m_textRun = bytes; }
+
+    // The searchable text of page i (i < size()): a line, ended by '\n', per text primitive
+    // whose text is not bound late.
+    QByteArray pageText(size_t i) const;
+    // The first place at or after byte offset of page first, on that page or a later one up
+    // to page last (inclusive; clamped to the pages there are), where needle (folded, without
+    // line breaks) stands. False when there is none or needle is empty.
+    bool findText(const QByteArray &needle, size_t first, qint64 offset, size_t last, TextHit &hit) const;
+    // The last place that begins before byte offset before of page from (an offset past the
+    // page's text: anywhere on it), on that page or an earlier one down to page first
+    // (inclusive), where needle stands.
+    bool findTextBackward(const QByteArray &needle, size_t from, qint64 before, size_t first, TextHit &hit) const;
 
 private:
     struct Entry {
         qint64 offset;
         qint32 size;
+        qint64 textOffset;
+        qint32 textSize;
     };
+    // The searchable texts from byte offset of the text stream, size bytes; valid until the
+    // next read.
+    const char *texts(qint64 offset, qint64 size) const;
     void encode(const PreparedPage &page, QByteArray &out);
     PreparedPage decode(const char *data, qint64 size) const;
     quint32 valueIndex(double v);
@@ -100,10 +136,26 @@ private:
     qint64 m_memoryLimit = 8 * 1024 * 1024;
     QByteArray m_scratch; // the page being encoded
     mutable QByteArray m_readBuffer;
+    QByteArray m_texts;                         // searchable texts while the pages are in memory
+    std::unique_ptr<QTemporaryFile> m_textFile; // searchable texts after that
+    qint64 m_textBytes = 0;
+    QByteArray m_textScratch; // the searchable text of the page being encoded
+    mutable QByteArray m_textBuffer;
+    qint64 m_textRun = 1 << 20;
     std::vector<double> m_values;         // rectangle x, width and height values
     QHash<quint64, quint32> m_valueIndex; // by the value's bits
     std::vector<QRgb> m_colors;
     QHash<QRgb, quint32> m_colorIndex;
+};
+
+// A text found on a prepared page: the page (0-based), the byte offset where it begins in
+// the page's searchable text (PageStore::pageText) and the bytes of the folded text found.
+struct TextMatch {
+    int page = -1;
+    qint64 offset = 0;
+    qint64 length = 0;
+    bool isValid() const { return page >= 0; }
+    bool operator==(const TextMatch &) const = default;
 };
 
 class Document {
@@ -132,6 +184,11 @@ public:
 
     // Text of a primitive as painted on page index (0-based) of the document.
     QString textOf(const Primitive &p, int index) const;
+
+    // The box, in mm from the paper's top-left corner, of the characters a match covers on its
+    // page: as wide as they are painted, as high as a line of their font. Empty when the
+    // match is not on a finished page.
+    QRectF matchRect(const TextMatch &match) const;
 
     // Paints a page (0-based) in the painter's coordinates, where one unit is one device
     // pixel at the device's logical resolution: a page is setup.width mm × dpi / 25.4 wide.

@@ -1,6 +1,7 @@
 #include "engine/viewer/viewer.h"
 
 #include "common/guard.h"
+#include "common/textfold.h"
 #include "common/windowfont.h"
 #include "engine/report.h"
 
@@ -15,7 +16,10 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace rpt {
@@ -169,9 +173,39 @@ void PageView::paintEvent(QPaintEvent *) {
             p.fillRect(sheet, Qt::white); // the colour of a window
             p.setClipRect(sheet);
             p.translate(sheet.topLeft());
+            p.save();
             paintScaled(*report, m_viewer->absolutePageNo(), p, pxPerMm);
+            p.restore();
+            // The match found, marked as with a highlighter: the text stays black on yellow.
+            const QRectF &mm = m_viewer->m_matchRect;
+            if (m_viewer->m_match.page + 1 == m_viewer->absolutePageNo() && !mm.isEmpty()) {
+                const QRectF box(mm.x() * pxPerMm - 1, mm.y() * pxPerMm, mm.width() * pxPerMm + 2,
+                                 mm.height() * pxPerMm);
+                p.setCompositionMode(QPainter::CompositionMode_Multiply);
+                p.fillRect(box, QColor(255, 214, 0));
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
         },
         &m_paintReported);
+}
+
+// Ctrl with the wheel zooms a step for each notch (a fine wheel's turns add up), keeping the
+// point under the mouse in place.
+void PageView::wheelEvent(QWheelEvent *event) {
+    app::guardLater(this, [&] {
+        if (!(event->modifiers() & Qt::ControlModifier)) {
+            m_wheel = 0;
+            QAbstractScrollArea::wheelEvent(event);
+            return;
+        }
+        event->accept();
+        m_wheel += event->angleDelta().y();
+        while (qAbs(m_wheel) >= 120) {
+            const bool in = m_wheel > 0;
+            m_wheel -= in ? 120 : -120;
+            m_viewer->zoomStep(in, event->position());
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -209,11 +243,15 @@ Viewer::Viewer(QWidget *parent) : QWidget(parent) {
 
 Viewer::~Viewer() = default;
 
-// Binds a report and follows its generation from then on.
+// Binds a report and follows its generation from then on; a find of the report before is
+// forgotten.
 void Viewer::setReport(Report *report) {
     for (const auto &c : m_connections)
         disconnect(c);
     m_connections.clear();
+    m_find = FindState();
+    m_match = TextMatch();
+    m_matchRect = QRectF();
     m_report = report;
     m_model->setReport(report);
     if (report) {
@@ -229,28 +267,41 @@ void Viewer::setReport(Report *report) {
 
 int Viewer::pageCount() const { return m_report ? m_report->pageCount() : 0; }
 
-// New pages (or none): show the first one.
+// New pages (or none): show the first one, or the page of a match a find went to while they
+// were being made; a find still waiting for pages ends.
 void Viewer::pagesReplaced() {
     if (m_report && m_report->isGenerating())
         return; // pages are dropped at the start of a generation; wait for its end
     m_model->reset();
+    if (m_match.isValid() && m_match.page >= pageCount()) {
+        m_match = TextMatch();
+        m_matchRect = QRectF();
+    }
     m_page = 0;
-    setPage(pageCount() > 0 ? 1 : 0);
+    setPage(m_match.isValid() ? m_match.page + 1 : pageCount() > 0 ? 1 : 0);
     m_view->updateScrollBars();
+    scrollToMatch();
     setStatus(pageCount() > 0 ? QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()) : QString());
+    continueFind(true);
 }
 
-// A generation begins: nothing to show until it ends.
+// A generation begins: nothing to show until it ends, no match of the pages it replaces.
 void Viewer::generationStarted() {
     m_page = 0;
+    m_find.pending = false;
+    m_match = TextMatch();
+    m_matchRect = QRectF();
     m_model->setReport(nullptr);
     m_model->setReport(m_report);
     m_view->viewport()->update();
     setStatus(QStringLiteral("Gerando o relatório..."));
 }
 
-// Status while generating.
-void Viewer::progressed(int pages, qint64) { setStatus(QStringLiteral("Gerando página %1...").arg(pages)); }
+// Status while generating; a find waiting for pages looks at the new ones.
+void Viewer::progressed(int pages, qint64) {
+    setStatus(QStringLiteral("Gerando página %1...").arg(pages));
+    continueFind(false);
+}
 
 // Sets the status text, telling listeners when it changes.
 void Viewer::setStatus(const QString &text) {
@@ -308,6 +359,8 @@ int Viewer::zoomPercentage() const { return qRound(pixelsPerMm() / (logicalDpiX(
 void Viewer::setZoomSetting(ZoomSetting setting) {
     m_zoomSetting = setting;
     m_view->updateScrollBars();
+    scrollToMatch();
+    emit zoomChanged();
 }
 
 // A fixed zoom, in percent of the real size.
@@ -315,6 +368,167 @@ void Viewer::setZoomPercentage(int percent) {
     m_percent = qBound(1, percent, 1000);
     m_zoomSetting = ZoomSetting::Percentage;
     m_view->updateScrollBars();
+    scrollToMatch();
+    emit zoomChanged();
+}
+
+const QList<int> &Viewer::zoomSteps() {
+    static const QList<int> steps{10, 25, 33, 50, 67, 75, 100, 125, 150, 200, 300, 400};
+    return steps;
+}
+
+// A step about the middle of the page area.
+void Viewer::zoomIn() { zoomStep(true, QPointF(viewportWidth() / 2.0, viewportHeight() / 2.0)); }
+void Viewer::zoomOut() { zoomStep(false, QPointF(viewportWidth() / 2.0, viewportHeight() / 2.0)); }
+
+// The nearest step above (or below) the zoom in effect; none past the ladder's ends.
+void Viewer::zoomStep(bool in, const QPointF &anchor) {
+    const int now = zoomPercentage();
+    const QList<int> &steps = zoomSteps();
+    if (in) {
+        const auto next = std::upper_bound(steps.cbegin(), steps.cend(), now);
+        if (next != steps.cend())
+            zoomKeeping(*next, anchor);
+    } else {
+        const auto next = std::lower_bound(steps.cbegin(), steps.cend(), now);
+        if (next != steps.cbegin())
+            zoomKeeping(*(next - 1), anchor);
+    }
+}
+
+// The point of the page at anchor (viewport pixels) before the zoom is put back under it after.
+void Viewer::zoomKeeping(int percent, const QPointF &anchor) {
+    const double d = m_deadSpace;
+    auto pageLeft = [this, d](double ppm) {
+        const double width = (m_report ? m_report->pageSizeMm().width() : 210) * ppm;
+        return width + 2 * d < viewportWidth() ? (viewportWidth() - width) / 2 : d - horizontalScrollBar()->value();
+    };
+    const double before = pixelsPerMm();
+    const double mmX = (anchor.x() - pageLeft(before)) / before;
+    const double mmY = (anchor.y() - (d - verticalScrollBar()->value())) / before;
+    m_percent = qBound(1, percent, 1000);
+    m_zoomSetting = ZoomSetting::Percentage;
+    m_view->updateScrollBars();
+    const double after = pixelsPerMm();
+    verticalScrollBar()->setValue(qRound(d + mmY * after - anchor.y()));
+    horizontalScrollBar()->setValue(qRound(d + mmX * after - anchor.x()));
+    emit zoomChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// Find
+
+// Starts a find from the match shown or the page shown (see the header).
+void Viewer::find(const QString &text, bool backward) {
+    const QByteArray needle = app::foldText(QStringView(text).trimmed());
+    if (!m_report || needle.trimmed().isEmpty()) {
+        clearFind();
+        return;
+    }
+    const bool sameText = needle == m_find.needle;
+    m_find = FindState();
+    m_find.needle = needle;
+    m_find.backward = backward;
+    const int current = m_page > 0 ? m_page - 1 : 0;
+    const bool onMatch = m_match.isValid() && m_match.page == current;
+    m_find.startPage = size_t(current);
+    if (!backward)
+        m_find.startOffset = onMatch ? m_match.offset + (sameText ? 1 : 0) : 0;
+    else
+        m_find.startOffset = onMatch ? m_match.offset + (sameText ? 0 : 1) : std::numeric_limits<qint64>::max();
+
+    const PageStore &store = m_report->document().pages;
+    constexpr size_t kEnd = std::numeric_limits<size_t>::max();
+    TextHit hit;
+    const bool found = backward ? store.findTextBackward(needle, m_find.startPage, m_find.startOffset, 0, hit)
+                                : store.findText(needle, m_find.startPage, m_find.startOffset, kEnd, hit);
+    if (found) {
+        showMatch(matchOf(hit), FindResult::Found);
+        return;
+    }
+    m_find.pending = true;
+    m_find.nextPage = store.size();
+    if (m_report->isGenerating())
+        emit findFinished(FindResult::Searching);
+    else
+        continueFind(true);
+}
+
+// Round the report's ends: forward on the pages made since the find began, then from the
+// first page to where it began; backward, once every page is there, from the last page back
+// to where it began.
+void Viewer::continueFind(bool generationEnded) {
+    if (!m_report || !m_find.pending)
+        return;
+    const PageStore &store = m_report->document().pages;
+    constexpr size_t kEnd = std::numeric_limits<size_t>::max();
+    TextHit hit;
+    if (!m_find.backward) {
+        if (m_find.nextPage < store.size() && store.findText(m_find.needle, m_find.nextPage, 0, kEnd, hit)) {
+            m_find.pending = false;
+            showMatch(matchOf(hit), FindResult::Found);
+            return;
+        }
+        m_find.nextPage = store.size();
+    }
+    if (!generationEnded)
+        return;
+    m_find.pending = false;
+    const bool found = m_find.backward ? store.findTextBackward(m_find.needle, kEnd, std::numeric_limits<qint64>::max(),
+                                                                m_find.startPage, hit)
+                                       : store.findText(m_find.needle, 0, 0, m_find.startPage, hit);
+    if (found) {
+        showMatch(matchOf(hit), FindResult::Wrapped);
+        return;
+    }
+    m_match = TextMatch();
+    m_matchRect = QRectF();
+    m_view->viewport()->update();
+    emit findFinished(FindResult::NotFound);
+}
+
+// The match of a place found by the store, as long as the text searched.
+TextMatch Viewer::matchOf(const TextHit &hit) const {
+    TextMatch m;
+    m.page = int(hit.page);
+    m.offset = hit.offset;
+    m.length = m_find.needle.size();
+    return m;
+}
+
+// Goes to the match's page, scrolls it into view and highlights it.
+void Viewer::showMatch(const TextMatch &match, FindResult result) {
+    m_match = match;
+    m_matchRect = m_report ? m_report->document().matchRect(match) : QRectF();
+    if (m_page != match.page + 1)
+        setPage(match.page + 1);
+    scrollToMatch();
+    m_view->viewport()->update();
+    emit findFinished(result);
+}
+
+// Brings the match shown into the page area, a third of the way down (and across) when it
+// is outside.
+void Viewer::scrollToMatch() {
+    if (!m_match.isValid() || m_matchRect.isEmpty() || m_page != m_match.page + 1)
+        return;
+    const double ppm = pixelsPerMm();
+    const double d = m_deadSpace;
+    QScrollBar *v = verticalScrollBar();
+    const double top = d + m_matchRect.top() * ppm, bottom = d + m_matchRect.bottom() * ppm;
+    if (top < v->value() || bottom > v->value() + viewportHeight())
+        v->setValue(qRound(top - viewportHeight() / 3.0));
+    QScrollBar *h = horizontalScrollBar();
+    const double left = d + m_matchRect.left() * ppm, right = d + m_matchRect.right() * ppm;
+    if (h->maximum() > 0 && (left < h->value() || right > h->value() + viewportWidth()))
+        h->setValue(qRound(left - viewportWidth() / 3.0));
+}
+
+void Viewer::clearFind() {
+    m_find = FindState();
+    m_match = TextMatch();
+    m_matchRect = QRectF();
+    m_view->viewport()->update();
 }
 
 QScrollBar *Viewer::verticalScrollBar() const { return m_view->verticalScrollBar(); }

@@ -4,6 +4,8 @@
 //
 // The viewer shows what the report has prepared; it generates nothing by itself except
 // before printing a report that has no pages yet. Page numbers are absolute and 1-based.
+#include "engine/generation/document.h"
+
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +19,11 @@ class Report;
 class PageModel;
 
 enum class ZoomSetting { WholePage, PageWidth, Percentage };
+
+// How a find ended: the text found after (or before) the last one, found only by going round
+// from the end to the start (or back from the start to the end), not found at all; or not yet
+// found while the report is still being generated (the find goes on with the pages to come).
+enum class FindResult { Found, Wrapped, NotFound, Searching };
 
 class PageView;
 
@@ -47,6 +54,25 @@ public:
     int zoomPercentage() const;
     // Sets a fixed percentage (and the Percentage setting).
     void setZoomPercentage(int percent);
+    // The next step of the zoom ladder above (or below) the zoom in effect, as a percentage.
+    void zoomIn();
+    void zoomOut();
+    // The percentages the zoom steps through.
+    static const QList<int> &zoomSteps();
+
+    // --- find: the report's prepared pages are searched for a text, case and accents ignored
+    // (app::foldText), never the data behind them. Forward from just after the match shown
+    // (a new text: from where the match shown begins), or from the top of the page shown;
+    // backward from just before it, or from the bottom of the page shown; round the report's
+    // ends. The match found is shown: its page, scrolled to it, highlighted. While the report
+    // is being generated the pages made so far are searched and then each page as it comes.
+    // Tells the result through findFinished.
+    void find(const QString &text, bool backward = false);
+    // Forgets the match shown (and a find still going on).
+    void clearFind();
+    TextMatch currentMatch() const { return m_match; }
+    // The box of the match shown, in mm on its page (empty without one).
+    QRectF currentMatchRect() const { return m_matchRect; }
 
     // --- status ("Página 2 de 7", "Gerando página 3...")
     QString statusText() const { return m_status; }
@@ -75,6 +101,9 @@ public:
 signals:
     void pageChanged(int page);
     void statusChanged(const QString &text);
+    // The zoom in effect changed (setting, percentage, or a step).
+    void zoomChanged();
+    void findFinished(rpt::FindResult result);
 
 private:
     friend class PageView;
@@ -84,6 +113,31 @@ private:
     void setStatus(const QString &text);
     void setPage(int page);
     double pixelsPerMm() const;
+    // A step of the zoom ladder, keeping the point at viewport position anchor where it is.
+    void zoomStep(bool in, const QPointF &anchor);
+    // Zooms to percent keeping the point at viewport position anchor where it is.
+    void zoomKeeping(int percent, const QPointF &anchor);
+    // Shows a match found and tells how the find ended.
+    void showMatch(const TextMatch &match, FindResult result);
+    void scrollToMatch();
+    // A find waiting for pages: searches those made since, and at the end of the generation
+    // the rest of the report round its ends.
+    void continueFind(bool generationEnded);
+    TextMatch matchOf(const TextHit &hit) const;
+
+    // The find: the folded text, its direction, where it started, and while pages are still
+    // to come, the first page not yet searched.
+    struct FindState {
+        QByteArray needle;
+        bool backward = false;
+        size_t startPage = 0;
+        qint64 startOffset = 0;
+        bool pending = false;
+        size_t nextPage = 0;
+    };
+    FindState m_find;
+    TextMatch m_match;
+    QRectF m_matchRect;
 
     QPointer<Report> m_report;
     PageView *m_view = nullptr;
@@ -109,10 +163,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Ctrl+wheel steps the zoom; the wheel alone scrolls.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     Viewer *m_viewer;
     bool m_paintReported = false; // a page that fails to paint is reported once
+    int m_wheel = 0;              // wheel turns with Ctrl not yet made a zoom step
 };
 
 // Generates a report under a cancellable progress dialog (shown once generation takes more

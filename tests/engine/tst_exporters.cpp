@@ -68,7 +68,7 @@ QStringList leftovers(const QString &dir, const QStringList &known) {
     return out;
 }
 
-const QString kNumber = QStringLiteral("#,##0.00");
+const QString kNumber = QStringLiteral("#,##0.00;(#,##0.00)");
 const QString kInteger = QStringLiteral("0");
 const QString kDate = QStringLiteral("dd/mm/yyyy");
 const QString kDateTime = QStringLiteral("dd/mm/yyyy hh:mm:ss");

@@ -3,6 +3,7 @@
 // pages kept encoded, in memory or in a temporary file, come back exactly as laid out; a
 // report whose pages went to a file is the report whose pages stayed in memory, and the
 // viewer goes to its last page and paints it.
+#include "common/textfold.h"
 #include "engine/generation/document.h"
 #include "engine/generation/textmetrics.h"
 #include "engine/report.h"
@@ -169,6 +170,9 @@ private slots:
     void viewerGoesToTheLastPage();
     void textsWhereTheRectangleFormPutsThem_data();
     void textsWhereTheRectangleFormPutsThem();
+    void findsWhatEveryPageHolds_data();
+    void findsWhatEveryPageHolds();
+    void matchBoxOnThePrintedText();
 };
 
 void TestPreparedPages::composedWidths_data() {
@@ -413,6 +417,118 @@ void TestPreparedPages::textsWhereTheRectangleFormPutsThem() {
                                 .arg(b.at.x(), 0, 'g', 17)
                                 .arg(b.at.y(), 0, 'g', 17)));
     }
+}
+
+namespace {
+// The searchable text of a page as it should be: each text not bound late, folded, a line each.
+QByteArray expectedText(const rpt::PreparedPage &page) {
+    QByteArray out;
+    for (const rpt::Primitive &p : page.prims)
+        if (p.kind == rpt::PrimKind::Text && p.late == rpt::LateText::None)
+            out += app::foldText(p.text) + '\n';
+    return out;
+}
+} // namespace
+
+void TestPreparedPages::findsWhatEveryPageHolds_data() {
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("run");
+    QTest::newRow("in memory") << (qint64(1) << 40) << (qint64(1) << 20);
+    QTest::newRow("in a file") << qint64(0) << (qint64(1) << 20);
+    QTest::newRow("in a file, a page a read") << qint64(0) << qint64(1);
+    QTest::newRow("moved to the file midway, small reads") << qint64(20000) << qint64(5000);
+}
+
+// Each page's searchable text holds its texts folded; a find forward from the first page,
+// each time from just after the last place, meets every place where a text stands, in order,
+// and a find backward meets them in the reverse order; a find bounded before the first
+// place meets none.
+void TestPreparedPages::findsWhatEveryPageHolds() {
+    QFETCH(qint64, limit);
+    QFETCH(qint64, run);
+    rpt::Report r;
+    rpt::MemoryPipeline pipe;
+    salesReport(r, pipe, limit);
+    QVERIFY(r.generate());
+    const rpt::PageStore &store = r.document().pages;
+    const_cast<rpt::PageStore &>(store).setTextRunBytes(run);
+    QCOMPARE(store.spilled(), limit < (qint64(1) << 40));
+    std::vector<QByteArray> texts;
+    for (size_t i = 0; i < store.size(); ++i) {
+        texts.push_back(expectedText(store[i]));
+        QCOMPARE(store.pageText(i), texts.back());
+    }
+    QVERIFY(store.size() >= 5);
+    for (const QString &typed : {QStringLiteral("são jorge"), QStringLiteral("FABIO"), QStringLiteral("0,0"),
+                                 QStringLiteral("Aurora"), QStringLiteral("nada disso")}) {
+        const QByteArray needle = app::foldText(typed);
+        QList<QPair<size_t, qint64>> expected;
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (qsizetype at = texts[i].indexOf(needle); at >= 0; at = texts[i].indexOf(needle, at + 1))
+                expected.append({i, at});
+        QCOMPARE(expected.isEmpty(), typed == QLatin1String("nada disso"));
+        QList<QPair<size_t, qint64>> forward, backward;
+        rpt::TextHit hit;
+        for (size_t page = 0, offset = 0;
+             store.findText(needle, page, qint64(offset), std::numeric_limits<size_t>::max(), hit);
+             page = hit.page, offset = size_t(hit.offset + 1))
+            forward.append({hit.page, hit.offset});
+        QCOMPARE(forward, expected);
+        for (size_t page = store.size() - 1, before = std::numeric_limits<qint64>::max();
+             store.findTextBackward(needle, page, qint64(before), 0, hit); page = hit.page, before = size_t(hit.offset))
+            backward.prepend({hit.page, hit.offset});
+        QCOMPARE(backward, expected);
+        if (!expected.isEmpty() && expected.first().first > 0)
+            QVERIFY(!store.findText(needle, 0, 0, expected.first().first - 1, hit));
+    }
+}
+
+// The box of a match covers the characters matched where they are painted: a word inside a
+// left-aligned text starts right of the text's left edge; a right-aligned amount matched
+// whole ends at the text's right edge; both are as high as a line of their font.
+void TestPreparedPages::matchBoxOnThePrintedText() {
+    rpt::Report r;
+    rpt::MemoryPipeline pipe;
+    salesReport(r, pipe, 0);
+    QVERIFY(r.generate());
+    const rpt::Document &doc = r.document();
+    const rpt::PreparedPage page = doc.page(0);
+    const QByteArray text = doc.pages.pageText(0);
+    int checked = 0;
+    qsizetype lineStart = 0;
+    for (const rpt::Primitive &p : page.prims) {
+        if (p.kind != rpt::PrimKind::Text || p.late != rpt::LateText::None)
+            continue;
+        const QByteArray folded = app::foldText(p.text);
+        const rpt::HAlign align = rpt::HAlign(p.align);
+        rpt::TextMatch m;
+        m.page = 0;
+        if (align == rpt::HAlign::Left && p.text.contains(QStringLiteral("São Jorge"))) {
+            m.offset = lineStart + folded.indexOf("JORGE");
+            m.length = 5;
+            const QRectF box = doc.matchRect(m);
+            QVERIFY(box.left() > p.rect.left() + 5);
+            QVERIFY(box.width() > 3 && box.width() < 15);
+            QVERIFY(qAbs(box.top() - p.rect.top()) < 1e-9);
+            QVERIFY(box.height() > 2 && box.height() < 5);
+            ++checked;
+        } else if (align == rpt::HAlign::Right && p.text.contains(QLatin1Char(',')) && checked < 2 &&
+                   p.rect.width() > 0) {
+            m.offset = lineStart;
+            m.length = folded.size();
+            const QRectF box = doc.matchRect(m);
+            QVERIFY2(qAbs(box.right() - p.rect.right()) < 0.01, qPrintable(p.text));
+            QVERIFY(box.left() > p.rect.left() - 0.01);
+            ++checked;
+        }
+        lineStart += folded.size() + 1;
+    }
+    QVERIFY(checked >= 2);
+    rpt::TextMatch outside;
+    outside.page = 0;
+    outside.offset = text.size();
+    outside.length = 1;
+    QVERIFY(doc.matchRect(outside).isEmpty());
 }
 
 QTEST_MAIN(TestPreparedPages)

@@ -218,6 +218,8 @@ private slots:
     void fileButtonFollowsFormat();
     void pdfName_data();
     void pdfName();
+    void spreadsheetName_data();
+    void spreadsheetName();
     void pdfOverwriteQuestion();
     void pdfEqualsPreviewPages();
     void unwritablePath_data();
@@ -266,7 +268,7 @@ void TestExport::spreadsheetOfAQuery() {
     for (int c = 0; c < header.size(); ++c)
         checkText(s, 0, c, header.at(c));
 
-    const QString n = QStringLiteral("#,##0.00"), i = QStringLiteral("0");
+    const QString n = QStringLiteral("#,##0.00;(#,##0.00)"), i = QStringLiteral("0");
     const QString d = QStringLiteral("dd/mm/yyyy"), dt = QStringLiteral("dd/mm/yyyy hh:mm:ss");
     checkNumber(s, 1, 0, 1, i);
     checkText(s, 1, 1, QStringLiteral("00123"));
@@ -493,6 +495,32 @@ void TestExport::pdfName() {
     QCOMPARE(sales.report.fileName(), dir.filePath(written));
 }
 
+// ".xlsx" is added to a spreadsheet's name only when it does not already end in it (any
+// case), as ".pdf" to a PDF's.
+void TestExport::spreadsheetName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << QStringLiteral("planilha") << QStringLiteral("planilha.xlsx");
+    QTest::newRow(".xlsx") << QStringLiteral("planilha.xlsx") << QStringLiteral("planilha.xlsx");
+    QTest::newRow(".XLSX") << QStringLiteral("Planilha.XLSX") << QStringLiteral("Planilha.XLSX");
+    QTest::newRow("other suffix") << QStringLiteral("planilha.pdf") << QStringLiteral("planilha.pdf.xlsx");
+}
+
+void TestExport::spreadsheetName() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    Fixture f(db::Engine::SQLite);
+    db::Query q;
+    Fixture::select(q);
+    QTemporaryDir dir;
+    auto dialog = openDialog(&q, nullptr);
+    testsupport::MessageRecorder boxes(app::BtnNo);
+    save(*dialog, 0, dir.filePath(typed));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    QCOMPARE(testsupport::readXlsx(dir.filePath(written)).sheetNames, QStringList{QStringLiteral("Relatório")});
+    QCOMPARE(boxes.boxes.size(), 1);
+}
+
 // An existing target: the question; No leaves the file and the report untouched and says
 // nothing more; Yes replaces it.
 void TestExport::pdfOverwriteQuestion() {
@@ -565,7 +593,9 @@ void TestExport::unwritablePath_data() {
         << 0 << missing + QStringLiteral(".xlsx") << QStringLiteral("a pasta não existe");
     QTest::newRow("pdf, missing folder") << 1 << missing + QStringLiteral(".pdf")
                                          << QStringLiteral("a pasta não existe");
-    QTest::newRow("excel, folder in the way") << 0 << m_dir.path() << QStringLiteral("o caminho é o de uma pasta");
+    QDir(m_dir.path()).mkpath(QStringLiteral("pasta.xlsx"));
+    QTest::newRow("excel, folder in the way")
+        << 0 << m_dir.filePath(QStringLiteral("pasta.xlsx")) << QStringLiteral("o caminho é o de uma pasta");
     QTest::newRow("excel, folder no one writes") << 0 << QStringLiteral("/proc/saida.xlsx") << QString();
 }
 
@@ -730,7 +760,11 @@ void TestExport::spreadsheetProgramReadsIt() {
             const db::Field field = rows.field(c);
             QString text;
             switch (field.type()) {
-            case db::FieldType::Float: text = en.toString(field.asFloat(), 'f', 2); break;
+            case db::FieldType::Float: // as the report prints amounts, a negative in parentheses
+                text = en.toString(std::fabs(field.asFloat()), 'f', 2);
+                if (field.asFloat() < 0)
+                    text = QLatin1Char('(') + text + QLatin1Char(')');
+                break;
             case db::FieldType::Integer:
                 text = field.isNull() ? QStringLiteral("0") : QString::number(field.asInteger());
                 break;
@@ -800,7 +834,7 @@ void TestExport::reportQueryRows() {
         for (int r = 1; r <= rows; ++r) {
             const XlsxCell cell = s.at(r, amountColumns.at(k));
             QCOMPARE(int(cell.kind), int(XlsxCell::Number));
-            QCOMPARE(cell.format, QStringLiteral("#,##0.00"));
+            QCOMPARE(cell.format, QStringLiteral("#,##0.00;(#,##0.00)"));
             sum += qRound64(cell.number * 100);
         }
         QCOMPARE(sum, sums.at(k));

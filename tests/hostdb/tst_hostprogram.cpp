@@ -52,6 +52,31 @@ class TestHostProgram : public QObject {
     }
 
 private slots:
+    // The help prints anywhere, a machine without a display included: every option with its
+    // meaning, and exit status 0.
+    void helpWithoutADisplay_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("--help") << "--help";
+        QTest::newRow("-h") << "-h";
+        QTest::newRow("--help-all") << "--help-all";
+    }
+    void helpWithoutADisplay() {
+        QFETCH(QString, option);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(env);
+        process.start(MBHOST_PATH, {option});
+        QVERIFY(process.waitForFinished(60000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        for (const char *expected : {"--engine", "--check", "--report-xlsx", "--cost-objects"})
+            QVERIFY2(out.contains(QLatin1String(expected)), qPrintable(out));
+    }
+
     // The host writes language, company and the engine's settings (no password) in order,
     // announces the engine of its handle, and finds the rows gone and its connection usable.
     void checkCycle_data() { testsupport::addEngineColumn(); }

@@ -10,22 +10,27 @@
 #include "common/lang.h"
 #include "common/windowfont.h"
 #include "data/Localizer.h"
+#include "engine/viewer/viewer.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/C_Consult_Form5.h"
 #include "forms/C_Form5.h"
 #include "forms/C_Print_Form5.h"
+#include "forms/U_Preview.h"
 #include "forms/U_RelatorioExportar.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "tests/engine/salesdata.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -304,6 +309,56 @@ private slots:
         }
         if (kind == QLatin1String("F_ProcessarContabilizacaoInconsistencia"))
             t.exec(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao"));
+    }
+
+    // The preview's find group speaks the user's language: its caption, the field's hint
+    // and the note of a text that no page holds; a picture with a match highlighted.
+    void findInTheUsersLanguage_data() {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("notFound");
+        QTest::newRow("portuguese") << 1 << "Localizar"
+                                    << "Localizar no relatório (Ctrl+F)"
+                                    << "não encontrado";
+        QTest::newRow("spanish") << 2 << "Buscar"
+                                 << "Buscar en el informe (Ctrl+F)"
+                                 << "no encontrado";
+        QTest::newRow("english") << 3 << "Find"
+                                 << "Find in the report (Ctrl+F)"
+                                 << "not found";
+    }
+    void findInTheUsersLanguage() {
+        QFETCH(int, lang);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(QString, notFound);
+        QFETCH_GLOBAL(db::Engine, engine);
+        TestDb &t = amb.usar(engine);
+        language(lang);
+        bool seen = false;
+        withWindow(QStringLiteral("F_Preview"), t, [&](QWidget *w) {
+            auto *preview = static_cast<TF_Preview *>(w);
+            seen = true;
+            QCOMPARE(preview->Label4->text(), caption);
+            QCOMPARE(preview->Edit_Localizar->toolTip(), hint);
+            preview->Edit_Localizar->setText(QStringLiteral("Quitanda"));
+            QTest::keyClick(preview->Edit_Localizar, Qt::Key_Return);
+            QCOMPARE(preview->L_Localizar->text(), notFound);
+            grab(w, QStringLiteral("F_Preview-nao-encontrado"));
+            preview->Edit_Localizar->setText(QStringLiteral("sao jorge"));
+            QTest::keyClick(preview->Edit_Localizar, Qt::Key_Return);
+            QVERIFY(preview->ppViewer1->currentMatch().isValid());
+            // Zoom steps up to one that the list has no item for: the list shows its percentage.
+            for (int step = 0; step < 6 && (step == 0 || preview->AdrockComboBox1->currentIndex() >= 0); ++step)
+                preview->ZoomMais1->trigger(); // Ctrl+plus (the keys are the preview test's)
+            QCOMPARE(preview->AdrockComboBox1->currentIndex(), -1);
+            QCOMPARE(preview->AdrockComboBox1->currentIndex() < 0 ? preview->AdrockComboBox1->placeholderText()
+                                                                  : preview->AdrockComboBox1->currentText(),
+                     QStringLiteral("%1%").arg(preview->ppViewer1->zoomPercentage()));
+            grab(w, QStringLiteral("F_Preview-localizar"));
+        });
+        QVERIFY(seen);
     }
 
     // The edit menu of a code field of the report window speaks the user's language (the

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -56,6 +57,55 @@ struct SlowFixture {
         salesdata::bind(report);
     }
 };
+
+// The sales list with texts to find: a customer on the first page and on the last, an
+// amount of 1.400,00 once; perSeller rows each for six sellers, the rows coming slowly when
+// asked (so that a find can start while the pages are still being made).
+struct FindFixture {
+    struct Pipeline : rpt::MemoryPipeline {
+        int delayMs = 0;
+        void next() override {
+            if (delayMs > 0)
+                QThread::msleep(delayMs);
+            rpt::MemoryPipeline::next();
+        }
+    };
+    rpt::Report report;
+    Pipeline pipe;
+    explicit FindFixture(int perSeller = 14, int delayMs = 0) {
+        report.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
+        std::vector<salesdata::Row> rows = salesdata::rows(perSeller);
+        rows[2].customer = QStringLiteral("Açougue Bom Preço");
+        rows.back().customer = QStringLiteral("AÇOUGUE BOM PREÇO");
+        rows[rows.size() / 2].sales = 140000;
+        rows[rows.size() / 2].returns = 0;
+        salesdata::fill(pipe, rows);
+        pipe.delayMs = delayMs;
+        report.setPipeline(&pipe);
+        salesdata::bind(report);
+    }
+};
+
+// The match the viewer shows, as the page prints it: the folded text at its place.
+QByteArray matchedText(TF_Preview &w) {
+    const rpt::TextMatch m = w.ppViewer1->currentMatch();
+    if (!m.isValid())
+        return QByteArray();
+    return w.ppViewer1->report()->document().pages.pageText(size_t(m.page)).mid(m.offset, m.length);
+}
+
+// Highlighter yellow painted in the page area now.
+bool highlightShown(TF_Preview &w) {
+    QWidget *area = w.ppViewer1->pageView()->viewport();
+    const QImage image = area->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 230 && c.green() > 190 && c.blue() < 60)
+                return true;
+        }
+    return false;
+}
 
 // Opens the preview on the fixture's report and runs body inside its modal loop once the
 // report has been generated; closes the window afterwards if body left it open.
@@ -116,6 +166,11 @@ private slots:
     void printWithoutPrinterOffersPdf();
     void pdfProposalInTheUsersLanguage_data();
     void pdfProposalInTheUsersLanguage();
+    void findNextPreviousAndRound();
+    void findWhatThePageShows_data();
+    void findWhatThePageShows();
+    void findOnTheLastPageWhileGenerating();
+    void zoomSteps();
 };
 
 void TestPreview::initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -588,6 +643,187 @@ void TestPreview::pdfProposalInTheUsersLanguage() {
     QCOMPARE(proposed.fileName(), fileName);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QCOMPARE(proposed.absolutePath(), QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
+
+// Ctrl+F goes to the find field; Enter finds the first match from the page shown, F3 the
+// next one, round the end with a note; Shift+F3 goes back, round the start with a note.
+// The page field and the thumbnails follow; the match is highlighted in view.
+void TestPreview::findNextPreviousAndRound() {
+    FindFixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        key(w, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), w.Edit_Localizar);
+        QTest::keyClicks(w.Edit_Localizar, QStringLiteral("bom preco"));
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            int page;
+            const char *note;
+        };
+        const Step steps[] = {{Qt::Key_Return, Qt::NoModifier, 1, ""},
+                              {Qt::Key_F3, Qt::NoModifier, 3, ""},
+                              {Qt::Key_F3, Qt::NoModifier, 1, "continuado do início"},
+                              {Qt::Key_F3, Qt::ShiftModifier, 3, "continuado do fim"},
+                              {Qt::Key_Return, Qt::ShiftModifier, 1, ""}};
+        int n = 0;
+        for (const Step &step : steps) {
+            key(w, step.key, step.mods);
+            const QString where = QStringLiteral("step %1").arg(++n);
+            QVERIFY2(w.ppViewer1->absolutePageNo() == step.page, qPrintable(where));
+            QCOMPARE(w.NumEdit1->Value(), double(step.page));
+            QCOMPARE(w.ppViewer1->thumbnails()->currentIndex().row(), step.page - 1);
+            QCOMPARE(matchedText(w), QByteArray("BOM PRECO"));
+            QCOMPARE(w.L_Localizar->text(), QString::fromUtf8(step.note));
+            QVERIFY2(highlightShown(w), qPrintable(where));
+            QCOMPARE(QApplication::focusWidget(), w.Edit_Localizar);
+        }
+    });
+}
+
+// Case, accents and amounts as printed; a text that no page holds says so, stays on the
+// page and highlights nothing; an emptied field forgets the match.
+void TestPreview::findWhatThePageShows_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("found"); // folded; empty: not found
+    QTest::newRow("capitals and accents") << QStringLiteral("BOM PREÇO") << QByteArray("BOM PRECO");
+    QTest::newRow("neither") << QStringLiteral("acougue bom") << QByteArray("ACOUGUE BOM");
+    QTest::newRow("an amount as printed") << QStringLiteral("1.400,00") << QByteArray("1.400,00");
+    QTest::newRow("spaces around") << QStringLiteral("  1.400,00 ") << QByteArray("1.400,00");
+    QTest::newRow("nowhere") << QStringLiteral("Quitanda") << QByteArray();
+}
+
+void TestPreview::findWhatThePageShows() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, found);
+    FindFixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        w.ppViewer1->gotoPage(2);
+        w.Edit_Localizar->setText(typed);
+        QTest::keyClick(w.Edit_Localizar, Qt::Key_Return);
+        if (found.isEmpty()) {
+            QCOMPARE(w.L_Localizar->text(), QStringLiteral("não encontrado"));
+            QCOMPARE(w.ppViewer1->absolutePageNo(), 2);
+            QVERIFY(!w.ppViewer1->currentMatch().isValid());
+            QVERIFY(!highlightShown(w));
+            return;
+        }
+        QCOMPARE(matchedText(w), found);
+        QCOMPARE(w.L_Localizar->text(), QString());
+        QVERIFY(highlightShown(w));
+        w.Edit_Localizar->clear();
+        QVERIFY(!w.ppViewer1->currentMatch().isValid());
+        QVERIFY(!highlightShown(w));
+    });
+}
+
+// A find started while the pages are still being made searches those there are, then each
+// page as it comes, and ends on the match of the last page; the rows are read once.
+void TestPreview::findOnTheLastPageWhileGenerating() {
+    const int delay = rpt::setProgressDelay(0);
+    const auto restore = qScopeGuard([delay] { rpt::setProgressDelay(delay); });
+    FindFixture f(150, 1);
+    TF_Preview w;
+    int pagesWhenAsked = 0, generations = 0;
+    QString noteWhileGenerating;
+    QObject::connect(&f.report, &rpt::Report::generationStarted, [&] { ++generations; });
+    QObject::connect(&f.report, &rpt::Report::progressed, &w, [&](int pages) {
+        if (pagesWhenAsked > 0 || pages < 2)
+            return;
+        pagesWhenAsked = pages;
+        // From the event loop the progress window runs, as a key typed then would be.
+        QTimer::singleShot(0, &w, [&] {
+            QVERIFY(f.report.isGenerating());
+            w.Edit_Localizar->setText(QStringLiteral("açougue bom preço"));
+            w.LocalizarProximo1->trigger(); // the first match, on page 1, is already made
+            QCOMPARE(w.ppViewer1->currentMatch().page, 0);
+            w.LocalizarProximo1->trigger();
+            noteWhileGenerating = w.L_Localizar->text();
+        });
+    });
+    QTimer::singleShot(0, &w, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(f.report.isGenerated(), 60000);
+        const int pages = w.ppViewer1->pageCount();
+        QVERIFY(pages > 20);
+        QVERIFY(pagesWhenAsked < pages);
+        QCOMPARE(noteWhileGenerating, QStringLiteral("procurando..."));
+        QCOMPARE(w.ppViewer1->absolutePageNo(), pages);
+        QCOMPARE(w.ppViewer1->currentMatch().page, pages - 1);
+        QCOMPARE(matchedText(w), QByteArray("ACOUGUE BOM PRECO"));
+        QCOMPARE(w.L_Localizar->text(), QString());
+        QCOMPARE(w.NumEdit1->Value(), double(pages));
+        QVERIFY(highlightShown(w));
+        w.close();
+    });
+    w.Execute(&f.report);
+    QVERIFY(pagesWhenAsked > 0);
+    QCOMPARE(generations, 1);
+}
+
+// Ctrl+plus and Ctrl+minus step the zoom up and down the ladder from the zoom in effect, the
+// list showing the percentage (its own item where it has one); Ctrl with the wheel does the
+// same and keeps the point under the mouse in place; the list's items still work after.
+void TestPreview::zoomSteps() {
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        rpt::Viewer *v = w.ppViewer1;
+        const QList<int> &steps = rpt::Viewer::zoomSteps();
+        auto shown = [&] {
+            return w.AdrockComboBox1->currentIndex() >= 0 ? w.AdrockComboBox1->currentText()
+                                                          : w.AdrockComboBox1->placeholderText();
+        };
+        auto expectStep = [&](int before, bool in) {
+            int expected = before;
+            for (int s : steps)
+                if (in ? s > before && expected == before : s < before)
+                    expected = s;
+            QCOMPARE(v->zoomSetting(), rpt::ZoomSetting::Percentage);
+            QCOMPARE(v->zoomPercentage(), expected);
+            QCOMPARE(shown(), QStringLiteral("%1%").arg(expected));
+        };
+        int before = v->zoomPercentage();
+        key(w, Qt::Key_Plus, Qt::ControlModifier);
+        expectStep(before, true);
+        before = v->zoomPercentage();
+        key(w, Qt::Key_Minus, Qt::ControlModifier);
+        expectStep(before, false);
+        before = v->zoomPercentage();
+        key(w, Qt::Key_Minus, Qt::ControlModifier);
+        expectStep(before, false);
+
+        // The wheel, one notch up, over a point of the page.
+        QWidget *area = v->pageView()->viewport();
+        const QPointF at(area->width() * 0.6, area->height() * 0.4);
+        const int hBefore = v->horizontalScrollBar()->value(), vBefore = v->verticalScrollBar()->value();
+        const double scaleBefore = v->zoomPercentage();
+        before = v->zoomPercentage();
+        QWheelEvent up(at, area->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area, &up);
+        expectStep(before, true);
+        // The page point under the mouse: (scroll + at - dead space) / scale, the same after.
+        const double ratio = v->zoomPercentage() / scaleBefore;
+        QVERIFY(qAbs((v->verticalScrollBar()->value() + at.y() - v->deadSpace()) -
+                     (vBefore + at.y() - v->deadSpace()) * ratio) <= 2);
+        if (v->horizontalScrollBar()->maximum() > 0 && hBefore > 0)
+            QVERIFY(qAbs((v->horizontalScrollBar()->value() + at.x() - v->deadSpace()) -
+                         (hBefore + at.x() - v->deadSpace()) * ratio) <= 2);
+
+        // Down to 100%: the list's own item.
+        while (v->zoomPercentage() > 100)
+            key(w, Qt::Key_Minus, Qt::ControlModifier);
+        while (v->zoomPercentage() < 100)
+            key(w, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("100%"));
+        // The wheel without Ctrl scrolls, and the zoom stays.
+        QWheelEvent plain(at, area->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area, &plain);
+        QCOMPARE(v->zoomPercentage(), 100);
+        QVERIFY(v->verticalScrollBar()->value() > 0);
+        w.AdrockComboBox1->setCurrentIndex(w.AdrockComboBox1->findText(QStringLiteral("Página Inteira")));
+        QCOMPARE(v->zoomSetting(), rpt::ZoomSetting::WholePage);
+        QCOMPARE(shown(), QStringLiteral("Página Inteira"));
+    });
 }
 
 QTEST_MAIN(TestPreview)

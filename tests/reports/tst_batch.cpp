@@ -6,6 +6,7 @@
 #include "tests/reports/tst_reportwindow_support.h"
 
 #include "reports/RelatorioLote.h"
+#include "tests/support/office.h"
 #include "tests/support/xlsxread.h"
 
 #include <QCheckBox>
@@ -55,7 +56,7 @@ QString diferenca(const testsupport::XlsxSheet &s, int row, int col, const QStri
     const XlsxCell c = s.at(row, col);
     const QString onde = QStringLiteral("%1 (row %2): ").arg(coluna).arg(row);
     if (coluna.startsWith(QLatin1String("VALOR"))) {
-        if (c.kind != XlsxCell::Number || c.format != QLatin1String("#,##0.00"))
+        if (c.kind != XlsxCell::Number || c.format != QLatin1String("#,##0.00;(#,##0.00)"))
             return onde + QStringLiteral("not an amount: %1 [%2]").arg(c.text, c.format);
         if (qRound64(c.number * 100) != centavos(csv))
             return onde + QStringLiteral("%1 != %2").arg(c.text, csv);
@@ -284,6 +285,43 @@ private slots:
         QVERIFY(somaCsv[0] > 0 && somaCsv[1] > 0);
         // Without demonstrative movements every amount is a debit or a credit.
         QCOMPARE(somaPlanilha[2], somaPlanilha[0] + somaPlanilha[1]);
+
+        // It reads well: the header stays in view and filters every column; each column is
+        // as wide as its header with the filter's button or its widest value, within bounds.
+        QCOMPARE(s.frozenRows, 1);
+        QCOMPARE(s.frozenColumns, 0);
+        QCOMPARE(s.autoFilter, QStringLiteral("A1:S%1").arg(rows.size() + 1));
+        for (int c = 0; c < kColunas.size(); ++c) {
+            int widest = kColunas.at(c).size() + 4;
+            for (const QStringList &r : rows)
+                if (!kColunas.at(c).startsWith(QLatin1String("VALOR")) && kColunas.at(c) != QLatin1String("DATA"))
+                    widest = qMax(widest, int(r.value(c).size()) + 2);
+            const double expected = qMin(double(widest), 60.0);
+            // (The file holds the width with the writer's padding, under a character more.)
+            QVERIFY2(
+                s.widths.value(c) >= expected && s.widths.value(c) < 61,
+                qPrintable(
+                    QStringLiteral("%1: %2 (at least %3)").arg(kColunas.at(c)).arg(s.widths.value(c)).arg(expected)));
+        }
+
+        // A spreadsheet program opens it with the filter buttons over the header: LibreOffice
+        // keeps them when it saves what it read. (A conversion without a window keeps no view,
+        // so the frozen row is read back above, not through it.)
+        const QString soffice = testsupport::findSoffice();
+        if (soffice.isEmpty()) {
+            if (testsupport::sofficeRequired())
+                QFAIL("soffice (libreoffice-calc-nogui) is required here but not installed");
+            QSKIP("soffice (libreoffice-calc-nogui) is not installed");
+        }
+        QString erro;
+        const QString lido = QString::fromUtf8(testsupport::officeFlatXml(soffice, xlsx, &erro));
+        QVERIFY2(!lido.isEmpty(), qPrintable(erro));
+        QVERIFY2(lido.contains(QRegularExpression(
+                     QStringLiteral(
+                         "table:target-range-address=\"[^\"]*A1:[^\"]*S%1\"[^>]*table:display-filter-buttons=\"true\"|"
+                         "table:display-filter-buttons=\"true\"[^>]*table:target-range-address=\"[^\"]*A1:[^\"]*S%1\"")
+                         .arg(rows.size() + 1))),
+                 "no filter over the header");
     }
 
     // The header of a filtered batch run comes from the queries the window uses.

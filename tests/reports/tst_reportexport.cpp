@@ -95,8 +95,9 @@ const QStringList kInteiros{"CODIGO_GRUPO_EMPENHO", "CODIGO_EMPENHO",           
                             "CODIGO_OBJETO_CUSTO"};
 
 // A field of the batch CSV as a spreadsheet program shows the exported cell in the C
-// locale: amounts in "#,##0.00", codes in "0" (a missing one as 0), the date as
-// dd/mm/yyyy with its time of day when it has one, texts as they are.
+// locale: amounts in "#,##0.00;(#,##0.00)" (negatives in parentheses, as the report prints
+// them), codes in "0" (a missing one as 0), the date as dd/mm/yyyy with its time of day when
+// it has one, texts as they are.
 QString comoMostrado(const QString &coluna, const QString &campo) {
     if (coluna.startsWith(QLatin1String("VALOR"))) {
         const qint64 c = centavosCsv(campo);
@@ -104,8 +105,8 @@ QString comoMostrado(const QString &coluna, const QString &campo) {
         QString inteiro = QString::number(a / 100);
         for (int i = inteiro.size() - 3; i > 0; i -= 3)
             inteiro.insert(i, QLatin1Char(','));
-        return (c < 0 ? QStringLiteral("-") : QString()) + inteiro + QLatin1Char('.') +
-               QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+        const QString numero = inteiro + QLatin1Char('.') + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+        return c < 0 ? QLatin1Char('(') + numero + QLatin1Char(')') : numero;
     }
     if (kInteiros.contains(coluna))
         return campo.isEmpty() ? QStringLiteral("0") : campo;

@@ -437,6 +437,47 @@ private slots:
         QCOMPARE(w->layoutEscolhido(), w->ppRelQuebraCContabil.get());
     }
 
+    // The caption of "Opções de Impressão" stands on the group's frame, as the window was
+    // designed: the frame's top line runs at the height of the caption's letters (a style
+    // would put it under them).
+    void optionsCaptionOnTheFrame() {
+        Window w = abrirJanela();
+        QGroupBox *g = w->GroupBox1;
+        QCOMPARE(g->title(), QStringLiteral(" Opções de Impressão "));
+        const QImage image = g->grab().toImage();
+        const QColor face = g->palette().color(QPalette::Window);
+        auto differs = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return qAbs(c.red() - face.red()) + qAbs(c.green() - face.green()) + qAbs(c.blue() - face.blue()) > 24;
+        };
+        // The frame's top line: the first row that differs from the face colour along the
+        // right half of the group, where no caption stands.
+        int line = -1;
+        for (int y = 0; y < image.height() / 2 && line < 0; ++y) {
+            int marked = 0;
+            for (int x = image.width() / 2; x < image.width() - 10; ++x)
+                marked += differs(x, y);
+            if (marked > (image.width() / 2 - 10) * 9 / 10)
+                line = y;
+        }
+        // The caption's letters: the first run of rows with dark pixels at the group's left.
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height() / 2; ++y) {
+            bool dark = false;
+            for (int x = 0; x < image.width() / 3 && !dark; ++x)
+                dark = qGray(image.pixel(x, y)) < 80;
+            if (dark && top < 0)
+                top = y;
+            if (dark)
+                bottom = y;
+            else if (top >= 0)
+                break;
+        }
+        QVERIFY2(line >= 0 && top >= 0, qPrintable(QStringLiteral("line %1, letters from %2").arg(line).arg(top)));
+        QVERIFY2(line > top && line < bottom,
+                 qPrintable(QStringLiteral("frame line at %1, letters %2 to %3").arg(line).arg(top).arg(bottom)));
+    }
+
     // The cost-object list: shown and emptied when its box is checked, the window 40 pixels
     // taller; each choice in its lookup adds a line, duplicates included.
     void costObjectList() {

@@ -13,7 +13,11 @@ QString findSoffice() { return QStandardPaths::findExecutable(QStringLiteral("so
 
 bool sofficeRequired() { return qEnvironmentVariable("MB_TEST_REQUIRE_SOFFICE") == QLatin1String("1"); }
 
-QByteArray officeCsv(const QString &soffice, const QString &xlsx, QString *error) {
+namespace {
+// The workbook converted by soffice with the filter given, read back from the file of that
+// suffix it writes.
+QByteArray convert(const QString &soffice, const QString &xlsx, const QString &filter, const QString &suffix,
+                   QString *error) {
     QTemporaryDir dir;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,21 +26,30 @@ QByteArray officeCsv(const QString &soffice, const QString &xlsx, QString *error
     env.insert(QStringLiteral("HOME"), dir.path());
     p.setProcessEnvironment(env);
     p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("perfil")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
-                      QStringLiteral("--outdir"), dir.path(), xlsx});
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
+                      dir.path(), xlsx});
     if (!p.waitForFinished(300000)) {
         p.kill();
         p.waitForFinished();
         *error = QStringLiteral("soffice did not finish");
         return {};
     }
-    QFile csv(dir.filePath(QFileInfo(xlsx).completeBaseName() + QStringLiteral(".csv")));
-    if (!csv.open(QIODevice::ReadOnly)) {
+    QFile out(dir.filePath(QFileInfo(xlsx).completeBaseName() + suffix));
+    if (!out.open(QIODevice::ReadOnly)) {
         *error = QString::fromLocal8Bit(p.readAllStandardError());
         return {};
     }
-    return csv.readAll();
+    return out.readAll();
+}
+} // namespace
+
+QByteArray officeCsv(const QString &soffice, const QString &xlsx, QString *error) {
+    return convert(soffice, xlsx, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
+                   QStringLiteral(".csv"), error);
+}
+
+QByteArray officeFlatXml(const QString &soffice, const QString &xlsx, QString *error) {
+    return convert(soffice, xlsx, QStringLiteral("fods"), QStringLiteral(".fods"), error);
 }
 
 } // namespace testsupport

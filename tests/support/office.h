@@ -14,5 +14,8 @@ bool sofficeRequired();
 // Converts the workbook's first sheet to CSV (comma, double quotes, UTF-8, cells as shown) in
 // the C locale, with a profile of its own. Returns the CSV's bytes; error says why there are none.
 QByteArray officeCsv(const QString &soffice, const QString &xlsx, QString *error);
+// Converts the workbook to a flat OpenDocument spreadsheet (.fods, one XML file) as LibreOffice
+// reads it, its view settings included (frozen panes, filter ranges). Returns the XML.
+QByteArray officeFlatXml(const QString &soffice, const QString &xlsx, QString *error);
 
 } // namespace testsupport

@@ -172,7 +172,15 @@ XlsxBook readXlsx(const QString &path) {
             x.readNext();
             if (!x.isStartElement())
                 continue;
-            if (x.name() == QLatin1String("col")) {
+            if (x.name() == QLatin1String("pane")) {
+                const auto a = x.attributes();
+                if (a.value(QLatin1String("state")) == QLatin1String("frozen")) {
+                    sheet.frozenRows = int(a.value(QLatin1String("ySplit")).toDouble());
+                    sheet.frozenColumns = int(a.value(QLatin1String("xSplit")).toDouble());
+                }
+            } else if (x.name() == QLatin1String("autoFilter")) {
+                sheet.autoFilter = x.attributes().value(QLatin1String("ref")).toString();
+            } else if (x.name() == QLatin1String("col")) {
                 const auto a = x.attributes();
                 for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
                     sheet.widths.insert(c - 1, a.value(QLatin1String("width")).toDouble());

@@ -20,6 +20,9 @@ struct XlsxSheet {
     QString name;
     QMap<QPair<int, int>, XlsxCell> cells; // by (row, column), 0-based
     QMap<int, double> widths;              // column (0-based) -> width set in the file
+    int frozenRows = 0;                    // rows kept in view at the top (a frozen pane)
+    int frozenColumns = 0;                 // columns kept in view at the left
+    QString autoFilter;                    // the range of the filter buttons ("A1:S52"), if any
     int rowCount() const;                  // last row holding a cell + 1
     bool has(int row, int column) const { return cells.contains({row, column}); }
     XlsxCell at(int row, int column) const { return cells.value({row, column}); }
