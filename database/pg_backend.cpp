@@ -25,8 +25,12 @@
 // result is read whole.
 //
 // Every statement, the layer's own commands included, goes through the extended protocol
-// (PQexecParams), which runs exactly one statement per text: a text that would smuggle a
-// second statement behind a semicolon is refused by the server.
+// (PQsendQueryParams), which runs exactly one statement per text: a text that would smuggle a
+// second statement behind a semicolon is refused by the server. It is sent with libpq's
+// asynchronous interface and its answer awaited on the socket, so that a waiter set on the
+// database is told while the server works and can have the statement cancelled (PQcancel).
+// Cancelled inside the host's transaction, the statement fails under the statement
+// savepoint, which is rolled back to: the host's transaction goes on.
 //
 // The host's session is the host's: its DateStyle decides how date-times come back as text
 // (read here by the style the server reports), and standard_conforming_strings does not
@@ -36,15 +40,19 @@
 // error, and nothing more is sent on it.
 #include "common/variant.h"
 #include "database/backend.h"
+#include "database/database.h"
 #include "database/faults.h"
 #include "database/settings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
+#include <cerrno>
 #include <libpq-fe.h>
 #include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -443,10 +451,14 @@ public:
     }
 
     // One statement through the extended protocol, with its parameters (text values; types
-    // inferred by the server unless typed).
+    // inferred by the server unless typed), waited on as awaitResult tells. A statement
+    // stopped by the waiter raises Cancelled; one that the server finished before the stop
+    // reached it stands, and the stop is left for the query (takeLateStop).
     Result call(QByteArray sql, QList<Param> values, bool typed, faults::Call kind) {
         if (!usable())
             throw Error::connectionLost();
+        if (m_busy)
+            throw Error::busy();
         switch (faults::next(kind)) {
         case faults::Action::None: break;
         case faults::Action::Fail:
@@ -458,12 +470,95 @@ public:
         case faults::Action::Drop: ::shutdown(PQsocket(m_conn), SHUT_RDWR); break;
         }
         const Bound b = bind(values, typed);
-        Result r(PQexecParams(m_conn, sql.constData(), int(values.size()), b.types.data(), b.pointers.data(), nullptr,
-                              nullptr, 0),
-                 &PQclear);
+        Wait wait(*this);
+        if (!PQsendQueryParams(m_conn, sql.constData(), int(values.size()), b.types.data(), b.pointers.data(), nullptr,
+                               nullptr, 0))
+            throw resultError(m_conn, nullptr);
+        // As PQexecParams: every result read, the first failure kept, else the last result.
+        Result r(nullptr, &PQclear);
+        for (;;) {
+            awaitResult(wait);
+            PGresult *next = PQgetResult(m_conn);
+            if (!next)
+                break;
+            if (!r || succeeded(r.get()))
+                r.reset(next);
+            else
+                PQclear(next);
+        }
+        if (wait.stop) {
+            if (!succeeded(r.get()))
+                throw Cancelled();
+            m_lateStop = true;
+        }
         if (!succeeded(r.get()))
             throw resultError(m_conn, r.get());
         return r;
+    }
+
+    // One call into the server, from the statement's sending to its last result: a second
+    // call meanwhile (from inside the waiter's progress window) is refused; the waiter hears
+    // of the end when it heard of the call.
+    struct Wait {
+        explicit Wait(PgBackend &backend) : b(backend) {
+            if (b.m_busy)
+                throw Error::busy();
+            b.m_busy = true;
+            clock.start();
+        }
+        ~Wait() {
+            b.m_busy = false;
+            if (told && b.m_waiter)
+                b.m_waiter->waited();
+        }
+        Wait(const Wait &) = delete;
+        Wait &operator=(const Wait &) = delete;
+        PgBackend &b;
+        QElapsedTimer clock;
+        qint64 next = kWaitIntervalMs; // when the waiter is told next
+        bool told = false;
+        bool stop = false; // the waiter asked to stop; the server was asked to cancel
+    };
+
+    // Waits until the next result can be read without blocking. While a waiter is set it is
+    // told every kWaitIntervalMs how long the call has lasted; when it asks to stop, the
+    // server is asked to cancel the statement, and the wait goes on until the server answers
+    // (at once: with the statement's failure, or with its result when the request came too
+    // late). Without a waiter this waits as PQexec does.
+    void awaitResult(Wait &wait) {
+        while (PQisBusy(m_conn)) {
+            const int socket = PQsocket(m_conn);
+            if (socket < 0)
+                return; // PQgetResult reports the broken connection
+            int timeout = -1;
+            if (m_waiter)
+                timeout = int(qBound(qint64(0), wait.next - wait.clock.elapsed(), qint64(kWaitIntervalMs)));
+            pollfd p{socket, POLLIN, 0};
+            const int ready = ::poll(&p, 1, timeout);
+            if (ready < 0 && errno != EINTR)
+                return;
+            if (ready > 0 && !PQconsumeInput(m_conn))
+                return;
+            if (!m_waiter || wait.clock.elapsed() < wait.next)
+                continue;
+            const qint64 elapsed = wait.clock.elapsed();
+            wait.next = elapsed + kWaitIntervalMs;
+            wait.told = true;
+            if (!m_waiter->waiting(elapsed) && !wait.stop) {
+                wait.stop = true;
+                requestCancel();
+            }
+        }
+    }
+
+    // Asks the server to cancel the statement running on the connection. libpq waits until
+    // the server has taken the request, so that it cannot reach a later statement instead.
+    void requestCancel() noexcept {
+        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+            char error[256];
+            PQcancel(cancel, error, int(sizeof error));
+            PQfreeCancel(cancel);
+        }
     }
 
     // A statement of a series run in one round trip (see callAll).
@@ -484,6 +579,8 @@ public:
         done = 0;
         if (!usable())
             throw Error::connectionLost();
+        if (m_busy)
+            throw Error::busy();
         // An injected fault acts where the statement stands: a failing statement of ours is
         // refused by the server; a bookkeeping command that fails, or a connection that
         // drops, ends the series there after the statements before it have run.
@@ -503,12 +600,22 @@ public:
         steps.resize(cut);
         std::vector<Result> results;
         std::optional<Error> failure;
-        if (!steps.empty() && !sendAll(steps, results, failure) && !failure)
-            failure = resultError(m_conn, nullptr);
+        bool stopped = false;
+        if (!steps.empty()) {
+            Wait wait(*this);
+            if (!sendAll(steps, results, failure, wait) && !failure)
+                failure = resultError(m_conn, nullptr);
+            stopped = wait.stop;
+        }
         while (done < results.size() && succeeded(results[done].get()))
             ++done;
         if (failure && !usable()) // the server's last words before the connection closed
             throw Error::connectionLost();
+        if (stopped) {
+            if (failure)
+                throw Cancelled();
+            m_lateStop = true;
+        }
         if (failure)
             throw *failure;
         if (cutAction == faults::Action::Fail)
@@ -604,7 +711,8 @@ private:
 
     // Sends the steps in pipeline mode and reads every result back, keeping the first
     // failure; false when the connection itself failed (nothing more can be read).
-    bool sendAll(const std::vector<Step> &steps, std::vector<Result> &results, std::optional<Error> &failure) {
+    bool sendAll(const std::vector<Step> &steps, std::vector<Result> &results, std::optional<Error> &failure,
+                 Wait &wait) {
         if (!PQenterPipelineMode(m_conn))
             return false;
         bool sent = true;
@@ -621,13 +729,19 @@ private:
         if (!PQpipelineSync(m_conn))
             sent = false;
         for (std::size_t i = 0; i < queued; ++i) {
+            awaitResult(wait);
             Result r(PQgetResult(m_conn), &PQclear);
             if (!r) {
                 sent = false;
                 break;
             }
-            while (PGresult *extra = PQgetResult(m_conn)) // the end of this statement's results
+            for (;;) { // the end of this statement's results
+                awaitResult(wait);
+                PGresult *extra = PQgetResult(m_conn);
+                if (!extra)
+                    break;
                 PQclear(extra);
+            }
             const ExecStatusType st = PQresultStatus(r.get());
             if (st != PGRES_PIPELINE_ABORTED && !succeeded(r.get()) && !failure)
                 failure = resultError(m_conn, r.get());
@@ -635,6 +749,7 @@ private:
         }
         // The sync's own result, then out of pipeline mode.
         for (int guard = 0; sent && guard < 16; ++guard) {
+            awaitResult(wait);
             Result r(PQgetResult(m_conn), &PQclear);
             if (!r || PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
                 break;
@@ -646,6 +761,7 @@ private:
 
     PGconn *m_conn;
     bool m_borrowed;
+    bool m_busy = false; // a call is in the server (Wait)
     QList<QByteArray> m_pendingClose;
 };
 
