@@ -126,37 +126,52 @@ QString StatementWait::cancelButtonName() { return QStringLiteral("B_Cancelar");
 
 // Past the delay, with a QApplication: the window shows and the events it needs are
 // processed (timers and socket notifiers left out, see the header). Answers whether the
-// statement may go on. Nothing here may throw into the engine's call: a failure to show the
-// window leaves the statement running, as it would without a window.
+// statement may go on: not once Cancel was pressed, also when it was pressed just as the
+// statement before ended (the next one then stops at its first word). Nothing here may
+// throw into the engine's call: a failure to show the window leaves the statement running,
+// as it would without a window.
 bool StatementWait::waiting(qint64 elapsedMs) noexcept {
-    if (elapsedMs < delayMs || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    const bool gui = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    if (!cancelled() && (elapsedMs < delayMs || !gui))
         return true;
     try {
-        show();
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
-        if (watcher() && m_window)
-            watcher()(m_window);
+        if (gui) {
+            show();
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+            if (watcher() && m_window)
+                watcher()(m_window);
+        }
     } catch (...) {
     }
-    return !(m_window && m_window->cancelled());
+    if (!cancelled())
+        return true;
+    m_stopAnswered = true;
+    return false;
 }
 
-// The statement ended: the window goes (ready for the next statement of the action), and the
-// control that had the keyboard has it back.
+// The statement ended: the window goes, and the control that had the keyboard has it back.
+// The window is ready for the next statement of the action, unless its Cancel was pressed
+// after the last answer: that Cancel stops the next statement.
 void StatementWait::waited() noexcept {
     try {
         hide();
-        if (m_window)
+        if (m_window && (!m_window->cancelled() || m_stopAnswered))
             m_window->rearm();
     } catch (...) {
     }
+    m_stopAnswered = false;
 }
 
-// Made on first use, over the action's window when it shows, else the active modal one.
+bool StatementWait::cancelled() const { return m_window && m_window->cancelled(); }
+
+// Made on first use, over the active modal window (a preview, a dialog of the action), else
+// the action's window when it shows, else the active one.
 void StatementWait::show() {
     if (m_window && m_window->isVisible())
         return;
-    QWidget *over = m_owner && m_owner->isVisible() ? m_owner.data() : QApplication::activeModalWidget();
+    QWidget *over = QApplication::activeModalWidget();
+    if (!over && m_owner && m_owner->isVisible())
+        over = m_owner;
     if (!over)
         over = QApplication::activeWindow();
     if (m_window && m_window->parentWidget() != over) {

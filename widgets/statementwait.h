@@ -37,8 +37,8 @@ class StatementWaitWindow;
 
 class StatementWait : public db::Waiter {
 public:
-    // window: the window of the action (the progress window is centred on it while it is
-    // shown; else on the active modal window, else on the active one).
+    // window: the window of the action (the progress window is centred on the active modal
+    // window, else on this one while it shows, else on the active one).
     explicit StatementWait(QWidget *window = nullptr);
     ~StatementWait() override;
     StatementWait(const StatementWait &) = delete;
@@ -60,9 +60,11 @@ public:
 private:
     void show();
     void hide();
+    bool cancelled() const; // Cancel was pressed, for the statement in the engine or just before it
 
     db::Waiter *m_previous = nullptr;
     bool m_installed = false;
+    bool m_stopAnswered = false; // the statement in the engine was told to stop
     QPointer<QWidget> m_owner;
     QPointer<StatementWaitWindow> m_window;
     QPointer<QWidget> m_focus; // the control that had the keyboard before the window showed

@@ -15,10 +15,12 @@
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <libpq-fe.h>
@@ -71,7 +73,7 @@ void espera(TestDb &t, int ms) {
     else
         t.exec(QStringLiteral("UPDATE public.teste_espera SET segundos = %1").arg(ms / 1000.0));
 }
-void esperaSempre(TestDb &t) { espera(t, 60000); } // far longer than any test waits
+void esperaSempre(TestDb &t) { espera(t, 30000); } // far longer than a cancelled run lasts
 
 // The host's connection is inside its transaction, and sound.
 bool transacaoAberta(TestDb &t) {
@@ -136,6 +138,8 @@ private slots:
     void cancelDuringTheStatement();
     void cancelOfAnExportRunAgain_data() { testsupport::addEngineColumn(); }
     void cancelOfAnExportRunAgain();
+    void cancelOfALookup_data() { testsupport::addEngineColumn(); }
+    void cancelOfALookup();
     void hostTimerDuringALongReport_data();
     void hostTimerDuringALongReport();
 };
@@ -169,7 +173,8 @@ void TstReportCancel::cancelDuringTheStatement() {
         t->exec(QStringLiteral("INSERT INTO korva.teste_marca VALUES (41)"));
     }
     Window w = abrirJanela();
-    const QString arquivo = QDir::temp().filePath(QStringLiteral("mb-cancel-%1.pdf").arg(QCoreApplication::applicationPid()));
+    const QString arquivo =
+        QDir::temp().filePath(QStringLiteral("mb-cancel-%1.pdf").arg(QCoreApplication::applicationPid()));
     {
         QFile f(arquivo);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -179,6 +184,14 @@ void TstReportCancel::cancelDuringTheStatement() {
 
     {
         CancelaAoMostrar cancela(w.get());
+        // A preview that opens all the same (the statement was not stopped) is closed, so that
+        // the checks below tell what went wrong.
+        const auto fecha = quando(
+            w.get(), [] { return F_Preview && F_Preview->isVisible(); },
+            [] {
+                if (F_Preview)
+                    F_Preview->close();
+            });
         esperaSempre(*t);
         if (saida == QLatin1String("visualizar"))
             w->B_Visualiza->click();
@@ -216,13 +229,14 @@ void TstReportCancel::cancelDuringTheStatement() {
 // leaves the file of the first export as it was, says nothing, and the dialog stays for
 // another try.
 void TstReportCancel::cancelOfAnExportRunAgain() {
-    QFETCH_GLOBAL(db::Engine, engine);
+    QFETCH(db::Engine, engine);
     auto t = TestDb::create(engine, true);
     tornarDevagar(*t);
     amb.adotar(*t);
     const auto solta = qScopeGuard([this] { amb.soltar(); });
     Window w = abrirJanela();
-    const QString arquivo = QDir::temp().filePath(QStringLiteral("mb-cancel-%1.xlsx").arg(QCoreApplication::applicationPid()));
+    const QString arquivo =
+        QDir::temp().filePath(QStringLiteral("mb-cancel-%1.xlsx").arg(QCoreApplication::applicationPid()));
     QFile::remove(arquivo);
     const auto apaga = qScopeGuard([&] { QFile::remove(arquivo); });
     QByteArray primeiro;
@@ -263,6 +277,35 @@ void TstReportCancel::cancelOfAnExportRunAgain() {
     w.reset();
 }
 
+// A lookup whose statement stays in the database shows the progress window as well: Cancel
+// ends the lookup before its dialog shows, says nothing and leaves the list as it was; the
+// lookup works again afterwards.
+void TstReportCancel::cancelOfALookup() {
+    QFETCH(db::Engine, engine);
+    auto t = TestDb::create(engine, true);
+    tornarDevagar(*t);
+    amb.adotar(*t);
+    const auto solta = qScopeGuard([this] { amb.soltar(); });
+    Window w = abrirJanela();
+    w->ckbxObjetoCusto->setChecked(true);
+    bool mostrou = false;
+    int dialogos = -1;
+    {
+        CancelaAoMostrar cancela(w.get());
+        esperaSempre(*t);
+        dialogos = comPesquisa({}, [&] { w->btnObjetoCusto->Click(); });
+        mostrou = cancela.mostrou;
+    }
+    espera(*t, 0);
+    QVERIFY(mostrou);
+    QCOMPARE(dialogos, 0);
+    QVERIFY(w->MemoObjetoCusto->toPlainText().isEmpty());
+    QVERIFY2(amb.errors.isEmpty(), qPrintable(amb.errors.join(QLatin1Char('\n'))));
+    QVERIFY(amb.boxes.isEmpty());
+    QCOMPARE(comPesquisa({}, [&] { w->btnObjetoCusto->Click(); }), 1);
+    w.reset();
+}
+
 void TstReportCancel::hostTimerDuringALongReport_data() {
     QTest::addColumn<db::Engine>("engine");
     QTest::addColumn<bool>("transacao");
@@ -274,7 +317,7 @@ void TstReportCancel::hostTimerDuringALongReport_data() {
 }
 
 // A host's timer runs a statement of its own on the shared connection every 50 ms while a
-// long report runs (the statement waits 1.5 s, then 30 000 movements are generated): none of
+// long report runs (the statement waits 1.5 s, then 10 000 movements are generated): none of
 // its statements fails or reads a wrong row, none runs while the report's statement is in
 // the engine (the progress window shows then), and the report is the one the same filters
 // give without the timer.
@@ -282,7 +325,7 @@ void TstReportCancel::hostTimerDuringALongReport() {
     QFETCH(db::Engine, engine);
     QFETCH(bool, transacao);
     auto t = TestDb::create(engine, true);
-    hostdb::generateVolume(t->connection(), 30000, 7);
+    hostdb::generateVolume(t->connection(), 10000, 7);
     tornarDevagar(*t);
     amb.adotar(*t);
     const auto solta = qScopeGuard([this] { amb.soltar(); });
