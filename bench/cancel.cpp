@@ -15,6 +15,7 @@
 #include "common/messages.h"
 #include "database/database.h"
 #include "forms/U_Preview.h"
+#include "reports/Controles.h"
 #include "reports/U_RResumoEmpenhoBancario.h"
 #include "widgets/statementwait.h"
 
