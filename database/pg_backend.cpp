@@ -518,7 +518,10 @@ public:
         qint64 next = kWaitIntervalMs; // when the waiter is told next
         bool told = false;
         bool stop = false; // the waiter asked to stop; the server was asked to cancel
+        qint64 cancelledAt = 0;
     };
+    // How long a cancel request may go unanswered before it is sent again, milliseconds.
+    static constexpr qint64 kCancelAgainMs = 300;
 
     // Waits until the next result can be read without blocking. While a waiter is set it is
     // told every kWaitIntervalMs how long the call has lasted; when it asks to stop, the
@@ -546,6 +549,15 @@ public:
             wait.told = true;
             if (!m_waiter->waiting(elapsed) && !wait.stop) {
                 wait.stop = true;
+                wait.cancelledAt = elapsed;
+                requestCancel();
+            } else if (wait.stop && elapsed - wait.cancelledAt >= kCancelAgainMs) {
+                // A request can go without effect (on the tests' server about one in two
+                // sent a fifth of a second into a holdable cursor's DECLARE did): asked
+                // again until the statement ends. One that reaches the server after the
+                // statement is dropped there (it is idle, reading our next command), so
+                // it never stops a later statement.
+                wait.cancelledAt = elapsed;
                 requestCancel();
             }
         }
