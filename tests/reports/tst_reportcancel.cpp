@@ -293,7 +293,7 @@ void TstReportCancel::cancelOfALookup() {
     {
         CancelaAoMostrar cancela(w.get());
         esperaSempre(*t);
-        dialogos = comPesquisa({}, [&] { w->btnObjetoCusto->Click(); });
+        dialogos = comPesquisa({}, [&] { w->btnObjetoCusto->click(); });
         mostrou = cancela.mostrou;
     }
     espera(*t, 0);
@@ -302,7 +302,7 @@ void TstReportCancel::cancelOfALookup() {
     QVERIFY(w->MemoObjetoCusto->toPlainText().isEmpty());
     QVERIFY2(amb.errors.isEmpty(), qPrintable(amb.errors.join(QLatin1Char('\n'))));
     QVERIFY(amb.boxes.isEmpty());
-    QCOMPARE(comPesquisa({}, [&] { w->btnObjetoCusto->Click(); }), 1);
+    QCOMPARE(comPesquisa({}, [&] { w->btnObjetoCusto->click(); }), 1);
     w.reset();
 }
 
