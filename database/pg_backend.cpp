@@ -14,8 +14,9 @@
 //     are fetched. The cursor ends with the host's transaction (a later fetch raises the
 //     server's error); a hold cursor would instead be computed to its end at the host's
 //     COMMIT, where an error in a row never read would make the host's COMMIT fail.
-//   - Outside a transaction: DECLARE ... NO SCROLL CURSOR WITH HOLD. The server computes the
-//     result when the DECLARE commits and then hands it out batch by batch.
+//   - Outside a transaction: DECLARE ... NO SCROLL CURSOR WITH HOLD, in a transaction of the
+//     layer's own (with JIT off, see kJitOff). The server computes the result when that
+//     transaction commits and then hands it out batch by batch.
 //   - Outside a transaction, rows for a grid: the first page comes from a cursor without hold
 //     in a transaction of the layer's own that ends before the rows are handed out (the
 //     first rows as fast as the engine makes them, instead of the whole result first). Only
@@ -65,6 +66,16 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 const char *const kSavepoint = "SAVEPOINT mb_statement";
 const char *const kRelease = "RELEASE SAVEPOINT mb_statement";
 const char *const kRollbackTo = "ROLLBACK TO SAVEPOINT mb_statement";
+
+// The server's JIT compilation of a large statement (several seconds for the report's on
+// the tests' server) cannot be interrupted: a cancel waits until it is done. The cursors of
+// the layer are declared with JIT off, so that Cancel stops them at once: in a transaction
+// of the layer's own for the rest of it; in the host's transaction, the host's setting put
+// aside for the DECLARE and back right after it (the plan keeps what it was planned with).
+const char *const kJitOff = "SET LOCAL jit = off";
+const char *const kJitAside =
+    "SELECT set_config('mb.jit', current_setting('jit'), true), set_config('jit', 'off', true)";
+const char *const kJitBack = "SELECT set_config('jit', current_setting('mb.jit'), true)";
 
 // Type OIDs of the built-in types we map.
 enum : Oid {
@@ -376,6 +387,10 @@ public:
                                     Reading reading) override;
     std::unique_ptr<Cursor> declareInTransaction(const QByteArray &name, const QByteArray &text,
                                                  const QList<Param> &values, bool typed);
+    std::unique_ptr<Cursor> declareHeld(const QByteArray &name, const QByteArray &text, const QList<Param> &values,
+                                        bool typed);
+    // The server has the jit setting (PostgreSQL 11 and later).
+    bool hasJit() const { return m_conn && PQserverVersion(m_conn) >= 110000; }
     void release() override {
         if (!m_conn)
             return;
@@ -918,13 +933,15 @@ public:
         const QByteArray name = PgBackend::nextCursorName();
         try {
             std::size_t done = 0;
-            auto results =
-                m_backend->callAll({{"BEGIN", {}, false, faults::Call::Savepoint},
-                                    {"DECLARE " + name + " NO SCROLL CURSOR FOR " + m_text, m_values, m_typed},
-                                    {"FETCH FORWARD " + QByteArray::number(kPageRows) + " FROM " + name},
-                                    {"COMMIT", {}, false, faults::Call::Savepoint}},
-                                   done);
-            m_page = std::move(results[2]);
+            std::vector<PgBackend::Step> steps{{"BEGIN", {}, false, faults::Call::Savepoint}};
+            if (m_backend->hasJit())
+                steps.push_back({kJitOff, {}, false, faults::Call::Savepoint});
+            steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR FOR " + m_text, m_values, m_typed});
+            const std::size_t fetch = steps.size();
+            steps.push_back({"FETCH FORWARD " + QByteArray::number(kPageRows) + " FROM " + name});
+            steps.push_back({"COMMIT", {}, false, faults::Call::Savepoint});
+            auto results = m_backend->callAll(std::move(steps), done);
+            m_page = std::move(results[fetch]);
         } catch (...) {
             m_page.reset();
             if (m_backend->usable() && PQtransactionStatus(m_backend->conn()) != PQTRANS_IDLE) {
@@ -1020,20 +1037,55 @@ private:
 std::unique_ptr<Cursor> PgBackend::declareInTransaction(const QByteArray &name, const QByteArray &text,
                                                         const QList<Param> &values, bool typed) {
     std::size_t done = 0;
+    std::vector<Step> steps{{kSavepoint, {}, false, faults::Call::Savepoint}};
+    if (hasJit())
+        steps.push_back({kJitAside, {}, false, faults::Call::Savepoint});
+    steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed});
+    if (hasJit())
+        steps.push_back({kJitBack, {}, false, faults::Call::Savepoint});
+    const std::size_t fetch = steps.size();
+    steps.push_back({"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name});
+    steps.push_back({kRelease, {}, false, faults::Call::Savepoint});
+    const std::size_t count = steps.size();
     try {
-        auto results = callAll({{kSavepoint, {}, false, faults::Call::Savepoint},
-                                {"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed},
-                                {"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name},
-                                {kRelease, {}, false, faults::Call::Savepoint}},
-                               done);
+        auto results = callAll(std::move(steps), done);
         auto cursor = std::make_unique<ServerCursor>(this, name, false);
-        cursor->takeFirstBatch(std::move(results[2]));
+        cursor->takeFirstBatch(std::move(results[fetch]));
         return cursor;
     } catch (...) {
-        if (done >= 1 && done < 4) // the savepoint was set and not yet released
-            undoSavepoint(faults::Call::Savepoint);
+        if (done >= 1 && done < count)              // the savepoint was set and not yet released (its
+            undoSavepoint(faults::Call::Savepoint); // rollback puts the JIT setting back too)
         throw;
     }
+}
+
+// A cursor with hold, outside the host's transaction: BEGIN, JIT off, DECLARE, COMMIT in
+// one round trip (the server computes the rows at the COMMIT), then its first batch. On
+// failure the transaction is rolled back, so that the connection is idle again, as the
+// host left it.
+std::unique_ptr<Cursor> PgBackend::declareHeld(const QByteArray &name, const QByteArray &text,
+                                               const QList<Param> &values, bool typed) {
+    std::vector<Step> steps{{"BEGIN", {}, false, faults::Call::Savepoint}};
+    if (hasJit())
+        steps.push_back({kJitOff, {}, false, faults::Call::Savepoint});
+    steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + text, values, typed});
+    steps.push_back({"COMMIT", {}, false, faults::Call::Savepoint});
+    try {
+        std::size_t done = 0;
+        callAll(std::move(steps), done);
+    } catch (...) {
+        if (usable() && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+            try {
+                command("ROLLBACK", faults::Call::Savepoint);
+            } catch (...) {
+                // the connection broke meanwhile; the first error is the one to tell
+            }
+        }
+        throw;
+    }
+    auto cursor = std::make_unique<ServerCursor>(this, name, true);
+    cursor->fetchBatch();
+    return cursor;
 }
 
 std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList &, const QList<Param> &values,
@@ -1070,6 +1122,8 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
                 const QByteArray name = nextCursorName();
                 if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
                     return declareInTransaction(name, text, values, typed);
+                if (hold)
+                    return declareHeld(name, text, values, typed);
                 return guarded([&] {
                     call("DECLARE " + name + (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") +
                              text,

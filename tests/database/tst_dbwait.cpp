@@ -84,6 +84,8 @@ private slots:
     void refusesAStatementWhileOneIsInTheEngine_data() { dbtest::addEngineColumn(); }
     void refusesAStatementWhileOneIsInTheEngine();
     void writeOnSqliteRunsToItsEndThenStops();
+    void hostJitSettingKept_data();
+    void hostJitSettingKept();
 };
 
 void TestWait::stopsAStatementInTheEngine_data() {
@@ -205,6 +207,45 @@ void TestWait::writeOnSqliteRunsToItsEndThenStops() {
     database.setWaiter(nullptr);
     database.detach();
     host->exec(QStringLiteral("COMMIT"));
+}
+
+void TestWait::hostJitSettingKept_data() {
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<bool>("grid");
+    for (const bool inTransaction : {false, true})
+        for (const bool grid : {false, true})
+            QTest::newRow(QByteArray(QByteArray("postgresql") + (inTransaction ? "/transaction" : "/autocommit") +
+                                     (grid ? "/grid" : "/report"))
+                              .constData())
+                << inTransaction << grid;
+}
+
+// The cursors are declared with JIT off (a JIT compilation cannot be cancelled), and the
+// host's own setting is what it was once the rows are read, in its transaction or not.
+void TestWait::hostJitSettingKept() {
+    QFETCH(bool, inTransaction);
+    QFETCH(bool, grid);
+    DBTEST_SCRATCH(host);
+    host->exec(QStringLiteral("SET jit = on"));
+    if (inTransaction)
+        host->exec(QStringLiteral("BEGIN"));
+    db::Database database(kDataBase);
+    adoptInto(database, *host);
+    db::Query q(kDataBase);
+    q.setText(QStringLiteral("SELECT current_setting('jit') AS jit, x FROM generate_series(1, 300) x"));
+    q.setUnidirectional(!grid);
+    q.open();
+    if (!inTransaction) // in the host's transaction only the DECLARE's planning sees it off
+        QCOMPARE(q.field(0).asString(), QStringLiteral("off"));
+    while (!q.eof())
+        q.next();
+    q.close();
+    QCOMPARE(host->scalar(QStringLiteral("SHOW jit")), QStringLiteral("on"));
+    QCOMPARE(hostTransactionOpen(*host), inTransaction);
+    if (inTransaction)
+        host->exec(QStringLiteral("COMMIT"));
+    QCOMPARE(host->scalar(QStringLiteral("SHOW jit")), QStringLiteral("on"));
+    database.detach();
 }
 
 QTEST_GUILESS_MAIN(TestWait)
