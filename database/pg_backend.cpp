@@ -567,11 +567,11 @@ public:
                 wait.cancelledAt = elapsed;
                 requestCancel();
             } else if (wait.stop && elapsed - wait.cancelledAt >= kCancelAgainMs) {
-                // A request can go without effect (on the tests' server about one in two
-                // sent a fifth of a second into a holdable cursor's DECLARE did): asked
-                // again until the statement ends. One that reaches the server after the
-                // statement is dropped there (it is idle, reading our next command), so
-                // it never stops a later statement.
+                // A request can go without effect (one that reached the server while it
+                // JIT-compiled the statement was lost; see kJitOff): asked again until the
+                // statement ends. One that reaches the server after the statement is
+                // dropped there (it is idle, reading our next command), so it never stops
+                // a later statement.
                 wait.cancelledAt = elapsed;
                 requestCancel();
             }

@@ -639,8 +639,7 @@ private slots:
                 stayedOpen = F_Preview && F_Preview->isVisible();
                 if (F_Preview)
                     F_Preview->close();
-            },
-            5000);
+            });
         w->B_Visualiza->click();
         parar(cancel);
         parar(close);
