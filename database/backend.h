@@ -9,6 +9,7 @@
 #include <QVector>
 #include <limits>
 #include <memory>
+#include <utility>
 
 struct sqlite3;
 struct pg_conn;
@@ -38,9 +39,17 @@ enum class Reading {
     Browse  // its rows shown in a grid: the first ones wanted at once, the rest perhaps never
 };
 
+class Waiter;
+
 class Backend {
 public:
     virtual ~Backend() = default;
+    // The waiter told while a call stays in the engine (Database::setWaiter).
+    virtual void setWaiter(Waiter *waiter) { m_waiter = waiter; }
+    // The waiter asked to stop a statement that the engine finished all the same (the
+    // request came too late to stop it): true once, then false. The query then puts its
+    // cursor away and raises Cancelled, so that the action stops as asked.
+    bool takeLateStop() { return std::exchange(m_lateStop, false); }
     virtual Engine engine() const = 0;
     virtual bool borrowed() const = 0;
     // The connection can take statements (it has not broken).
@@ -55,6 +64,10 @@ public:
                                             const QList<Param> &values, Reading reading) = 0;
     // Gives a borrowed handle back / closes an own connection.
     virtual void release() = 0;
+
+protected:
+    Waiter *m_waiter = nullptr;
+    bool m_lateStop = false;
 };
 
 struct DeploymentSettings;

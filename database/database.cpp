@@ -3,6 +3,8 @@
 #include "database/backend.h"
 #include "database/query.h"
 
+#include <utility>
+
 namespace db {
 
 namespace {
@@ -75,6 +77,7 @@ void Database::adopt(sqlite3 *handle) {
         throw Error::noConnection();
     detach();
     m_backend = makeSqliteBackend(handle, true);
+    m_backend->setWaiter(m_waiter);
 }
 
 void Database::adopt(pg_conn *handle) {
@@ -82,6 +85,7 @@ void Database::adopt(pg_conn *handle) {
         throw Error::noConnection();
     detach();
     m_backend = makePgBackend(handle, true);
+    m_backend->setWaiter(m_waiter);
 }
 
 void Database::detach() {
@@ -90,6 +94,12 @@ void Database::detach() {
         return;
     std::unique_ptr<Backend> backend = std::move(m_backend);
     backend->release();
+}
+
+Waiter *Database::setWaiter(Waiter *waiter) {
+    if (m_backend)
+        m_backend->setWaiter(waiter);
+    return std::exchange(m_waiter, waiter);
 }
 
 bool Database::connected() const { return m_backend != nullptr; }
@@ -108,6 +118,7 @@ void Database::ensureConnected() {
     if (!m_settings.error.isEmpty())
         throw Error(m_settings.error);
     m_backend = m_settings.engine == Engine::PostgreSQL ? connectPg(m_settings) : connectSqlite(m_settings);
+    m_backend->setWaiter(m_waiter);
     if (afterConnect)
         afterConnect(*this);
 }

@@ -11,6 +11,15 @@
 //     that after a missing or failed hand-over nothing runs outside the host's session;
 //     every statement then raises Error::noConnection().
 //
+// A statement that stays in the engine does not freeze the windows: while a waiter is set
+// (setWaiter), the engine call is made so that it can be waited on (libpq's asynchronous
+// interface; SQLite's progress handler) and the waiter is told every few milliseconds how
+// long it has lasted. The waiter may show a progress window and let it repaint; when it
+// answers that the statement is to stop, the statement is cancelled in the engine (PQcancel;
+// a read interrupted on SQLite) and the call raises db::Cancelled. Nothing of the host runs
+// meanwhile through this layer: a statement sent while another is in the engine is refused
+// (Error::busy()), since the connection is the host's one.
+//
 // The library never commits or rolls back. While the borrowed connection is inside a
 // transaction, each statement runs under a savepoint that is released on success and
 // rolled back to on failure, so a failed statement undoes only itself (PostgreSQL would
@@ -32,6 +41,21 @@ namespace db {
 
 class Backend;
 class Query;
+
+// Told while a call into the engine goes on (see above). Implementations must not throw and
+// must not send statements on the connection.
+class Waiter {
+public:
+    virtual ~Waiter() = default;
+    // The call has lasted elapsedMs milliseconds; told about every kWaitIntervalMs while it
+    // goes on, never for a call that ends sooner. Returns false to stop the statement.
+    virtual bool waiting(qint64 elapsedMs) noexcept = 0;
+    // The call told of with waiting() has ended (whatever its outcome).
+    virtual void waited() noexcept = 0;
+};
+
+// How often a waiter is told, milliseconds.
+constexpr int kWaitIntervalMs = 20;
 
 class Database {
 public:
@@ -68,6 +92,11 @@ public:
 
     // Connected and the connection has not broken: statements can be sent.
     bool usable() const;
+    // The waiter told while statements stay in the engine (not owned; null: none, the calls
+    // block as the engine's plain calls do). The previous one is returned.
+    Waiter *setWaiter(Waiter *waiter);
+    Waiter *waiter() const { return m_waiter; }
+
     // The queries open on this database now.
     int openQueries() const { return int(m_queries.size()); }
 
@@ -100,6 +129,7 @@ private:
     std::unique_ptr<Backend> m_backend;
     QList<Query *> m_queries;
     bool m_directConnect = false;
+    Waiter *m_waiter = nullptr;
 };
 
 } // namespace db

@@ -14,8 +14,9 @@
 //     are fetched. The cursor ends with the host's transaction (a later fetch raises the
 //     server's error); a hold cursor would instead be computed to its end at the host's
 //     COMMIT, where an error in a row never read would make the host's COMMIT fail.
-//   - Outside a transaction: DECLARE ... NO SCROLL CURSOR WITH HOLD. The server computes the
-//     result when the DECLARE commits and then hands it out batch by batch.
+//   - Outside a transaction: DECLARE ... NO SCROLL CURSOR WITH HOLD, in a transaction of the
+//     layer's own (with JIT off, see kJitOff). The server computes the result when that
+//     transaction commits and then hands it out batch by batch.
 //   - Outside a transaction, rows for a grid: the first page comes from a cursor without hold
 //     in a transaction of the layer's own that ends before the rows are handed out (the
 //     first rows as fast as the engine makes them, instead of the whole result first). Only
@@ -25,8 +26,12 @@
 // result is read whole.
 //
 // Every statement, the layer's own commands included, goes through the extended protocol
-// (PQexecParams), which runs exactly one statement per text: a text that would smuggle a
-// second statement behind a semicolon is refused by the server.
+// (PQsendQueryParams), which runs exactly one statement per text: a text that would smuggle a
+// second statement behind a semicolon is refused by the server. It is sent with libpq's
+// asynchronous interface and its answer awaited on the socket, so that a waiter set on the
+// database is told while the server works and can have the statement cancelled (PQcancel).
+// Cancelled inside the host's transaction, the statement fails under the statement
+// savepoint, which is rolled back to: the host's transaction goes on.
 //
 // The host's session is the host's: its DateStyle decides how date-times come back as text
 // (read here by the style the server reports), and standard_conforming_strings does not
@@ -36,15 +41,19 @@
 // error, and nothing more is sent on it.
 #include "common/variant.h"
 #include "database/backend.h"
+#include "database/database.h"
 #include "database/faults.h"
 #include "database/settings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
+#include <cerrno>
 #include <libpq-fe.h>
 #include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -57,6 +66,16 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 const char *const kSavepoint = "SAVEPOINT mb_statement";
 const char *const kRelease = "RELEASE SAVEPOINT mb_statement";
 const char *const kRollbackTo = "ROLLBACK TO SAVEPOINT mb_statement";
+
+// The server's JIT compilation of a large statement (several seconds for the report's on
+// the tests' server) cannot be interrupted: a cancel waits until it is done. The cursors of
+// the layer are declared with JIT off, so that Cancel stops them at once: in a transaction
+// of the layer's own for the rest of it; in the host's transaction, the host's setting put
+// aside for the DECLARE and back right after it (the plan keeps what it was planned with).
+const char *const kJitOff = "SET LOCAL jit = off";
+const char *const kJitAside =
+    "SELECT set_config('mb.jit', current_setting('jit'), true), set_config('jit', 'off', true)";
+const char *const kJitBack = "SELECT set_config('jit', current_setting('mb.jit'), true)";
 
 // Type OIDs of the built-in types we map.
 enum : Oid {
@@ -368,6 +387,10 @@ public:
                                     Reading reading) override;
     std::unique_ptr<Cursor> declareInTransaction(const QByteArray &name, const QByteArray &text,
                                                  const QList<Param> &values, bool typed);
+    std::unique_ptr<Cursor> declareHeld(const QByteArray &name, const QByteArray &text, const QList<Param> &values,
+                                        bool typed);
+    // The server has the jit setting (PostgreSQL 11 and later).
+    bool hasJit() const { return m_conn && PQserverVersion(m_conn) >= 110000; }
     void release() override {
         if (!m_conn)
             return;
@@ -443,10 +466,14 @@ public:
     }
 
     // One statement through the extended protocol, with its parameters (text values; types
-    // inferred by the server unless typed).
+    // inferred by the server unless typed), waited on as awaitResult tells. A statement
+    // stopped by the waiter raises Cancelled; one that the server finished before the stop
+    // reached it stands, and the stop is left for the query (takeLateStop).
     Result call(QByteArray sql, QList<Param> values, bool typed, faults::Call kind) {
         if (!usable())
             throw Error::connectionLost();
+        if (m_busy)
+            throw Error::busy();
         switch (faults::next(kind)) {
         case faults::Action::None: break;
         case faults::Action::Fail:
@@ -458,12 +485,107 @@ public:
         case faults::Action::Drop: ::shutdown(PQsocket(m_conn), SHUT_RDWR); break;
         }
         const Bound b = bind(values, typed);
-        Result r(PQexecParams(m_conn, sql.constData(), int(values.size()), b.types.data(), b.pointers.data(), nullptr,
-                              nullptr, 0),
-                 &PQclear);
+        Wait wait(*this);
+        if (!PQsendQueryParams(m_conn, sql.constData(), int(values.size()), b.types.data(), b.pointers.data(), nullptr,
+                               nullptr, 0))
+            throw resultError(m_conn, nullptr);
+        // As PQexecParams: every result read, the first failure kept, else the last result.
+        Result r(nullptr, &PQclear);
+        for (;;) {
+            awaitResult(wait);
+            PGresult *next = PQgetResult(m_conn);
+            if (!next)
+                break;
+            if (!r || succeeded(r.get()))
+                r.reset(next);
+            else
+                PQclear(next);
+        }
+        if (wait.stop) {
+            if (!succeeded(r.get()))
+                throw Cancelled();
+            m_lateStop = true;
+        }
         if (!succeeded(r.get()))
             throw resultError(m_conn, r.get());
         return r;
+    }
+
+    // One call into the server, from the statement's sending to its last result: a second
+    // call meanwhile (from inside the waiter's progress window) is refused; the waiter hears
+    // of the end when it heard of the call.
+    struct Wait {
+        explicit Wait(PgBackend &backend) : b(backend) {
+            if (b.m_busy)
+                throw Error::busy();
+            b.m_busy = true;
+            clock.start();
+        }
+        ~Wait() {
+            b.m_busy = false;
+            if (told && b.m_waiter)
+                b.m_waiter->waited();
+        }
+        Wait(const Wait &) = delete;
+        Wait &operator=(const Wait &) = delete;
+        PgBackend &b;
+        QElapsedTimer clock;
+        qint64 next = kWaitIntervalMs; // when the waiter is told next
+        bool told = false;
+        bool stop = false; // the waiter asked to stop; the server was asked to cancel
+        qint64 cancelledAt = 0;
+    };
+    // How long a cancel request may go unanswered before it is sent again, milliseconds.
+    static constexpr qint64 kCancelAgainMs = 300;
+
+    // Waits until the next result can be read without blocking. While a waiter is set it is
+    // told every kWaitIntervalMs how long the call has lasted; when it asks to stop, the
+    // server is asked to cancel the statement, and the wait goes on until the server answers
+    // (at once: with the statement's failure, or with its result when the request came too
+    // late). Without a waiter this waits as PQexec does.
+    void awaitResult(Wait &wait) {
+        while (PQisBusy(m_conn)) {
+            const int socket = PQsocket(m_conn);
+            if (socket < 0)
+                return; // PQgetResult reports the broken connection
+            int timeout = -1;
+            if (m_waiter)
+                timeout = int(qBound(qint64(0), wait.next - wait.clock.elapsed(), qint64(kWaitIntervalMs)));
+            pollfd p{socket, POLLIN, 0};
+            const int ready = ::poll(&p, 1, timeout);
+            if (ready < 0 && errno != EINTR)
+                return;
+            if (ready > 0 && !PQconsumeInput(m_conn))
+                return;
+            if (!m_waiter || wait.clock.elapsed() < wait.next)
+                continue;
+            const qint64 elapsed = wait.clock.elapsed();
+            wait.next = elapsed + kWaitIntervalMs;
+            wait.told = true;
+            if (!m_waiter->waiting(elapsed) && !wait.stop) {
+                wait.stop = true;
+                wait.cancelledAt = elapsed;
+                requestCancel();
+            } else if (wait.stop && elapsed - wait.cancelledAt >= kCancelAgainMs) {
+                // A request can go without effect (one that reached the server while it
+                // JIT-compiled the statement was lost; see kJitOff): asked again until the
+                // statement ends. One that reaches the server after the statement is
+                // dropped there (it is idle, reading our next command), so it never stops
+                // a later statement.
+                wait.cancelledAt = elapsed;
+                requestCancel();
+            }
+        }
+    }
+
+    // Asks the server to cancel the statement running on the connection. libpq waits until
+    // the server has taken the request, so that it cannot reach a later statement instead.
+    void requestCancel() noexcept {
+        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+            char error[256];
+            PQcancel(cancel, error, int(sizeof error));
+            PQfreeCancel(cancel);
+        }
     }
 
     // A statement of a series run in one round trip (see callAll).
@@ -484,6 +606,8 @@ public:
         done = 0;
         if (!usable())
             throw Error::connectionLost();
+        if (m_busy)
+            throw Error::busy();
         // An injected fault acts where the statement stands: a failing statement of ours is
         // refused by the server; a bookkeeping command that fails, or a connection that
         // drops, ends the series there after the statements before it have run.
@@ -503,12 +627,22 @@ public:
         steps.resize(cut);
         std::vector<Result> results;
         std::optional<Error> failure;
-        if (!steps.empty() && !sendAll(steps, results, failure) && !failure)
-            failure = resultError(m_conn, nullptr);
+        bool stopped = false;
+        if (!steps.empty()) {
+            Wait wait(*this);
+            if (!sendAll(steps, results, failure, wait) && !failure)
+                failure = resultError(m_conn, nullptr);
+            stopped = wait.stop;
+        }
         while (done < results.size() && succeeded(results[done].get()))
             ++done;
         if (failure && !usable()) // the server's last words before the connection closed
             throw Error::connectionLost();
+        if (stopped) {
+            if (failure)
+                throw Cancelled();
+            m_lateStop = true;
+        }
         if (failure)
             throw *failure;
         if (cutAction == faults::Action::Fail)
@@ -604,7 +738,8 @@ private:
 
     // Sends the steps in pipeline mode and reads every result back, keeping the first
     // failure; false when the connection itself failed (nothing more can be read).
-    bool sendAll(const std::vector<Step> &steps, std::vector<Result> &results, std::optional<Error> &failure) {
+    bool sendAll(const std::vector<Step> &steps, std::vector<Result> &results, std::optional<Error> &failure,
+                 Wait &wait) {
         if (!PQenterPipelineMode(m_conn))
             return false;
         bool sent = true;
@@ -621,13 +756,19 @@ private:
         if (!PQpipelineSync(m_conn))
             sent = false;
         for (std::size_t i = 0; i < queued; ++i) {
+            awaitResult(wait);
             Result r(PQgetResult(m_conn), &PQclear);
             if (!r) {
                 sent = false;
                 break;
             }
-            while (PGresult *extra = PQgetResult(m_conn)) // the end of this statement's results
+            for (;;) { // the end of this statement's results
+                awaitResult(wait);
+                PGresult *extra = PQgetResult(m_conn);
+                if (!extra)
+                    break;
                 PQclear(extra);
+            }
             const ExecStatusType st = PQresultStatus(r.get());
             if (st != PGRES_PIPELINE_ABORTED && !succeeded(r.get()) && !failure)
                 failure = resultError(m_conn, r.get());
@@ -635,6 +776,7 @@ private:
         }
         // The sync's own result, then out of pipeline mode.
         for (int guard = 0; sent && guard < 16; ++guard) {
+            awaitResult(wait);
             Result r(PQgetResult(m_conn), &PQclear);
             if (!r || PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
                 break;
@@ -646,6 +788,7 @@ private:
 
     PGconn *m_conn;
     bool m_borrowed;
+    bool m_busy = false; // a call is in the server (Wait)
     QList<QByteArray> m_pendingClose;
 };
 
@@ -790,13 +933,15 @@ public:
         const QByteArray name = PgBackend::nextCursorName();
         try {
             std::size_t done = 0;
-            auto results =
-                m_backend->callAll({{"BEGIN", {}, false, faults::Call::Savepoint},
-                                    {"DECLARE " + name + " NO SCROLL CURSOR FOR " + m_text, m_values, m_typed},
-                                    {"FETCH FORWARD " + QByteArray::number(kPageRows) + " FROM " + name},
-                                    {"COMMIT", {}, false, faults::Call::Savepoint}},
-                                   done);
-            m_page = std::move(results[2]);
+            std::vector<PgBackend::Step> steps{{"BEGIN", {}, false, faults::Call::Savepoint}};
+            if (m_backend->hasJit())
+                steps.push_back({kJitOff, {}, false, faults::Call::Savepoint});
+            steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR FOR " + m_text, m_values, m_typed});
+            const std::size_t fetch = steps.size();
+            steps.push_back({"FETCH FORWARD " + QByteArray::number(kPageRows) + " FROM " + name});
+            steps.push_back({"COMMIT", {}, false, faults::Call::Savepoint});
+            auto results = m_backend->callAll(std::move(steps), done);
+            m_page = std::move(results[fetch]);
         } catch (...) {
             m_page.reset();
             if (m_backend->usable() && PQtransactionStatus(m_backend->conn()) != PQTRANS_IDLE) {
@@ -892,20 +1037,55 @@ private:
 std::unique_ptr<Cursor> PgBackend::declareInTransaction(const QByteArray &name, const QByteArray &text,
                                                         const QList<Param> &values, bool typed) {
     std::size_t done = 0;
+    std::vector<Step> steps{{kSavepoint, {}, false, faults::Call::Savepoint}};
+    if (hasJit())
+        steps.push_back({kJitAside, {}, false, faults::Call::Savepoint});
+    steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed});
+    if (hasJit())
+        steps.push_back({kJitBack, {}, false, faults::Call::Savepoint});
+    const std::size_t fetch = steps.size();
+    steps.push_back({"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name});
+    steps.push_back({kRelease, {}, false, faults::Call::Savepoint});
+    const std::size_t count = steps.size();
     try {
-        auto results = callAll({{kSavepoint, {}, false, faults::Call::Savepoint},
-                                {"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed},
-                                {"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name},
-                                {kRelease, {}, false, faults::Call::Savepoint}},
-                               done);
+        auto results = callAll(std::move(steps), done);
         auto cursor = std::make_unique<ServerCursor>(this, name, false);
-        cursor->takeFirstBatch(std::move(results[2]));
+        cursor->takeFirstBatch(std::move(results[fetch]));
         return cursor;
     } catch (...) {
-        if (done >= 1 && done < 4) // the savepoint was set and not yet released
-            undoSavepoint(faults::Call::Savepoint);
+        if (done >= 1 && done < count)              // the savepoint was set and not yet released (its
+            undoSavepoint(faults::Call::Savepoint); // rollback puts the JIT setting back too)
         throw;
     }
+}
+
+// A cursor with hold, outside the host's transaction: BEGIN, JIT off, DECLARE, COMMIT in
+// one round trip (the server computes the rows at the COMMIT), then its first batch. On
+// failure the transaction is rolled back, so that the connection is idle again, as the
+// host left it.
+std::unique_ptr<Cursor> PgBackend::declareHeld(const QByteArray &name, const QByteArray &text,
+                                               const QList<Param> &values, bool typed) {
+    std::vector<Step> steps{{"BEGIN", {}, false, faults::Call::Savepoint}};
+    if (hasJit())
+        steps.push_back({kJitOff, {}, false, faults::Call::Savepoint});
+    steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + text, values, typed});
+    steps.push_back({"COMMIT", {}, false, faults::Call::Savepoint});
+    try {
+        std::size_t done = 0;
+        callAll(std::move(steps), done);
+    } catch (...) {
+        if (usable() && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+            try {
+                command("ROLLBACK", faults::Call::Savepoint);
+            } catch (...) {
+                // the connection broke meanwhile; the first error is the one to tell
+            }
+        }
+        throw;
+    }
+    auto cursor = std::make_unique<ServerCursor>(this, name, true);
+    cursor->fetchBatch();
+    return cursor;
 }
 
 std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList &, const QList<Param> &values,
@@ -942,6 +1122,8 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
                 const QByteArray name = nextCursorName();
                 if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
                     return declareInTransaction(name, text, values, typed);
+                if (hold)
+                    return declareHeld(name, text, values, typed);
                 return guarded([&] {
                     call("DECLARE " + name + (hold ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") +
                              text,

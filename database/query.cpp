@@ -268,6 +268,10 @@ void Query::open() {
     prepareFor(backend.engine());
     std::unique_ptr<Cursor> cursor = backend.execute(m_preparedSql, m_preparedNames, boundValues(),
                                                      m_unidirectional ? Reading::Stream : Reading::Browse);
+    if (backend.takeLateStop()) {
+        cursor.reset(); // the server's cursor closed before the action stops
+        throw Cancelled();
+    }
 
     m_fields = cursor->fields();
     m_cursor = std::move(cursor);
@@ -297,6 +301,8 @@ void Query::execSql() {
     Backend &backend = db.backend();
     prepareFor(backend.engine());
     backend.execute(m_preparedSql, m_preparedNames, boundValues(), Reading::Effect);
+    if (backend.takeLateStop())
+        throw Cancelled();
 }
 
 void Query::close() {
@@ -327,7 +333,8 @@ void Query::requireOpen() const {
 // Reads up to rows rows from the cursor: appended to the cache, or, on a unidirectional
 // query, replacing the current row with the last one read. A cursor that is exhausted is
 // released at once, which frees the engine's statement. A failed read closes the query: the
-// rows read so far are not the result, and nothing may go on showing them as if they were.
+// rows read so far are not the result, and nothing may go on showing them as if they were;
+// so does a read the user stopped, even when the engine finished it first.
 // A cursor that had to start again (the rows changed since the first ones were read) makes
 // the cache start again with it.
 int Query::pull(int rows) {
@@ -345,6 +352,10 @@ int Query::pull(int rows) {
     } catch (...) {
         close();
         throw;
+    }
+    if (m_database && m_database->backend().takeLateStop()) {
+        close();
+        throw Cancelled();
     }
     if (restarted) {
         // The rows read before are not the rows of the result as it is now: they go, but a

@@ -12,6 +12,10 @@
 // back) unless the query is unidirectional, in which case only the current row is held
 // (reports stream). Local edits (setLocalValue) change the cached rows only; nothing is
 // written back to the database.
+//
+// While the database has a waiter (Database::setWaiter), a statement that stays in the engine
+// can be stopped from it: open(), execSql() and every read then raise db::Cancelled, and a
+// query being read is closed.
 #include "database/types.h"
 
 #include <QDateTime>

@@ -1,10 +1,12 @@
 // The database layer over sqlite3.
 #include "common/variant.h"
 #include "database/backend.h"
+#include "database/database.h"
 #include "database/faults.h"
 #include "database/settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -231,14 +233,87 @@ bool onlyTrivia(const char *p, const char *end) {
     return true;
 }
 
+// ------------------------------------------------------------ waiting
+
+// What the backend shares with its cursors: the handle counts as gone (a fault injected by a
+// test), a call is in the engine, and the waiter told meanwhile.
+struct Shared {
+    bool lost = false;
+    bool busy = false;
+    Waiter *waiter = nullptr;
+};
+
+// How many virtual-machine steps pass between two looks at the clock while a waiter is set.
+constexpr int kProgressSteps = 1000;
+
+// One call into the engine (preparing and stepping statements). It refuses a call made
+// while another is in the engine (from inside the waiter's progress window). While a waiter
+// is set, SQLite's progress handler tells it every kWaitIntervalMs how long the call has
+// lasted; when it asks to stop, a statement that only reads is interrupted there, and one
+// that writes runs to its end first (interrupting a write inside the host's transaction
+// would make SQLite roll back the host's whole transaction). stopAsked() then tells the
+// caller to raise Cancelled. The handler is the connection's one: it is taken only while our
+// call lasts, and removed after it.
+class EngineCall {
+public:
+    EngineCall(sqlite3 *db, Shared &shared) : m_db(db), m_shared(shared) {
+        if (shared.busy)
+            throw Error::busy();
+        m_waiter = shared.waiter;
+        if (!m_waiter)
+            return;
+        shared.busy = true;
+        m_clock.start();
+        sqlite3_progress_handler(m_db, kProgressSteps, &EngineCall::progress, this);
+    }
+    ~EngineCall() {
+        if (!m_waiter)
+            return;
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        m_shared.busy = false;
+        if (m_told)
+            m_waiter->waited();
+    }
+    EngineCall(const EngineCall &) = delete;
+    EngineCall &operator=(const EngineCall &) = delete;
+
+    // Whether the statement stepped from now on may be interrupted (it only reads).
+    void setInterruptible(bool on) { m_interruptible = on; }
+    void interruptibleFor(sqlite3_stmt *st) { m_interruptible = st && sqlite3_stmt_readonly(st); }
+    // The waiter asked to stop the call.
+    bool stopAsked() const { return m_stop; }
+
+private:
+    static int progress(void *self) noexcept { return static_cast<EngineCall *>(self)->tell(); }
+    int tell() noexcept {
+        const qint64 now = m_clock.elapsed();
+        if (now < m_next)
+            return 0;
+        m_next = now + kWaitIntervalMs;
+        m_told = true;
+        if (!m_waiter->waiting(now))
+            m_stop = true;
+        return m_stop && m_interruptible ? 1 : 0;
+    }
+
+    sqlite3 *m_db;
+    Shared &m_shared;
+    Waiter *m_waiter = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_next = kWaitIntervalMs;
+    bool m_told = false;
+    bool m_stop = false;
+    bool m_interruptible = false;
+};
+
 // ------------------------------------------------------------ cursor
 
 // Rows of a statement, stepped on demand. The statement has already been stepped once (rc):
 // the row it stands on is the next one fetch hands out.
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(sqlite3 *db, sqlite3_stmt *st, int rc, std::shared_ptr<bool> lost)
-        : m_db(db), m_st(st), m_rc(rc), m_lost(std::move(lost)) {
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *st, int rc, std::shared_ptr<Shared> shared)
+        : m_db(db), m_st(st), m_rc(rc), m_shared(std::move(shared)) {
         if (!m_st)
             return;
         const int n = sqlite3_column_count(m_st);
@@ -257,9 +332,11 @@ public:
 
     QVector<FieldInfo> fields() const override { return m_fields; }
 
+    // Reads up to max rows; a stop asked by the waiter ends the statement and raises
+    // Cancelled (the rows read in this call are dropped with it).
     bool fetch(int max, QVector<QVector<QVariant>> &out) override {
         if (m_st && m_rc == SQLITE_ROW) {
-            if (*m_lost)
+            if (m_shared->lost)
                 throw Error::connectionLost();
             switch (faults::next()) {
             case faults::Action::None: break;
@@ -267,9 +344,11 @@ public:
                 finish();
                 m_rc = SQLITE_DONE;
                 throw Error(faults::failureText());
-            case faults::Action::Drop: *m_lost = true; throw Error::connectionLost();
+            case faults::Action::Drop: m_shared->lost = true; throw Error::connectionLost();
             }
         }
+        EngineCall call(m_db, *m_shared);
+        call.interruptibleFor(m_st);
         int got = 0;
         while (got < max && m_rc == SQLITE_ROW) {
             QVector<QVariant> row(m_fields.size());
@@ -278,6 +357,11 @@ public:
             out.append(std::move(row));
             ++got;
             m_rc = sqlite3_step(m_st);
+        }
+        if (call.stopAsked()) {
+            m_rc = SQLITE_DONE;
+            finish();
+            throw Cancelled();
         }
         if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE) {
             const QString message = errorText(m_db);
@@ -301,7 +385,7 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_st;
     int m_rc;
-    std::shared_ptr<bool> m_lost;
+    std::shared_ptr<Shared> m_shared;
     QVector<FieldInfo> m_fields;
     LocalDateTimes m_dates;
 };
@@ -315,7 +399,11 @@ public:
 
     Engine engine() const override { return Engine::SQLite; }
     bool borrowed() const override { return m_borrowed; }
-    bool usable() const override { return m_db && !*m_lost; }
+    bool usable() const override { return m_db && !m_shared->lost; }
+    void setWaiter(Waiter *waiter) override {
+        Backend::setWaiter(waiter);
+        m_shared->waiter = waiter;
+    }
     bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
 
     // Runs the statements of the text one after the other; all but the last run to their
@@ -327,8 +415,9 @@ public:
         const bool wantRows = reading != Reading::Effect;
         if (!m_db)
             throw Error::noConnection();
-        if (*m_lost)
+        if (m_shared->lost)
             throw Error::connectionLost();
+        EngineCall call(m_db, *m_shared);
         const bool savepoint = inTransaction();
         if (savepoint)
             run(kSavepoint);
@@ -348,9 +437,13 @@ public:
                     continue; // blanks or a comment
                 bindValues(m_db, st, values);
                 const bool last = onlyTrivia(p, end);
+                call.interruptibleFor(st);
                 rc = sqlite3_step(st);
-                while (rc == SQLITE_ROW && (!last || !wantRows))
+                while (rc == SQLITE_ROW && (!last || !wantRows) && !call.stopAsked())
                     rc = sqlite3_step(st);
+                call.setInterruptible(false);
+                if (call.stopAsked())
+                    throw Cancelled();
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                     throw Error(errorText(m_db));
                 if (last)
@@ -364,11 +457,12 @@ public:
                 sqlite3_finalize(st);
                 st = nullptr;
             }
-            return std::make_unique<SqliteCursor>(m_db, st, rc, m_lost);
+            return std::make_unique<SqliteCursor>(m_db, st, rc, m_shared);
         } catch (...) {
+            call.setInterruptible(false);
             if (st)
                 sqlite3_finalize(st);
-            if (savepoint && !*m_lost && !sqlite3_get_autocommit(m_db)) {
+            if (savepoint && !m_shared->lost && !sqlite3_get_autocommit(m_db)) {
                 try {
                     run(kRollbackTo);
                     run(kRelease);
@@ -396,13 +490,13 @@ private:
         switch (faults::next(call)) {
         case faults::Action::None: return;
         case faults::Action::Fail: throw Error(faults::failureText());
-        case faults::Action::Drop: *m_lost = true; throw Error::connectionLost();
+        case faults::Action::Drop: m_shared->lost = true; throw Error::connectionLost();
         }
     }
 
     // One of the layer's own commands (the statement savepoint).
     void run(const char *sql) {
-        if (*m_lost)
+        if (m_shared->lost)
             throw Error::connectionLost();
         injectFault(faults::Call::Savepoint);
         if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -411,8 +505,8 @@ private:
 
     sqlite3 *m_db;
     bool m_borrowed;
-    // The handle counts as gone (a fault injected by a test); shared with the cursors.
-    std::shared_ptr<bool> m_lost = std::make_shared<bool>(false);
+    // Shared with the cursors (see Shared).
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };
 
 } // namespace

@@ -23,9 +23,15 @@ QString invalidTextText() {
                           "Corrija o texto e tente novamente.");
 }
 
+QString busyText() {
+    return QStringLiteral("O banco de dados ainda está executando outro comando da biblioteca. Aguarde o fim dele e "
+                          "tente novamente.");
+}
+
 Error Error::noConnection() { return Error(noConnectionText(), QString(), ErrorKind::NoConnection); }
 Error Error::connectionLost() { return Error(connectionLostText(), QString(), ErrorKind::ConnectionLost); }
 Error Error::invalidText() { return Error(invalidTextText(), QString(), ErrorKind::InvalidText); }
+Error Error::busy() { return Error(busyText(), QString(), ErrorKind::Busy); }
 
 QString dateTimeText(const QDateTime &value) {
     const QDateTime local = value.toLocalTime();

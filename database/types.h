@@ -18,6 +18,7 @@ enum class ErrorKind {
     NoConnection,   // no connection was handed over by the host, or the hand-over failed
     ConnectionLost, // the connection broke
     InvalidText,    // a text that cannot reach the database (it holds a NUL character)
+    Busy,           // a statement sent while one of the library's own was still in the engine
 };
 
 // An error raised by the database engine (or by this layer). The message of a refused
@@ -37,16 +38,26 @@ public:
     static Error noConnection();
     static Error connectionLost();
     static Error invalidText();
+    static Error busy();
 
 private:
     QString m_sqlState;
     ErrorKind m_kind;
 };
 
+// A statement stopped at the user's request (the Cancel of the window that shows the wait):
+// the action ends as the silent abort ends it, without a message. What the engine had done
+// of the statement is undone where the statement savepoint allows.
+class Cancelled : public app::SilentAbort {
+public:
+    const char *what() const noexcept override { return "Statement cancelled"; }
+};
+
 // The readable texts of those errors (the user sees them as they stand).
 QString noConnectionText();
 QString connectionLostText();
 QString invalidTextText();
+QString busyText(); // a statement sent while another one of the library's is still running
 
 QString engineName(Engine e); // "sqlite" / "postgresql"
 

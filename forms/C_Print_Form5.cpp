@@ -5,6 +5,7 @@
 #include "common/windowfont.h"
 #include "forms/Translation.h"
 #include "forms/U_Preview.h"
+#include "widgets/statementwait.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -139,7 +140,9 @@ void TF_Print_Form5::ExecutaEventoImprime(QObject *Sender) { runGuarded(EventoIm
 
 // The focused field's exit validation runs first, here, and its exception ends the click;
 // a click while a run is in progress is dropped silently; the flag comes down however the
-// run ends, and an exception then goes on to the caller's guard.
+// run ends, and an exception then goes on to the caller's guard. From the click to the end
+// of the run (the preview, the print, the export dialog), a statement that stays in the
+// database shows the progress window with its Cancel (widgets/statementwait.h).
 void TF_Print_Form5::runGuarded(forms::NotifyEvent saved, QObject *Sender) {
     app::takeFocusAway(this);
     if (BotaoClicado)
@@ -150,6 +153,7 @@ void TF_Print_Form5::runGuarded(forms::NotifyEvent saved, QObject *Sender) {
         if (self)
             self->BotaoClicado = false;
     });
+    const widgets::StatementWait wait(this);
     if (saved)
         saved(Sender);
 }

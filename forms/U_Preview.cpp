@@ -412,17 +412,26 @@ void TF_Preview::NumEdit1Enter(QObject *) {
     });
 }
 
-// Generates the viewer's report with progress; a failure allows another try.
+// Generates the viewer's report with progress; a failure allows another try. A generation
+// the user stopped (Cancel of its progress window, or of the statement's) or a validation
+// stopped closes the window: no empty preview is left behind, the user is back at the
+// filters.
 void TF_Preview::generateOnce() {
     rpt::Report *report = ppViewer1->report();
     if (!report || !isVisible())
         return;
+    bool generated = false;
     try {
-        rpt::generateWithProgress(*report, this);
+        generated = rpt::generateWithProgress(*report, this);
+    } catch (const app::SilentAbort &) {
+        close();
+        throw;
     } catch (...) {
         Executed = false; // the next entry tries again
         throw;
     }
+    if (!generated)
+        close();
 }
 
 // Goes to the page typed: the value as default float text, read as a 32-bit integer (a

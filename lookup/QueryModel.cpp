@@ -1,8 +1,10 @@
 #include "lookup/QueryModel.h"
 
 #include "common/variant.h"
+#include "widgets/statementwait.h"
 
 #include <QColor>
+#include <QWidget>
 
 #include <limits>
 
@@ -16,8 +18,11 @@ bool isNumeric(db::FieldType t) { return t == db::FieldType::Float || t == db::F
 
 QueryModel::QueryModel(db::Query *query, QObject *parent) : QAbstractTableModel(parent), m_query(query) {}
 
-// Opens (or reopens) the query; a failure to open propagates to the caller's guard.
+// Opens (or reopens) the query; a failure to open propagates to the caller's guard. A
+// statement that stays in the database meanwhile shows the progress window with its Cancel
+// (a cancelled lookup ends as a silent abort).
 void QueryModel::open() {
+    const widgets::StatementWait wait(qobject_cast<QWidget *>(QObject::parent()));
     beginResetModel();
     m_rows = 0;
     resetFailure();

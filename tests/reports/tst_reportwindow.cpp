@@ -642,8 +642,8 @@ private slots:
         QVERIFY(amb.boxes.isEmpty());
     }
 
-    // A large preview shows its progress and can be cancelled: no pages are kept, the
-    // query is closed, and the window runs again.
+    // A large preview shows its progress and can be cancelled: the preview closes by itself
+    // (no empty preview stays), the query is closed, and the window runs again.
     void largePreviewCancels() {
         QFETCH_GLOBAL(db::Engine, engine);
         auto t = TestDb::create(engine, true);
@@ -655,7 +655,6 @@ private slots:
         const auto restore = qScopeGuard([delay] { rpt::setProgressDelay(delay); });
         Window w = abrirJanela();
         bool sawProgress = false;
-        int pagesAfterCancel = -1;
         const auto cancel = quando(
             w.get(),
             [] {
@@ -670,17 +669,25 @@ private slots:
                 if (p)
                     p->cancel();
             });
+        bool stayedOpen = false;
         const auto close = quando(
-            w.get(), [&] { return sawProgress && F_Preview && !F_Preview->ppViewer1->report()->isGenerating(); },
+            w.get(),
             [&] {
-                pagesAfterCancel = F_Preview->ppViewer1->report()->pageCount();
-                F_Preview->close();
+                return sawProgress && F_Preview && F_Preview->isVisible() &&
+                       !F_Preview->ppViewer1->report()->isGenerating();
+            },
+            [&] {
+                stayedOpen = F_Preview && F_Preview->isVisible();
+                if (F_Preview)
+                    F_Preview->close();
             });
         w->B_Visualiza->click();
         parar(cancel);
         parar(close);
         QVERIFY(sawProgress);
-        QCOMPARE(pagesAfterCancel, 0);
+        QVERIFY2(!stayedOpen, "an empty preview stayed open after Cancel");
+        QVERIFY(!F_Preview);
+        QCOMPARE(w->ppReport2->pageCount(), 0);
         QVERIFY(!w->Q_Relatorio->isOpen());
         QVERIFY(amb.errors.isEmpty());
         w.reset();
