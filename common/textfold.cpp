@@ -124,9 +124,22 @@ qsizetype foldAt(QStringView text, qsizetype i, QByteArray &out) {
 
 } // namespace
 
-// Character by character, ASCII without a detour.
+// The leading run of ASCII written straight into the buffer (report texts are mostly
+// ASCII), the rest character by character.
 void appendFolded(QByteArray &out, QStringView text) {
-    for (qsizetype i = 0; i < text.size();)
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    out.resize(start + n);
+    char *w = out.data() + start;
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u >= 0x80)
+            break;
+        w[i] = u < 0x20 || u == 0x7F ? ' ' : char(u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u);
+    }
+    out.truncate(start + i);
+    while (i < n)
         i = foldAt(text, i, out);
 }
 
