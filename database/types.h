@@ -43,6 +43,12 @@ private:
     ErrorKind m_kind;
 };
 
+// Why the engine refused a statement, where the cause matters more than the engine's text:
+// the database (a table, a row) is held by another session beyond the wait, or the session
+// may only read.
+enum class Refusal { Other, Locked, ReadOnly };
+Refusal refusalOf(const Error &e);
+
 // The readable texts of those errors (the user sees them as they stand).
 QString noConnectionText();
 QString connectionLostText();

@@ -50,6 +50,8 @@ using DBSyncFn = void (*)(void *, void *, void *);
 using ReportFn = void (*)(void *, unsigned char);
 using LibExitFn = void (*)();
 using BatchFn = int (*)(const char *, char *, int);
+using SyncStatusFn = int (*)(char *, int);
+using SyncEngineFn = int (*)(const char *);
 
 struct Options {
     QString engine;
@@ -198,7 +200,17 @@ int run(Options &options) {
         return 1;
     }
 
+    // The engine of the handle, stated so that the library can refuse one of another engine
+    // than its deployment setting names; the outcome of the hand-over, read back.
+    if (auto syncEngine = reinterpret_cast<SyncEngineFn>(dlsym(library, "DBSyncEngine")))
+        syncEngine(options.engine.toUtf8().constData());
     dbSync(nullptr, connection->handle(), nullptr);
+    QString syncFailure;
+    if (auto syncStatus = reinterpret_cast<SyncStatusFn>(dlsym(library, "DBSyncStatus"))) {
+        char message[2048] = {};
+        if (syncStatus(message, int(sizeof message)) != 0)
+            syncFailure = QString::fromUtf8(message);
+    }
     int rowsLeft = -1;
     QString failure;
     try {
@@ -208,6 +220,16 @@ int run(Options &options) {
     }
 
     int batchStatus = 0;
+    if (!syncFailure.isEmpty() && (options.check || !options.batch.isEmpty())) {
+        // Headless: nothing more to do without the connection; the reason on one line.
+        libExit();
+        dlclose(library);
+        if (options.check)
+            std::printf("mbhost check: FAILED (%s): %s\n", qPrintable(options.engine), qPrintable(syncFailure));
+        else
+            std::fprintf(stderr, "mbhost: %s\n", qPrintable(syncFailure));
+        return 1;
+    }
     if (!options.batch.isEmpty()) {
         batchStatus = runBatch(options, library);
     } else if (!options.check) {
