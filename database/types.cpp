@@ -46,6 +46,21 @@ Refusal refusalOf(const Error &e) {
     return Refusal::Other;
 }
 
+// The engines' own words (English), as the host's table of readable texts reads them too.
+QString missingObjectName(const QString &rawMessage) {
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral("no such (?:table|view|column|function): ([^\\s,;]+)")),
+        QRegularExpression(QStringLiteral("(?:relation|column|schema|view) \"([^\"]+)\" does not exist")),
+        QRegularExpression(QStringLiteral("function ([^\\s(]+)\\([^)]*\\) does not exist")),
+    };
+    for (const QRegularExpression &pattern : patterns) {
+        const QRegularExpressionMatch m = pattern.match(rawMessage);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return QString();
+}
+
 Error Error::noConnection() { return Error(noConnectionText(), QString(), ErrorKind::NoConnection); }
 Error Error::connectionLost() { return Error(connectionLostText(), QString(), ErrorKind::ConnectionLost); }
 Error Error::invalidText() { return Error(invalidTextText(), QString(), ErrorKind::InvalidText); }

@@ -2,6 +2,7 @@
 
 #include "common/guard.h"
 #include "common/messages.h"
+#include "common/version.h"
 #include "common/windowfont.h"
 #include "data/Statements.h"
 #include "database/query.h"
@@ -204,6 +205,8 @@ void TF_Erro::accountingBranch(const QString &E) {
         std::rethrow_exception(failure);
 }
 
+// A missing table, view, column or function is named after the readable text, which says
+// only what kind of object is missing.
 QString TF_Erro::MensagemLegivel(const QString &E) {
     db::Query query(QStringLiteral("Data_Base"));
     data::useStatement(query, QStringLiteral("F_Erro.mensagem_erro"));
@@ -211,7 +214,11 @@ QString TF_Erro::MensagemLegivel(const QString &E) {
     query.open();
     if (query.eof())
         return QString();
-    return query.fieldByName(QStringLiteral("mensagem")).asString();
+    QString text = query.fieldByName(QStringLiteral("mensagem")).asString();
+    const QString missing = db::missingObjectName(E);
+    if (!missing.isEmpty() && !text.isEmpty() && !text.contains(missing))
+        text += QStringLiteral(" (%1)").arg(missing);
+    return text;
 }
 
 void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
@@ -220,8 +227,12 @@ QString TF_Erro::technicalInformation() const {
     QString memo;
     for (const QString &line : m_memoLines)
         memo += line + QStringLiteral("\r\n");
-    const QStringList items{QStringLiteral("****** Mensagem Exibida ******"), memo, QString(),
-                            QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
+    const QStringList items{QStringLiteral("****** Mensagem Exibida ******"),
+                            memo,
+                            QString(),
+                            QStringLiteral("****** Mensagem Técnica ******"),
+                            sMensagemTecnica,
+                            QStringLiteral("Versão da biblioteca: ") + QString::fromLatin1(app::versionText())};
     QString text;
     for (const QString &item : items)
         text += item + QStringLiteral("\r\n");

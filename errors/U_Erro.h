@@ -30,13 +30,14 @@ public:
     void Translate(QObject *Sender, const QString &E);
 
     // The readable text the database gives for a raw error message (the text the dialog
-    // shows). Raises the database's error when it cannot be asked.
+    // shows), followed by the name of the object the raw message says is missing, if any.
+    // Raises the database's error when it cannot be asked.
     static QString MensagemLegivel(const QString &E);
 
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 
-    // The text the clipboard receives from the copy command.
+    // The text the clipboard receives from the copy command (the library's version last).
     QString technicalInformation() const;
     QStringList memoLines() const { return m_memoLines; }
 

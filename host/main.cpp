@@ -29,6 +29,7 @@
 //                         MB_DB_CONNINFO   PostgreSQL: libpq connection string (key conninfo)
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
+#include "movbancario.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -46,12 +47,13 @@
 
 namespace {
 
-using DBSyncFn = void (*)(void *, void *, void *);
-using ReportFn = void (*)(void *, unsigned char);
-using LibExitFn = void (*)();
-using BatchFn = int (*)(const char *, char *, int);
-using SyncStatusFn = int (*)(char *, int);
-using SyncEngineFn = int (*)(const char *);
+// The library's functions as its public header declares them.
+using DBSyncFn = decltype(&DBSync);
+using ReportFn = decltype(&Ex_F_RResumoEmpenhoBancario);
+using LibExitFn = decltype(&LibExit);
+using BatchFn = decltype(&Ex_RResumoEmpenhoBancarioLote);
+using SyncStatusFn = decltype(&DBSyncStatus);
+using SyncEngineFn = decltype(&DBSyncEngine);
 
 struct Options {
     QString engine;
@@ -116,14 +118,17 @@ QString setting(const char *variable, const QString &key) {
     return ini.value(QStringLiteral("database/") + key).toString();
 }
 
-// The library built beside the program, or in the build tree's plugin folder.
+// The library built beside the program, or in the build tree's plugin folder, or installed
+// with the program (MB_INSTALLED_LIBRARY: its path from the program's folder); else its
+// name, for the dynamic loader to find.
 QString defaultLibrary() {
     const QDir dir(QCoreApplication::applicationDirPath());
     for (const QString &candidate : {dir.filePath(QStringLiteral("libmovbancario.so")),
-                                     dir.filePath(QStringLiteral("../plugin/libmovbancario.so"))})
+                                     dir.filePath(QStringLiteral("../plugin/libmovbancario.so")),
+                                     dir.filePath(QStringLiteral(MB_INSTALLED_LIBRARY))})
         if (QFileInfo::exists(candidate))
             return QFileInfo(candidate).canonicalFilePath();
-    return dir.filePath(QStringLiteral("libmovbancario.so"));
+    return QFileInfo(QStringLiteral(MB_INSTALLED_LIBRARY)).fileName();
 }
 
 // Opens the host's database and starts the host's session on it.

@@ -1,6 +1,10 @@
-// The library's C exports. Nothing raised inside them crosses into the host: every failure
-// is shown through the library's error handling and the export returns normally.
+// The library's C exports, as include/movbancario.h declares them (their contracts are
+// there). Nothing raised inside them crosses into the host: every failure is shown through
+// the library's error handling and the export returns normally.
+#include "movbancario.h"
+
 #include "common/guard.h"
+#include "common/version.h"
 #include "plugin/Library.h"
 #include "plugin/Relatorio.h"
 #include "reports/RelatorioLote.h"
@@ -29,6 +33,9 @@ QByteArray oneLine(QString text) {
     return text.trimmed().toUtf8();
 }
 } // namespace
+
+// The build's version (common/version.h).
+MB_EXPORT const char *LibVersion(void) { return app::versionText(); }
 
 // A failed hand-over is told through the library's error handling (the error dialog, or the
 // standard error output of a process without a screen) and kept for DBSyncStatus.

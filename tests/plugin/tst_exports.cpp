@@ -1,5 +1,6 @@
 // The shared library as a host sees it: undecorated C exports, no exception crossing them,
 // and the reference host's whole cycle against the real library.
+#include "movbancario.h"
 #include "tests/support/modal.h"
 #include "tests/support/testdb.h"
 
@@ -40,11 +41,11 @@ private slots:
 
         void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(lib, dlerror());
-        using DBSyncFn = void (*)(void *, void *, void *);
-        using LibExitFn = void (*)();
-        using StatusFn = int (*)(char *, int);
-        using EngineFn = int (*)(const char *);
-        using ReportFn = void (*)(void *, unsigned char);
+        using DBSyncFn = decltype(&DBSync);
+        using LibExitFn = decltype(&LibExit);
+        using StatusFn = decltype(&DBSyncStatus);
+        using EngineFn = decltype(&DBSyncEngine);
+        using ReportFn = decltype(&Ex_F_RResumoEmpenhoBancario);
         auto dbsync = reinterpret_cast<DBSyncFn>(dlsym(lib, "DBSync"));
         auto libexit = reinterpret_cast<LibExitFn>(dlsym(lib, "LibExit"));
         auto status = reinterpret_cast<StatusFn>(dlsym(lib, "DBSyncStatus"));
@@ -153,9 +154,9 @@ int noScreenCalls(int argc, char **argv) {
     void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!lib)
         return 2;
-    reinterpret_cast<void (*)(void *, void *, void *)>(dlsym(lib, "DBSync"))(nullptr, nullptr, nullptr);
-    reinterpret_cast<void (*)(void *, unsigned char)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"))(nullptr, 1);
-    reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"))();
+    reinterpret_cast<decltype(&DBSync)>(dlsym(lib, "DBSync"))(nullptr, nullptr, nullptr);
+    reinterpret_cast<decltype(&Ex_F_RResumoEmpenhoBancario)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"))(nullptr, 1);
+    reinterpret_cast<decltype(&LibExit)>(dlsym(lib, "LibExit"))();
     dlclose(lib);
     return 0;
 }

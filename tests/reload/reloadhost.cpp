@@ -29,6 +29,7 @@
 // Prints "mbreloadhost: OK ..." and exits 0, or prints what failed and exits 1.
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
+#include "movbancario.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -62,13 +63,13 @@
 
 namespace {
 
-using DBSyncFn = void (*)(void *, void *, void *);
-using ReportFn = void (*)(void *, unsigned char);
-using LibExitFn = void (*)();
+using DBSyncFn = decltype(&DBSync);
+using ReportFn = decltype(&Ex_F_RResumoEmpenhoBancario);
+using LibExitFn = decltype(&LibExit);
 using ProbeLookupFn = int (*)(const char *);
 using ProbeErrorFn = void (*)(const char *);
 using ProbeScreenFn = void (*)(int);
-using SyncStatusFn = int (*)(char *, int);
+using SyncStatusFn = decltype(&DBSyncStatus);
 
 struct Options {
     QString lib, filler, engine, db, app = QStringLiteral("widgets"), grab;

@@ -547,6 +547,8 @@ private slots:
         const QString readable = engine == db::Engine::SQLite ? QStringLiteral("Tabela ou visão inexistente.")
                                                               : QStringLiteral("Objeto inexistente no banco de dados.");
         QVERIFY2(e.err.contains(readable), qPrintable(e.err));
+        // The missing table is named.
+        QVERIFY2(e.err.contains(QStringLiteral("(korva_fin.especie_movimento)")), qPrintable(e.err));
         QCOMPARE(e.err.trimmed().count(QLatin1Char('\n')), 0);
     }
 };

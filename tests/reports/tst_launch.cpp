@@ -3,6 +3,7 @@
 // read, and the export as a host calls it in the real library.
 #include "tests/reports/tst_reportwindow_support.h"
 
+#include "movbancario.h"
 #include "plugin/Library.h"
 #include "plugin/Relatorio.h"
 
@@ -191,9 +192,10 @@ private slots:
         auto atScreen = reinterpret_cast<void (*)(int)>(dlsym(lib, "mb_probe_screen"));
         QVERIFY(atScreen);
         atScreen(1);
-        auto dbsync = reinterpret_cast<void (*)(void *, void *, void *)>(dlsym(lib, "DBSync"));
-        auto report = reinterpret_cast<void (*)(void *, unsigned char)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"));
-        auto libexit = reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"));
+        auto dbsync = reinterpret_cast<decltype(&::DBSync)>(dlsym(lib, "DBSync"));
+        auto report =
+            reinterpret_cast<decltype(&::Ex_F_RResumoEmpenhoBancario)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"));
+        auto libexit = reinterpret_cast<decltype(&::LibExit)>(dlsym(lib, "LibExit"));
         QVERIFY(dbsync && report && libexit);
         dbsync(nullptr, t.handle(), nullptr);
 
