@@ -1,5 +1,6 @@
 #include "common/filedialogs.h"
 
+#include "common/calls.h"
 #include "common/windowfont.h"
 
 #include <QApplication>
@@ -30,6 +31,9 @@ QString askSaveFileName(QWidget *parent, const SaveFileRequest &request) {
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    if (releasing())
+        return QString();
+    const ModalRun run([&dialog] { dialog.reject(); });
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);

@@ -74,6 +74,7 @@ void handleLater(QObject *context, std::exception_ptr error) noexcept {
         QMetaObject::invokeMethod(
             context,
             [context, error] {
+                const LibraryCall call;
                 try {
                     std::rethrow_exception(error);
                 } catch (...) {

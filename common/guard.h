@@ -6,6 +6,7 @@
 // app::guard(), which drops the silent abort and hands every other exception to the
 // library-wide exception handler (the error dialog once DBSync has installed it, a plain
 // error box before that).
+#include "common/calls.h"
 #include "common/errors.h"
 
 #include <QObject>
@@ -29,9 +30,10 @@ bool hasExceptionHandler();
 void handleCurrentException(QObject *sender) noexcept;
 
 // Runs f; the silent abort is dropped, any other exception goes to the handler.
-// Returns true when f ran to its end.
+// Returns true when f ran to its end. Counts as a call of the library while it runs.
 template <class F>
 bool guard(QObject *sender, F &&f) noexcept {
+    const LibraryCall call;
     try {
         std::forward<F>(f)();
         return true;
@@ -54,6 +56,7 @@ void handleLater(QObject *context, std::exception_ptr error) noexcept;
 // (and *reported becomes true); later ones are dropped. Returns true when f ran to its end.
 template <class F>
 bool guardLater(QObject *context, F &&f, bool *reported = nullptr) noexcept {
+    const LibraryCall call;
     try {
         std::forward<F>(f)();
         return true;

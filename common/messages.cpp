@@ -1,9 +1,11 @@
 #include "common/messages.h"
 
+#include "common/calls.h"
 #include "common/lang.h"
 #include "common/windowfont.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,6 +16,11 @@ namespace {
 MessageResponder &responderSlot() {
     static MessageResponder responder;
     return responder;
+}
+
+std::optional<bool> &screenForTests() {
+    static std::optional<bool> available;
+    return available;
 }
 
 // The answer of a box closed without a click: Cancel, else No, else OK.
@@ -36,6 +43,28 @@ QString pick(const char *pt, const char *es, const char *en) {
 
 void setMessageResponder(MessageResponder responder) { responderSlot() = std::move(responder); }
 void clearMessageResponder() { responderSlot() = nullptr; }
+
+bool screenAvailable() {
+    if (screenForTests())
+        return *screenForTests();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    return !QGuiApplication::screens().isEmpty();
+}
+
+void setScreenForTests(std::optional<bool> available) { screenForTests() = available; }
+
+void printMessage(const QString &text, const QString &caption) {
+    QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QByteArray bytes = line.trimmed().toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
 
 QString standardCaption(MsgIcon icon) {
     switch (icon) {
@@ -62,11 +91,10 @@ int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons, 
     MessageRecord record{icon, caption.isEmpty() ? standardCaption(icon) : caption, text, buttons};
     if (responderSlot())
         return responderSlot()(record);
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        const QByteArray line =
-            (record.caption.isEmpty() ? text : record.caption + QStringLiteral(": ") + text).toLocal8Bit() + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        std::fflush(stderr);
+    if (releasing())
+        return cancellingButton(buttons);
+    if (!screenAvailable()) {
+        printMessage(text, record.caption);
         return cancellingButton(buttons);
     }
 
@@ -96,6 +124,7 @@ int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons, 
     }
     if (!made.isEmpty())
         box.setDefaultButton(qobject_cast<QPushButton *>(made.first().first));
+    const ModalRun run([&box] { box.reject(); });
     box.exec();
     for (const auto &m : made)
         if (box.clickedButton() == m.first)

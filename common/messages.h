@@ -6,6 +6,7 @@
 // loops.
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -28,11 +29,25 @@ struct MessageRecord {
 };
 
 // Shows a modal message box and returns the button pressed. An empty caption takes the
-// standard caption of the icon in the active language. In a process without a
-// QApplication (no widget can exist there) the message goes to the standard error output
-// and the answer is the box's cancelling one (Cancel, else No, else OK).
+// standard caption of the icon in the active language. In a process that cannot show a
+// window (screenAvailable) the message goes to the standard error output instead and the
+// answer is the box's cancelling one (Cancel, else No, else OK); while the library is being
+// released (app::releasing) nothing is shown and that is the answer too.
 int messageBox(QWidget *parent, MsgIcon icon, const QString &text, int buttons = BtnOk,
                const QString &caption = QString());
+
+// Whether the process can show a window to a user: it has a QApplication, on a platform that
+// draws on a display (not "offscreen" nor "minimal") with at least one screen. Where it
+// cannot (a scheduled batch run, a service), the library opens no modal window: nobody could
+// close it and the host would wait for ever. Decided here only.
+bool screenAvailable();
+// Tests (which run offscreen): decide as a process with a screen (true) or without one
+// (false); std::nullopt goes back to deciding by the platform.
+void setScreenForTests(std::optional<bool> available);
+
+// Writes a message on the standard error output as one line ("caption: text", the line
+// breaks of the text as blanks), for a process without a screen.
+void printMessage(const QString &text, const QString &caption = QString());
 
 // Tests: every box goes to the responder instead of the screen; its result is the button.
 using MessageResponder = std::function<int(const MessageRecord &)>;

@@ -28,6 +28,44 @@ QString busyText() {
                           "tente novamente.");
 }
 
+// PostgreSQL by its SQLSTATE (lock_not_available, object_in_use, deadlock_detected;
+// read_only_sql_transaction); SQLite by the text of its result code (SQLITE_BUSY,
+// SQLITE_LOCKED; SQLITE_READONLY), which is all its errors carry here.
+Refusal refusalOf(const Error &e) {
+    if (e.kind() != ErrorKind::Statement)
+        return Refusal::Other;
+    const QString &state = e.sqlState();
+    if (state == QLatin1String("55P03") || state == QLatin1String("55006") || state == QLatin1String("40P01"))
+        return Refusal::Locked;
+    if (state == QLatin1String("25006"))
+        return Refusal::ReadOnly;
+    if (!state.isEmpty())
+        return Refusal::Other;
+    const QString &text = e.message();
+    if (text.startsWith(QLatin1String("database is locked")) ||
+        text.startsWith(QLatin1String("database table is locked")) ||
+        text.startsWith(QLatin1String("database schema is locked")))
+        return Refusal::Locked;
+    if (text.startsWith(QLatin1String("attempt to write a readonly database")))
+        return Refusal::ReadOnly;
+    return Refusal::Other;
+}
+
+// The engines' own words (English), as the host's table of readable texts reads them too.
+QString missingObjectName(const QString &rawMessage) {
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral("no such (?:table|view|column|function): ([^\\s,;]+)")),
+        QRegularExpression(QStringLiteral("(?:relation|column|schema|view) \"([^\"]+)\" does not exist")),
+        QRegularExpression(QStringLiteral("function ([^\\s(]+)\\([^)]*\\) does not exist")),
+    };
+    for (const QRegularExpression &pattern : patterns) {
+        const QRegularExpressionMatch m = pattern.match(rawMessage);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return QString();
+}
+
 Error Error::noConnection() { return Error(noConnectionText(), QString(), ErrorKind::NoConnection); }
 Error Error::connectionLost() { return Error(connectionLostText(), QString(), ErrorKind::ConnectionLost); }
 Error Error::invalidText() { return Error(invalidTextText(), QString(), ErrorKind::InvalidText); }

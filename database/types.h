@@ -53,6 +53,17 @@ public:
     const char *what() const noexcept override { return "Statement cancelled"; }
 };
 
+// Why the engine refused a statement, where the cause matters more than the engine's text:
+// the database (a table, a row) is held by another session beyond the wait, or the session
+// may only read.
+enum class Refusal { Other, Locked, ReadOnly };
+Refusal refusalOf(const Error &e);
+
+// The name of the table, view, column or function that an engine's raw message says does
+// not exist ("no such table: korva.x", "relation \"korva.x\" does not exist"); empty when
+// the message says nothing of the kind.
+QString missingObjectName(const QString &rawMessage);
+
 // The readable texts of those errors (the user sees them as they stand).
 QString noConnectionText();
 QString connectionLostText();

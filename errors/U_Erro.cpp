@@ -1,6 +1,8 @@
 #include "errors/U_Erro.h"
 
 #include "common/guard.h"
+#include "common/messages.h"
+#include "common/version.h"
 #include "common/windowfont.h"
 #include "data/Statements.h"
 #include "database/query.h"
@@ -119,7 +121,7 @@ void TF_Erro::Translate(QObject * /*Sender*/, const QString &E) {
     } leave{m_depth};
     if (E.contains(kMarker)) { // exact, case-sensitive
         try {
-            accountingBranch();
+            accountingBranch(E);
             return;
         } catch (const app::SilentAbort &) {
             throw;
@@ -150,15 +152,24 @@ void TF_Erro::showMessage(const QString &E) {
         return;
     m_shown << readable;
     setMemoText(readable);
+    if (!app::modalAllowed()) {
+        // Nobody could close the dialog: a process without a screen gets the text on its
+        // error output; a library being released shows nothing more.
+        if (!app::releasing())
+            app::printMessage(readable);
+        return;
+    }
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Memo1->setFocus();
+    const app::ModalRun run([this] { done(QDialog::Rejected); });
     exec();
 }
 
-// Records the failed accounting entries, shows them when there are any, and always clears
-// them afterwards; an error while listing goes on after the clean-up.
-void TF_Erro::accountingBranch() {
+// Records the failed accounting entries, shows them when there are any (in a process that
+// cannot show a window, E goes to the error output instead), and always clears them
+// afterwards; an error while listing goes on after the clean-up.
+void TF_Erro::accountingBranch(const QString &E) {
     m_recordingFailed = true;
     {
         db::Query query(QStringLiteral("Data_Base"));
@@ -172,8 +183,10 @@ void TF_Erro::accountingBranch() {
         list = forms::CreateForm<TF_ProcessarContabilizacaoInconsistencia>(parentWidget()).release();
         F_ProcessarContabilizacaoInconsistencia = list;
         list->reopenQuery();
-        if (list->hasRows())
+        if (list->hasRows() && app::modalAllowed())
             list->ShowModal();
+        else if (list->hasRows() && !app::releasing())
+            app::printMessage(E); // no screen: the error that recorded the entries
     } catch (...) {
         failure = std::current_exception();
     }
@@ -192,6 +205,8 @@ void TF_Erro::accountingBranch() {
         std::rethrow_exception(failure);
 }
 
+// A missing table, view, column or function is named after the readable text, which says
+// only what kind of object is missing.
 QString TF_Erro::MensagemLegivel(const QString &E) {
     db::Query query(QStringLiteral("Data_Base"));
     data::useStatement(query, QStringLiteral("F_Erro.mensagem_erro"));
@@ -199,7 +214,11 @@ QString TF_Erro::MensagemLegivel(const QString &E) {
     query.open();
     if (query.eof())
         return QString();
-    return query.fieldByName(QStringLiteral("mensagem")).asString();
+    QString text = query.fieldByName(QStringLiteral("mensagem")).asString();
+    const QString missing = db::missingObjectName(E);
+    if (!missing.isEmpty() && !text.isEmpty() && !text.contains(missing))
+        text += QStringLiteral(" (%1)").arg(missing);
+    return text;
 }
 
 void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
@@ -208,8 +227,12 @@ QString TF_Erro::technicalInformation() const {
     QString memo;
     for (const QString &line : m_memoLines)
         memo += line + QStringLiteral("\r\n");
-    const QStringList items{QStringLiteral("****** Mensagem Exibida ******"), memo, QString(),
-                            QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
+    const QStringList items{QStringLiteral("****** Mensagem Exibida ******"),
+                            memo,
+                            QString(),
+                            QStringLiteral("****** Mensagem Técnica ******"),
+                            sMensagemTecnica,
+                            QStringLiteral("Versão da biblioteca: ") + QString::fromLatin1(app::versionText())};
     QString text;
     for (const QString &item : items)
         text += item + QStringLiteral("\r\n");

@@ -24,17 +24,20 @@ public:
     // cannot be had (no connection, a lost one, a failing query) the message as it stands;
     // when the accounting entries cannot be recorded, the original error; when listing them
     // fails after they were recorded, that failure. While one error is handled, a text is
-    // shown once, whatever else fails on the way.
+    // shown once, whatever else fails on the way. In a process that cannot show a window
+    // (app::modalAllowed) the text goes to the standard error output on one line instead;
+    // while the library is being released nothing is shown.
     void Translate(QObject *Sender, const QString &E);
 
     // The readable text the database gives for a raw error message (the text the dialog
-    // shows). Raises the database's error when it cannot be asked.
+    // shows), followed by the name of the object the raw message says is missing, if any.
+    // Raises the database's error when it cannot be asked.
     static QString MensagemLegivel(const QString &E);
 
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 
-    // The text the clipboard receives from the copy command.
+    // The text the clipboard receives from the copy command (the library's version last).
     QString technicalInformation() const;
     QStringList memoLines() const { return m_memoLines; }
 
@@ -51,7 +54,7 @@ public:
 private:
     void setMemoText(const QString &text);
     void showMessage(const QString &E);
-    void accountingBranch();
+    void accountingBranch(const QString &E);
 
     QStringList m_memoLines;
     bool m_recordingFailed = false; // the accounting branch stopped at its recording step

@@ -1,5 +1,6 @@
 #include "forms/C_Global_Form5.h"
 
+#include "common/calls.h"
 #include "common/guard.h"
 #include "common/windowfont.h"
 
@@ -14,6 +15,14 @@
 #include <QVBoxLayout>
 
 namespace forms {
+
+namespace {
+// Every Form alive, in the order they were made.
+QList<Form *> &forms() {
+    static QList<Form *> list;
+    return list;
+}
+} // namespace
 
 void markGridSite(QWidget *grid) { grid->setProperty("mbGridSite", true); }
 bool isGridSite(const QWidget *widget) { return widget && widget->property("mbGridSite").toBool(); }
@@ -35,13 +44,40 @@ Form::Form(QWidget *parent) : QDialog(parent) {
     m_layout->setSpacing(0);
     m_layout->addStretch(1);
     qApp->installEventFilter(this);
+    forms().append(this);
 }
 
 // The key preview watches the application's events only while the window lives.
 Form::~Form() {
+    forms().removeOne(this);
     if (QCoreApplication *application = QCoreApplication::instance())
         application->removeEventFilter(this);
 }
+
+// See the header. The newest windows go first (a window made by another goes before it);
+// destroying one may destroy others, so each step looks at the list as it is then.
+void releaseWindows() {
+    const QList<Form *> all = forms();
+    for (Form *form : all)
+        if (forms().contains(form) && form->isVisible())
+            form->close();
+    for (;;) {
+        Form *doomed = nullptr;
+        for (auto it = forms().crbegin(); it != forms().crend() && !doomed; ++it) {
+            Form *form = *it;
+            if (!form->parentWidget() || form->released() || form->testAttribute(Qt::WA_DeleteOnClose))
+                doomed = form;
+        }
+        if (!doomed)
+            break;
+        doomed->Free();
+    }
+    if (QCoreApplication *application = QCoreApplication::instance())
+        for (Form *form : std::as_const(forms()))
+            application->removeEventFilter(form);
+}
+
+int liveWindows() { return int(forms().size()); }
 
 void Form::DoCreate() {
     if (m_createdDone)
@@ -67,10 +103,17 @@ void Form::Free() {
     delete this;
 }
 
-void Form::Release() { deleteLater(); }
+void Form::Release() {
+    m_released = true;
+    deleteLater();
+}
 
+// While the library is being released no window opens: the answer is "cancelled".
 int Form::ShowModal() {
     DoCreate();
+    if (app::releasing())
+        return QDialog::Rejected;
+    const app::ModalRun run([this] { done(QDialog::Rejected); });
     return exec();
 }
 

@@ -71,6 +71,8 @@ public:
     void Free();
     // Deletion deferred to the event loop (OnDestroy runs then).
     void Release();
+    // Release() ran: the window waits for the event loop to delete it.
+    bool released() const { return m_released; }
     // Shows the window modally; returns the dialog result.
     int ShowModal();
 
@@ -116,8 +118,19 @@ private:
     bool m_createdDone = false;
     bool m_destroyedDone = false;
     bool m_fixedApplied = false;
+    bool m_released = false;
     BorderStyle m_border = BorderStyle::Sizeable;
 };
+
+// The release of the library's windows (LibExit): every window of the library is closed;
+// the ones that nothing would destroy before the library is unloaded go now (those without
+// a parent, and those waiting for the event loop to delete them: released, or closed with
+// Qt::WA_DeleteOnClose); every one left (owned by the library's hidden application window,
+// which goes at unload) stops watching the application's events. Afterwards no window of
+// the library is an event filter of the application.
+void releaseWindows();
+// The windows of the library alive now.
+int liveWindows();
 
 // Marks a grid that handles Enter itself, as the cells of the richer grids do: the
 // single-form windows leave Enter to it, the print window moves on as for any control.

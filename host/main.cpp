@@ -29,6 +29,7 @@
 //                         MB_DB_CONNINFO   PostgreSQL: libpq connection string (key conninfo)
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
+#include "movbancario.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -46,10 +47,13 @@
 
 namespace {
 
-using DBSyncFn = void (*)(void *, void *, void *);
-using ReportFn = void (*)(void *, unsigned char);
-using LibExitFn = void (*)();
-using BatchFn = int (*)(const char *, char *, int);
+// The library's functions as its public header declares them.
+using DBSyncFn = decltype(&DBSync);
+using ReportFn = decltype(&Ex_F_RResumoEmpenhoBancario);
+using LibExitFn = decltype(&LibExit);
+using BatchFn = decltype(&Ex_RResumoEmpenhoBancarioLote);
+using SyncStatusFn = decltype(&DBSyncStatus);
+using SyncEngineFn = decltype(&DBSyncEngine);
 
 struct Options {
     QString engine;
@@ -114,14 +118,17 @@ QString setting(const char *variable, const QString &key) {
     return ini.value(QStringLiteral("database/") + key).toString();
 }
 
-// The library built beside the program, or in the build tree's plugin folder.
+// The library built beside the program, or in the build tree's plugin folder, or installed
+// with the program (MB_INSTALLED_LIBRARY: its path from the program's folder); else its
+// name, for the dynamic loader to find.
 QString defaultLibrary() {
     const QDir dir(QCoreApplication::applicationDirPath());
     for (const QString &candidate : {dir.filePath(QStringLiteral("libmovbancario.so")),
-                                     dir.filePath(QStringLiteral("../plugin/libmovbancario.so"))})
+                                     dir.filePath(QStringLiteral("../plugin/libmovbancario.so")),
+                                     dir.filePath(QStringLiteral(MB_INSTALLED_LIBRARY))})
         if (QFileInfo::exists(candidate))
             return QFileInfo(candidate).canonicalFilePath();
-    return dir.filePath(QStringLiteral("libmovbancario.so"));
+    return QFileInfo(QStringLiteral(MB_INSTALLED_LIBRARY)).fileName();
 }
 
 // Opens the host's database and starts the host's session on it.
@@ -198,7 +205,17 @@ int run(Options &options) {
         return 1;
     }
 
+    // The engine of the handle, stated so that the library can refuse one of another engine
+    // than its deployment setting names; the outcome of the hand-over, read back.
+    if (auto syncEngine = reinterpret_cast<SyncEngineFn>(dlsym(library, "DBSyncEngine")))
+        syncEngine(options.engine.toUtf8().constData());
     dbSync(nullptr, connection->handle(), nullptr);
+    QString syncFailure;
+    if (auto syncStatus = reinterpret_cast<SyncStatusFn>(dlsym(library, "DBSyncStatus"))) {
+        char message[2048] = {};
+        if (syncStatus(message, int(sizeof message)) != 0)
+            syncFailure = QString::fromUtf8(message);
+    }
     int rowsLeft = -1;
     QString failure;
     try {
@@ -208,6 +225,16 @@ int run(Options &options) {
     }
 
     int batchStatus = 0;
+    if (!syncFailure.isEmpty() && (options.check || !options.batch.isEmpty())) {
+        // Headless: nothing more to do without the connection; the reason on one line.
+        libExit();
+        dlclose(library);
+        if (options.check)
+            std::printf("mbhost check: FAILED (%s): %s\n", qPrintable(options.engine), qPrintable(syncFailure));
+        else
+            std::fprintf(stderr, "mbhost: %s\n", qPrintable(syncFailure));
+        return 1;
+    }
     if (!options.batch.isEmpty()) {
         batchStatus = runBatch(options, library);
     } else if (!options.check) {

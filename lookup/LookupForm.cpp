@@ -96,6 +96,8 @@ int TLookupForm::ShowModal() {
         ~Reset() { flag = false; }
     } reset{m_running};
     setResult(QDialog::Rejected);
+    if (app::releasing()) // the library is going away: cancelled without being shown
+        return result();
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
@@ -113,6 +115,7 @@ int TLookupForm::ShowModal() {
             ~Forget() { slot = nullptr; }
         } forget{m_loop};
         m_loop = &loop;
+        const app::ModalRun run([this] { done(QDialog::Rejected); });
         try {
             loop.exec(QEventLoop::DialogExec);
         } catch (...) {

@@ -7,10 +7,13 @@
 #include "data/U_Datamodule_Library.h"
 #include "database/query.h"
 #include "errors/U_Erro.h"
+#include "forms/C_Global_Form5.h"
+#include "forms/U_Preview.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
+#include "reports/U_RResumoEmpenhoBancario.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,6 +25,9 @@ namespace {
 State g_state = State::Unloaded;
 QPointer<QWidget> g_owner;
 QApplication *g_ownApp = nullptr;
+SyncStatus g_sync;
+// The engine the host stated for its handles (DBSyncEngine): none, or its name as given.
+QString g_hostEngine;
 
 // Destroys a global object: the global is set to none first, the object destroyed next.
 template <class T>
@@ -42,6 +48,8 @@ bool ensureApplication() {
     g_ownApp = new QApplication(argc, argv);
     return true;
 }
+
+void finishRelease();
 
 // The process's application object can carry widgets.
 bool widgetsAvailable() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
@@ -69,6 +77,9 @@ QWidget *ownerWindow() {
 }
 
 void load() {
+    app::setReleasing(false);
+    g_sync = {1, db::noConnectionText()};
+    g_hostEngine.clear();
     if (!ensureApplication()) {
         // Nothing is built: Qt would abort the host at the first widget.
         g_state = State::Refused;
@@ -88,6 +99,10 @@ void load() {
 }
 
 void unload() {
+    // A release still waiting for the library's calls to return completes first.
+    app::LibraryCall::forgetOutermostEnd();
+    if (g_state == State::Releasing && QCoreApplication::instance())
+        finishRelease();
     // Whatever the owner still holds (windows not freed by LibExit) goes with it. Without a
     // living application object nothing can be destroyed safely any more.
     if (QCoreApplication::instance() && g_owner) {
@@ -105,6 +120,7 @@ void unload() {
         delete g_ownApp;
         g_ownApp = nullptr;
     }
+    app::setReleasing(false);
     g_state = State::Unloaded;
 }
 
@@ -147,46 +163,129 @@ QString LeParametrosSessao() {
     return parameterText(rows);
 }
 
-// Any failure of the hand-over leaves Database1 without a connection (it never connects by
-// itself) and raises the one readable error of a missing connection; every later statement
-// of the library says the same until a DBSync succeeds.
-void DBSync(void *handle) {
-    if (g_state == State::Refused)
-        throw app::Error(noWindowsMessage());
-    if (g_state == State::Unloaded || g_state == State::Released || !DataModule_Library)
-        throw app::Error(QStringLiteral("A biblioteca não está carregada."));
-    ownerWindow();
-    // From now on every error of the library's windows ends in the error dialog.
-    if (F_Erro)
-        app::setExceptionHandler([](QObject *sender, const QString &message) {
-            if (!F_Erro)
-                throw app::Error(message); // released meanwhile: the plain error box shows it
-            F_Erro->Translate(sender, message);
-        });
-
-    g_state = State::Loaded; // until the hand-over has succeeded
-    db::Database *database = DataModule_Library->Database1();
-    try {
-        database->closeDatasets();
-        database->detach();
-        database->adoptHandle(handle);
-        const QStringList lines = parameterLines(LeParametrosSessao());
-        database->detach();
-        database->setParams(lines);
-        database->adoptHandle(handle);
-    } catch (...) {
-        database->detach(); // no connection rather than a half-set one
-        throw db::Error::noConnection();
-    }
-
-    DataModule_Library->siLangDispatcher_Main()->setActiveLanguage(
-        languageOf(database->paramValue(QStringLiteral("LANGUAGE"))));
-    g_state = State::Synchronised;
+bool setHostEngine(const QString &name) {
+    g_hostEngine = name.trimmed().toLower();
+    return g_hostEngine.isEmpty() || g_hostEngine == db::engineName(db::Engine::SQLite) ||
+           g_hostEngine == db::engineName(db::Engine::PostgreSQL);
 }
 
-void LibExit() {
-    if (g_state == State::Unloaded || g_state == State::Released || g_state == State::Refused)
+SyncStatus lastSync() { return g_sync; }
+
+namespace {
+QString engineTitle(db::Engine engine) {
+    return engine == db::Engine::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+}
+
+// The handle may be used as the engine of the deployment setting: refuses (app::Error)
+// what the host stated otherwise. Without a statement nothing can be checked (see
+// setHostEngine).
+void checkHostEngine(const db::DeploymentSettings &settings) {
+    if (g_hostEngine.isEmpty() || !settings.error.isEmpty())
         return;
+    for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL}) {
+        if (g_hostEngine != db::engineName(engine))
+            continue;
+        if (engine != settings.engine)
+            throw app::Error(QStringLiteral("A conexão recebida do sistema é de um banco de dados %1, mas a "
+                                            "configuração da instalação (engine) indica %2.")
+                                 .arg(engineTitle(engine), engineTitle(settings.engine)));
+        return;
+    }
+    throw app::Error(
+        QStringLiteral("O sistema informou um tipo de banco de dados desconhecido: \"%1\".").arg(g_hostEngine));
+}
+} // namespace
+
+// The cause the user can act on; the text of any other refusal as the error dialog would
+// show it (asked of the database while the handle is still adopted), else as it stands.
+QString handOverFailure(const std::exception &e, bool handleGiven) {
+    const auto *error = dynamic_cast<const db::Error *>(&e);
+    if (!error)
+        return app::messageOf(e);
+    if (error->kind() == db::ErrorKind::NoConnection)
+        return handleGiven ? db::connectionLostText() : db::noConnectionText();
+    if (error->kind() == db::ErrorKind::ConnectionLost)
+        return db::connectionLostText();
+    switch (db::refusalOf(*error)) {
+    case db::Refusal::Locked:
+        return QStringLiteral("O banco de dados está em uso por outro processo.\n"
+                              "Aguarde alguns instantes e tente novamente.");
+    case db::Refusal::ReadOnly:
+        return QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
+    case db::Refusal::Other: break;
+    }
+    QString readable = error->message();
+    try {
+        const QString text = TF_Erro::MensagemLegivel(error->message());
+        if (!text.trimmed().isEmpty())
+            readable = text;
+    } catch (...) {
+    }
+    return QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: %1").arg(readable);
+}
+
+// Any failure of the hand-over leaves Database1 without a connection (it never connects by
+// itself) and raises a readable error of the missing connection that says why; every later
+// statement of the library says that the connection was not received until a DBSync succeeds.
+void DBSync(void *handle) {
+    try {
+        if (g_state == State::Refused)
+            throw app::Error(noWindowsMessage());
+        if (g_state != State::Loaded && g_state != State::Synchronised)
+            throw app::Error(QStringLiteral("A biblioteca não está carregada."));
+        if (!DataModule_Library)
+            throw app::Error(QStringLiteral("A biblioteca não está carregada."));
+        ownerWindow();
+        // From now on every error of the library's windows ends in the error dialog.
+        if (F_Erro)
+            app::setExceptionHandler([](QObject *sender, const QString &message) {
+                if (!F_Erro)
+                    throw app::Error(message); // released meanwhile: the plain error box shows it
+                F_Erro->Translate(sender, message);
+            });
+
+        g_state = State::Loaded; // until the hand-over has succeeded
+        g_sync = {1, db::noConnectionText()};
+        db::Database *database = DataModule_Library->Database1();
+        try {
+            database->closeDatasets();
+            database->detach();
+            checkHostEngine(database->settings());
+            database->adoptHandle(handle);
+            const QStringList lines = parameterLines(LeParametrosSessao());
+            database->detach();
+            database->setParams(lines);
+            database->adoptHandle(handle);
+        } catch (const std::exception &e) {
+            const QString reason = handOverFailure(e, handle != nullptr);
+            database->detach(); // no connection rather than a half-set one
+            throw db::Error(reason, QString(), db::ErrorKind::NoConnection);
+        } catch (...) {
+            database->detach();
+            throw db::Error::noConnection();
+        }
+
+        DataModule_Library->siLangDispatcher_Main()->setActiveLanguage(
+            languageOf(database->paramValue(QStringLiteral("LANGUAGE"))));
+        g_state = State::Synchronised;
+        g_sync = {0, QString()};
+    } catch (const std::exception &e) {
+        g_sync = {1, app::messageOf(e)};
+        throw;
+    }
+}
+
+namespace {
+// The release itself: the global objects in the stated order, then the windows.
+void finishRelease() {
+    app::setReleasing(true);
+    const QPointer<QWidget> report(F_RResumoEmpenhoBancario);
+    const QPointer<QWidget> preview(F_Preview);
+    forms::releaseWindows();
+    if (!report)
+        F_RResumoEmpenhoBancario = nullptr;
+    if (!preview)
+        F_Preview = nullptr;
     release(F_PesquisaGlobal);
     release(F_PesquisaGlobal2);
     release(F_PesquisaGlobal5);
@@ -194,7 +293,37 @@ void LibExit() {
     app::clearExceptionHandler();
     release(F_Erro);
     release(DataModule_Library); // closes its datasets, gives the host's handle back
+    g_sync = {1, db::noConnectionText()};
     g_state = State::Released;
+}
+} // namespace
+
+void LibExit() {
+    if (g_state != State::Loaded && g_state != State::Synchronised)
+        return;
+    if (app::LibraryCall::depth() == 0) {
+        finishRelease();
+        return;
+    }
+    // Inside a call of the library: its windows and the code running them are on the stack.
+    // They are closed and their loops ended now; they go once that code has returned.
+    g_state = State::Releasing;
+    app::setReleasing(true);
+    app::ModalRun::endAll();
+    app::LibraryCall::whenOutermostEnds([](bool fromExport) {
+        if (fromExport || !g_owner) {
+            finishRelease();
+            return;
+        }
+        // Qt's own frames above the handler still use its window: from the event loop.
+        QMetaObject::invokeMethod(
+            g_owner.data(),
+            [] {
+                if (g_state == State::Releasing)
+                    finishRelease();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace plugin

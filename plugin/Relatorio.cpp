@@ -18,6 +18,9 @@ constexpr qint64 kTresHorasMs = 3 * 60 * 60 * 1000; // 0.125 of a day
 // A fresh window per call: the global names it before its creation handler runs, and goes
 // back to none when the creation fails.
 void Ex_F_RResumoEmpenhoBancario(bool modal) {
+    if (modal && !app::screenAvailable())
+        throw app::Error(QStringLiteral("O relatório não foi aberto: este programa não tem tela, e ninguém poderia "
+                                        "fechar a janela."));
     TF_RResumoEmpenhoBancario *window = nullptr;
     try {
         window = new TF_RResumoEmpenhoBancario(ownerWindow());

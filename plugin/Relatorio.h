@@ -8,7 +8,9 @@ namespace plugin {
 
 // Creates a new report window (the global F_RResumoEmpenhoBancario names it before its
 // creation handler runs) and shows it through MostraRelatorio. Throws what the creation
-// or the clock read raises; nothing is left half-made.
+// or the clock read raises; nothing is left half-made. A modal window in a process that
+// cannot show one (app::screenAvailable) is refused with an app::Error before anything is
+// made.
 void Ex_F_RResumoEmpenhoBancario(bool modal);
 
 // Shows a freshly created window. Modal: reads the server's clock and the workstation's;

@@ -20,14 +20,21 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cmath>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace reports {
 
 namespace {
+
+using rpt::fileErrorReason;
+using rpt::writeErrorReason;
 
 // A refused option or code: the run stops with status LoteOpcaoInvalida.
 class OpcaoInvalida : public std::runtime_error {
@@ -128,18 +135,95 @@ void abrirConsulta(db::Query &query, const FiltrosRelatorio &f, bool restringe) 
     query.open();
 }
 
+// A file that cannot be written, whichever output and whenever: the option and the
+// engine's one message naming the file (as the user named it) and the reason.
+OpcaoInvalida arquivoInvalido(const QString &opcao, const QString &caminho, const QString &motivo) {
+    return OpcaoInvalida(opcao + QStringLiteral(": ") + rpt::FileError(caminho, motivo).message());
+}
+
+// A file written through the system's calls in large pieces, which keeps the system's
+// reason when a write fails (a full disk) instead of a text of its own.
+class ArquivoSaida : public QIODevice {
+public:
+    ~ArquivoSaida() override { fechar(); }
+
+    // Opens path for writing (emptied); false with erro() set when it cannot be opened.
+    bool abrir(const QString &path) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_erro = errno;
+            return false;
+        }
+        return QIODevice::open(QIODevice::WriteOnly);
+    }
+    // Writes what is held and closes; false with erro() set when a write fails.
+    bool fechar() {
+        const bool ok = descarregar();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (isOpen())
+            QIODevice::close();
+        return ok;
+    }
+    // The system's error of the failed call (0: none failed).
+    int erro() const { return m_erro; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override {
+        if (m_erro != 0)
+            return -1;
+        m_pendente.append(data, len);
+        if (m_pendente.size() >= kBloco && !descarregar())
+            return -1;
+        return len;
+    }
+
+private:
+    static constexpr qsizetype kBloco = 1 << 16;
+
+    bool descarregar() {
+        const char *p = m_pendente.constData();
+        qsizetype resta = m_pendente.size();
+        while (m_erro == 0 && resta > 0 && m_fd >= 0) {
+            const ssize_t n = ::write(m_fd, p, size_t(resta));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_erro = n < 0 ? errno : ENOSPC;
+                setErrorString(writeErrorReason(m_erro));
+                break;
+            }
+            p += n;
+            resta -= n;
+        }
+        m_pendente.clear();
+        return m_erro == 0;
+    }
+
+    int m_fd = -1;
+    int m_erro = 0;
+    QByteArray m_pendente;
+};
+
 // The rows as CSV into destino (the run's temporary file beside o.csv); messages name o.csv.
 void gravarCsv(const OpcoesLote &o, bool restringe, const QString &destino) {
-    QFile arquivo(destino);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw OpcaoInvalida(QStringLiteral("csv: não foi possível gravar %1: %2").arg(o.csv, arquivo.errorString()));
+    ArquivoSaida arquivo;
+    if (!arquivo.abrir(destino))
+        throw arquivoInvalido(QStringLiteral("csv"), o.csv, fileErrorReason(arquivo.erro()));
     db::Query query(QStringLiteral("Data_Base"));
     abrirConsulta(query, o.filtros, restringe);
-    escreverCsv(query, arquivo);
+    try {
+        escreverCsv(query, arquivo);
+    } catch (const app::Error &) {
+        if (arquivo.erro() != 0) // the file failed, not the query
+            throw arquivoInvalido(QStringLiteral("csv"), o.csv, writeErrorReason(arquivo.erro()));
+        throw;
+    }
     query.close();
-    if (!arquivo.flush())
-        throw OpcaoInvalida(QStringLiteral("csv: não foi possível gravar %1: %2").arg(o.csv, arquivo.errorString()));
-    arquivo.close();
+    if (!arquivo.fechar())
+        throw arquivoInvalido(QStringLiteral("csv"), o.csv, writeErrorReason(arquivo.erro()));
 }
 
 // The rows as the window's spreadsheet export writes them (the same function, names and
@@ -150,24 +234,25 @@ void gravarXlsx(const OpcoesLote &o, bool restringe, const QString &destino) {
     try {
         forms::exportQueryToXlsx(query, destino, planilhaRelatorio());
     } catch (const rpt::FileError &e) {
-        throw OpcaoInvalida(QStringLiteral("xlsx: ") + rpt::FileError(o.xlsx, e.reason()).message());
+        throw arquivoInvalido(QStringLiteral("xlsx"), o.xlsx, e.reason());
     }
     query.close();
 }
 
 // Refuses a file that cannot be written before anything runs (an existing file is left as
-// it is, a new one is not left behind).
+// it is, a new one is not left behind); the file tried is the one a link points to.
 void verificarGravavel(const QString &opcao, const QString &caminho) {
     if (caminho.isEmpty())
         return;
-    QFile teste(caminho);
-    const bool existia = teste.exists();
-    if (!teste.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw OpcaoInvalida(
-            QStringLiteral("%1: não foi possível gravar %2: %3").arg(opcao, caminho, teste.errorString()));
-    teste.close();
+    const QByteArray alvo = QFile::encodeName(rpt::OutputFile::resolvedTarget(caminho));
+    struct stat antes {};
+    const bool existia = ::stat(alvo.constData(), &antes) == 0;
+    const int fd = ::open(alvo.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw arquivoInvalido(opcao, caminho, fileErrorReason(errno));
+    ::close(fd);
     if (!existia)
-        teste.remove();
+        ::unlink(alvo.constData());
 }
 
 // The chosen layout with the header computed by cabecalhoDe, streamed from the query into
@@ -189,7 +274,7 @@ void gravarPdf(const OpcoesLote &o, const CabecalhoRelatorio &cabecalho, bool re
     try {
         report.print();
     } catch (const rpt::FileError &e) {
-        throw rpt::FileError(o.pdf, e.reason()); // the user's name, not the temporary one
+        throw arquivoInvalido(QStringLiteral("pdf"), o.pdf, e.reason()); // the user's name, not the temporary one
     }
     query.close();
 }
@@ -295,12 +380,13 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
     }
     if (o.csv.isEmpty() && o.xlsx.isEmpty() && o.pdf.isEmpty())
         return QStringLiteral("nada a gravar: informe o arquivo CSV, XLSX e/ou PDF");
-    // One file for two outputs would keep only the last one written.
+    // One file for two outputs would keep only the last one written, whatever names lead to
+    // it (a symbolic link, a link of a folder, a second name of the file).
     const QStringList saidas{o.csv, o.xlsx, o.pdf};
     for (int i = 0; i < saidas.size(); ++i)
         for (int j = i + 1; j < saidas.size(); ++j)
-            if (!saidas[i].isEmpty() && QDir::cleanPath(saidas[i]) == QDir::cleanPath(saidas[j]))
-                return QStringLiteral("o mesmo arquivo para duas saídas: %1").arg(saidas[i]);
+            if (!saidas[i].isEmpty() && !saidas[j].isEmpty() && rpt::OutputFile::sameFile(saidas[i], saidas[j]))
+                return QStringLiteral("o mesmo arquivo para duas saídas: %1 e %2").arg(saidas[i], saidas[j]);
     return QString();
 }
 
@@ -326,14 +412,14 @@ ResultadoLote executarLote(const QString &texto) noexcept {
         // Every file is written beside its target first and the targets are replaced only
         // once all of them are complete: a run that fails half-way leaves every file asked
         // for as it was, never a new CSV beside the spreadsheet and PDF of an earlier run.
-        std::vector<std::unique_ptr<rpt::OutputFile>> saidas;
+        std::vector<std::pair<QString, std::unique_ptr<rpt::OutputFile>>> saidas; // option, file
         auto temporario = [&saidas](const QString &opcao, const QString &caminho) {
             try {
-                saidas.push_back(std::make_unique<rpt::OutputFile>(caminho));
+                saidas.emplace_back(opcao, std::make_unique<rpt::OutputFile>(caminho));
             } catch (const rpt::FileError &e) {
                 throw OpcaoInvalida(opcao + QStringLiteral(": ") + e.message());
             }
-            return saidas.back()->path();
+            return saidas.back().second->path();
         };
         QStringList gravados;
         if (!o.csv.isEmpty()) {
@@ -348,16 +434,18 @@ ResultadoLote executarLote(const QString &texto) noexcept {
             gravarPdf(o, cabecalho, restringe, temporario(QStringLiteral("pdf"), o.pdf));
             gravados << o.pdf;
         }
-        for (const std::unique_ptr<rpt::OutputFile> &saida : saidas) {
+        for (const auto &[opcao, saida] : saidas) {
             try {
                 saida->commit();
             } catch (const rpt::FileError &e) {
-                throw OpcaoInvalida(e.message());
+                throw OpcaoInvalida(opcao + QStringLiteral(": ") + e.message());
             }
         }
         r.mensagem = QStringLiteral("relatório gravado em %1").arg(gravados.join(QStringLiteral(" e ")));
     } catch (const OpcaoInvalida &e) {
         r = {LoteOpcaoInvalida, umaLinha(e.mensagem)};
+    } catch (const rpt::FileError &e) { // a file that cannot be written is one status, wherever
+        r = {LoteOpcaoInvalida, umaLinha(e.message())};
     } catch (const db::Error &e) {
         r = {LoteErroBanco, umaLinha(legivel(e.message()))};
     } catch (const app::Error &e) {

@@ -19,6 +19,9 @@
 
 namespace reports {
 
+// 0 written; 1 the database failed (or no connection was handed over); 2 a bad option, a
+// code the window would refuse, or a file that cannot be written, found before anything is
+// written or while writing (a full disk): one line naming the file and the reason.
 enum StatusLote { LoteOk = 0, LoteErroBanco = 1, LoteOpcaoInvalida = 2 };
 
 struct ResultadoLote {

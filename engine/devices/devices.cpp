@@ -1,5 +1,6 @@
 #include "engine/devices/devices.h"
 
+#include "common/calls.h"
 #include "common/windowfont.h"
 #include "engine/exporters/pdfexporter.h"
 #include "engine/report.h"
@@ -45,6 +46,9 @@ bool askPrinter(Report &report, QPrinter &printer, QWidget *parent) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (report.pageCount() > 0)
         dialog.setMinMax(1, report.pageCount());
+    if (app::releasing())
+        return false;
+    const app::ModalRun run([&dialog] { dialog.reject(); });
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -55,24 +55,50 @@ QString fileErrorReason(int error) {
     case EBUSY:
     case ETXTBSY: return QStringLiteral("o arquivo está em uso por outro programa");
     case ENAMETOOLONG: return QStringLiteral("o nome do arquivo é longo demais");
+    case EFBIG: return QStringLiteral("o arquivo passaria do tamanho que o sistema permite");
+    case ELOOP: return QStringLiteral("o caminho tem ligações simbólicas em círculo");
+    case EEXIST: return QStringLiteral("o arquivo já existe");
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
+}
+
+QString writeErrorReason(int error) {
+    if (error == 0 || error == EIO)
+        return QStringLiteral("a gravação no disco falhou");
+    return fileErrorReason(error);
+}
+
+// Follows the links one at a time (a link to a missing file still tells where it points),
+// at most as many as the system would.
+QString OutputFile::resolvedTarget(const QString &target) {
+    QString path = QFileInfo(target).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            break;
+        const QString pointed = info.symLinkTarget();
+        if (pointed.isEmpty())
+            break;
+        path = pointed;
+    }
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(path) : QDir(folder).filePath(info.fileName());
+}
+
+bool OutputFile::sameFile(const QString &a, const QString &b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(encoded(a).constData(), &sa) == 0 && ::stat(encoded(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return resolvedTarget(a) == resolvedTarget(b);
 }
 
 // Makes the temporary file beside the target (the target a link points to, when it is one).
 OutputFile::OutputFile(const QString &target) : m_shown(target) {
     if (target.trimmed().isEmpty())
         throw FileError(target, QStringLiteral("o nome do arquivo está vazio"));
-    QFileInfo info(target);
-    m_target = info.absoluteFilePath();
-    if (info.isSymLink()) {
-        // The file at the end of the links, or where the last link points when that
-        // file does not exist yet.
-        const QString canonical = info.canonicalFilePath();
-        const QString pointed = canonical.isEmpty() ? info.symLinkTarget() : canonical;
-        if (!pointed.isEmpty())
-            m_target = pointed;
-    }
+    m_target = resolvedTarget(target);
     const QFileInfo resolved(m_target);
     if (resolved.isDir())
         throw FileError(m_shown, fileErrorReason(EISDIR));

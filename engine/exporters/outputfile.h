@@ -28,6 +28,14 @@ public:
     // Puts the written file in the target's place.
     void commit();
 
+    // The file a write to target replaces: target as an absolute path, or the file at the end
+    // of its symbolic links (where the last link points when that file does not exist yet),
+    // with the links of its folders resolved.
+    static QString resolvedTarget(const QString &target);
+    // Two targets name the same file (one written through the other would be lost): the same
+    // file on disk, or the same resolved path for files not there yet.
+    static bool sameFile(const QString &a, const QString &b);
+
 private:
     QString m_shown; // the target as the caller named it, for messages
     QString m_target;
@@ -37,5 +45,9 @@ private:
 
 // The reason a system call failed, in the words of the library's messages, from errno.
 QString fileErrorReason(int error);
+
+// The reason a write or a flush of a file failed: the library's words for the error the
+// system gave (ENOSPC: no room on the disk), else those of a failed write.
+QString writeErrorReason(int error);
 
 } // namespace rpt

@@ -11,6 +11,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace rpt {
@@ -19,6 +22,55 @@ namespace {
 
 constexpr double kDefaultWidth = 8.43; // a new worksheet's column width, in characters
 constexpr lxw_row_t kMaxRows = 1048576;
+
+// The writer tells of a failure to save on the standard error output besides its result
+// code, in lines of its own ("[ERROR]...", "[WARNING]..."). While this lives the error output
+// goes to a file in memory; at the end the writer's lines are dropped (the failure reaches
+// the user as one readable message) and whatever else was written meanwhile is written on.
+class WriterMessages {
+public:
+    WriterMessages() {
+        std::fflush(stderr);
+        m_memory = ::memfd_create("movbancario-xlsx-stderr", MFD_CLOEXEC);
+        m_saved = m_memory < 0 ? -1 : ::dup(2);
+        if (m_saved < 0 || ::dup2(m_memory, 2) < 0) {
+            if (m_saved >= 0)
+                ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    ~WriterMessages() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, 2);
+            ::close(m_saved);
+            passOthersOn();
+        }
+        if (m_memory >= 0)
+            ::close(m_memory);
+    }
+    WriterMessages(const WriterMessages &) = delete;
+    WriterMessages &operator=(const WriterMessages &) = delete;
+
+private:
+    void passOthersOn() {
+        QFile captured;
+        if (::lseek(m_memory, 0, SEEK_SET) != 0 || !captured.open(m_memory, QIODevice::ReadOnly))
+            return;
+        QByteArray others;
+        while (!captured.atEnd()) {
+            const QByteArray line = captured.readLine();
+            if (!line.startsWith("[ERROR]") && !line.startsWith("[WARNING]"))
+                others += line;
+        }
+        if (!others.isEmpty()) {
+            std::fwrite(others.constData(), 1, size_t(others.size()), stderr);
+            std::fflush(stderr);
+        }
+    }
+    int m_memory = -1;
+    int m_saved = -1;
+};
 
 // A workbook being written; freed without being saved unless close() ran. In constant-memory
 // mode each worksheet keeps its rows in a temporary file that the writer closes only when it
@@ -73,17 +125,23 @@ public:
 
     // Saves the workbook into its file; the writer frees it either way.
     void close() {
-        errno = 0;
-        const lxw_error rc = workbook_close(m_book);
-        const int error = errno;
+        lxw_error rc = LXW_NO_ERROR;
+        int error = 0;
+        {
+            const WriterMessages quiet;
+            errno = 0;
+            rc = workbook_close(m_book);
+            error = errno;
+        }
         m_book = nullptr;
         m_sheets.clear();
         if (rc == LXW_NO_ERROR)
             return;
         if (rc == LXW_ERROR_CREATING_XLSX_FILE || rc == LXW_ERROR_CREATING_TMPFILE || rc == LXW_ERROR_READING_TMPFILE ||
             rc == LXW_ERROR_ZIP_FILE_OPERATION)
-            throw FileError(m_path, error ? fileErrorReason(error) : QString::fromUtf8(lxw_strerror(rc)));
-        throw FileError(m_path, QString::fromUtf8(lxw_strerror(rc)));
+            throw FileError(m_path, writeErrorReason(error));
+        throw FileError(
+            m_path, QStringLiteral("a planilha não pôde ser montada (%1)").arg(QString::fromUtf8(lxw_strerror(rc))));
     }
 
 private:

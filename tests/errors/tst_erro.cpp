@@ -2,6 +2,7 @@
 #include "common/filedialogs.h"
 #include "common/guard.h"
 #include "common/messages.h"
+#include "common/version.h"
 #include "data/Rotinas.h"
 #include "database/database.h"
 #include "database/faults.h"
@@ -102,7 +103,10 @@ private slots:
                                                                       "Primeira linha\r\nSegunda linha\r\n\r\n"
                                                                       "\r\n"
                                                                       "****** Mensagem Técnica ******\r\n") +
-                                                           raw + QStringLiteral("\r\n"));
+                                                           raw + QStringLiteral("\r\nVersão da biblioteca: ") +
+                                                           QString::fromLatin1(app::versionText()) +
+                                                           QStringLiteral("\r\n"));
+        QVERIFY(QString::fromLatin1(app::versionText()).contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+$")));
     }
 
     void unknownErrorShowsRawTextAndOkCloses_data() { testsupport::addEngineColumn(); }

@@ -548,12 +548,15 @@ class TestFaultWalk : public QObject {
                     }};
         logo.quietOnFailure = true;
         list << logo;
-        list << Action{
-            QStringLiteral("DBSync"), [this](Seen &) {
-                m_db->connection().writeSessionParameters({{QStringLiteral("LANGUAGE"), QStringLiteral("3")}});
-                plugin::DBSync(m_db->handle());
-                return QString::number(DataModule_Library->siLangDispatcher_Main()->activeLanguage());
-            }};
+        Action sync{QStringLiteral("DBSync"), [this](Seen &) {
+                        m_db->connection().writeSessionParameters({{QStringLiteral("LANGUAGE"), QStringLiteral("3")}});
+                        plugin::DBSync(m_db->handle());
+                        return QString::number(DataModule_Library->siLangDispatcher_Main()->activeLanguage());
+                    }};
+        // A failed hand-over says that the connection it was given could not be used, and why.
+        sync.asRaised << QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: ") +
+                             kInjected;
+        list << sync;
         // The bank movement report window: preview in both layouts, print to PDF, export to
         // PDF and to a spreadsheet, a lookup from a code field.
         for (const bool paisagem : {false, true}) {

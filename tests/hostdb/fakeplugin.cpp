@@ -2,6 +2,8 @@
 // and deletes the host's parameter rows through the handle it is given (the engine named by
 // MB_DB_ENGINE) and writes what it saw to the file MB_FAKE_OUT; MB_FAKE_KEEP_ROWS=1 leaves
 // the rows in place. LibExit appends "LibExit".
+#include "movbancario.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 

@@ -1,5 +1,6 @@
 // The shared library as a host sees it: undecorated C exports, no exception crossing them,
 // and the reference host's whole cycle against the real library.
+#include "movbancario.h"
 #include "tests/support/modal.h"
 #include "tests/support/testdb.h"
 
@@ -32,41 +33,90 @@ private slots:
     void exportsAreUndecoratedAndNeverThrow_data() { testsupport::addEngineColumn(); }
     void exportsAreUndecoratedAndNeverThrow() {
         QFETCH(db::Engine, engine);
+        const bool pg = engine == db::Engine::PostgreSQL;
         auto host = TestDb::create(engine, false);
         host->exec("INSERT INTO korva.korva_session (name, n_value, c_value) VALUES ('*BDE*LANGUAGE', 1, '2')");
-        qputenv("MB_DB_ENGINE", engine == db::Engine::SQLite ? "sqlite" : "postgresql");
+        qputenv("MB_DB_ENGINE", pg ? "postgresql" : "sqlite");
         qputenv("MB_SETTINGS", "/nonexistent/movbancario.ini");
 
         void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(lib, dlerror());
-        using DBSyncFn = void (*)(void *, void *, void *);
-        using LibExitFn = void (*)();
+        using DBSyncFn = decltype(&DBSync);
+        using LibExitFn = decltype(&LibExit);
+        using StatusFn = decltype(&DBSyncStatus);
+        using EngineFn = decltype(&DBSyncEngine);
+        using ReportFn = decltype(&Ex_F_RResumoEmpenhoBancario);
         auto dbsync = reinterpret_cast<DBSyncFn>(dlsym(lib, "DBSync"));
         auto libexit = reinterpret_cast<LibExitFn>(dlsym(lib, "LibExit"));
-        QVERIFY(dbsync);
-        QVERIFY(libexit);
+        auto status = reinterpret_cast<StatusFn>(dlsym(lib, "DBSyncStatus"));
+        auto stateEngine = reinterpret_cast<EngineFn>(dlsym(lib, "DBSyncEngine"));
+        auto report = reinterpret_cast<ReportFn>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"));
+        QVERIFY(dbsync && libexit && status && stateEngine && report);
         // Nothing of the library's internals is exported.
         QVERIFY(!dlsym(lib, "_ZN6plugin6DBSyncEPv"));
+        char message[256];
+        QCOMPARE(status(message, int(sizeof message)), 1); // nothing handed over yet
+        QCOMPARE(QString::fromUtf8(message),
+                 QStringLiteral("A conexão com o banco de dados não foi recebida do sistema."));
 
-        // A bad handle: the error dialog says so once and the call returns normally.
-        QString closedText;
-        {
-            testsupport::WhenModal closeBox([&](QWidget *w) {
-                closedText = textOf(w);
-                w->close();
-            });
-            dbsync(nullptr, nullptr, nullptr);
-        }
-        QVERIFY2(closedText.contains(QStringLiteral("A conexão com o banco de dados não foi recebida do sistema.")),
-                 qPrintable(closedText));
+        // The library as shipped, offscreen: a process without a screen. Nothing waits for a
+        // user (a window left open would be closed and recorded here): a bad handle and a
+        // handle of another engine than the deployment setting names are told on the error
+        // output and read back, and a modal report is refused; the calls return normally.
+        QStringList opened;
+        testsupport::WhenReady neverModal([] { return QApplication::activeModalWidget() != nullptr; },
+                                          [&] {
+                                              opened << textOf(QApplication::activeModalWidget());
+                                              QApplication::activeModalWidget()->close();
+                                          },
+                                          600000);
+        QCOMPARE(stateEngine("Oracle"), 1);
+        QCOMPARE(stateEngine(pg ? "sqlite" : "postgresql"), 0);
+        dbsync(nullptr, host->handle(), nullptr); // refused before it is used: no crash
+        QCOMPARE(status(message, int(sizeof message)), 1);
+        QCOMPARE(QString::fromUtf8(message),
+                 pg ? QStringLiteral("A conexão recebida do sistema é de um banco de dados SQLite, mas a configuração "
+                                     "da instalação (engine) indica PostgreSQL.")
+                    : QStringLiteral("A conexão recebida do sistema é de um banco de dados PostgreSQL, mas a "
+                                     "configuração da instalação (engine) indica SQLite."));
+        QCOMPARE(stateEngine(pg ? "postgresql" : "sqlite"), 0);
+        dbsync(nullptr, nullptr, nullptr);
+        QCOMPARE(status(message, 8), 1); // cut to fit, terminated
+        QCOMPARE(QByteArray(message), QByteArray("A conex"));
+        report(nullptr, 1);
+        QCoreApplication::processEvents();
+        QVERIFY2(opened.isEmpty(), qPrintable(opened.join(" / ")));
+        QCOMPARE(host->scalar("SELECT COUNT(*) FROM korva.korva_session").toInt(), 1); // still the host's
 
         dbsync(nullptr, host->handle(), nullptr);
+        QCOMPARE(status(message, int(sizeof message)), 0);
+        QCOMPARE(QByteArray(message), QByteArray());
         QCOMPARE(host->scalar("SELECT COUNT(*) FROM korva.korva_session").toInt(), 0);
         libexit();
         dlclose(lib);
         QCOMPARE(host->scalar("SELECT 6 * 7").toInt(), 42);
         qunsetenv("MB_DB_ENGINE");
         qunsetenv("MB_SETTINGS");
+    }
+
+    // Without a screen the messages of the calls above go to the standard error output, one
+    // line each (a process of its own, whose error output is read whole).
+    void messagesWithoutScreen() {
+        QTemporaryDir dir;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MB_SETTINGS", dir.filePath("none.ini"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {"--no-screen-calls"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QStringList lines =
+            QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("QStandardPaths:")); });
+        QCOMPARE(lines, (QStringList{QStringLiteral("A conexão com o banco de dados não foi recebida do sistema."),
+                                     QStringLiteral("O relatório não foi aberto: este programa não tem tela, e ninguém "
+                                                    "poderia fechar a janela.")}));
     }
 
     void referenceHostCycle_data() { testsupport::addEngineColumn(); }
@@ -97,5 +147,26 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExports)
+// With --no-screen-calls: a host without a screen that hands over nothing and asks for the
+// modal report, then releases the library; the test above reads its error output.
+int noScreenCalls(int argc, char **argv) {
+    QApplication app(argc, argv);
+    void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return 2;
+    reinterpret_cast<decltype(&DBSync)>(dlsym(lib, "DBSync"))(nullptr, nullptr, nullptr);
+    reinterpret_cast<decltype(&Ex_F_RResumoEmpenhoBancario)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"))(nullptr, 1);
+    reinterpret_cast<decltype(&LibExit)>(dlsym(lib, "LibExit"))();
+    dlclose(lib);
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--no-screen-calls") == 0)
+        return noScreenCalls(argc, argv);
+    QApplication app(argc, argv);
+    TestExports test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_exports.moc"

@@ -16,8 +16,13 @@
 #include "tests/support/messages.h"
 #include "tests/support/testdb.h"
 
+#include <QTemporaryFile>
 #include <QtTest>
 #include <libpq-fe.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 using testsupport::TestDb;
 
@@ -42,6 +47,35 @@ bool postgresAvailable() { return !qEnvironmentVariableIsEmpty("MB_TEST_PG"); }
 int countRows(TestDb &db, const QString &where) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session WHERE ") + where).toInt();
 }
+
+// What the process writes on its standard error output while this lives.
+class StandardError {
+public:
+    StandardError() {
+        std::fflush(stderr);
+        m_file.open();
+        m_saved = ::dup(2);
+        ::dup2(m_file.handle(), 2);
+    }
+    ~StandardError() { restore(); }
+    QString text() {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 } // namespace
 
 class TestPlugin : public QObject {
@@ -228,15 +262,18 @@ private slots:
     }
 
     // However the hand-over fails (nothing handed over, a dead handle, a session that refuses
-    // to delete the parameter rows, a failing statement), the user is told once that the
-    // connection was not received, the library stays without a connection of its own (the
-    // deployment settings would reach the database) and every later action says the same;
-    // the host's rows and transaction stay the host's. A later DBSync recovers.
+    // to delete the parameter rows, rows held by another session beyond the wait, a handle of
+    // another engine than the deployment setting names, a failing statement), the user is
+    // told once why, the host can read the same (lastSync), the library stays without a
+    // connection of its own (the deployment settings would reach the database) and every
+    // later action says that the connection was not received; the host's rows and transaction
+    // stay the host's. A later DBSync recovers.
     void failedHandOverNeverConnectsByItself_data() {
         QTest::addColumn<db::Engine>("engine");
         QTest::addColumn<QString>("failure");
         for (const auto &row : testsupport::engineRows()) {
-            for (const char *failure : {"no handle", "read-only session", "failing statement", "dead handle"}) {
+            for (const char *failure : {"no handle", "read-only session", "failing statement", "dead handle", "locked",
+                                        "other engine", "unknown engine"}) {
                 if (row.engine == db::Engine::SQLite && QByteArray(failure) == "dead handle")
                     continue; // a closed sqlite3 handle is a dangling pointer, no state
                 QTest::newRow(row.tag + " " + failure) << row.engine << QString::fromLatin1(failure);
@@ -252,14 +289,45 @@ private slots:
         m_db->setCompany(2);
         loadLibrary(); // the settings reach the test database: a direct connect would succeed
         void *handle = m_db->handle();
+        std::unique_ptr<hostdb::Connection> other; // another session of the same database
+        QString told;
         if (failure == QLatin1String("no handle")) {
             handle = nullptr;
+            told = db::noConnectionText();
         } else if (failure == QLatin1String("read-only session")) {
             m_db->exec(pg ? "SET default_transaction_read_only = on" : "PRAGMA query_only = 1");
+            told = QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
         } else if (failure == QLatin1String("failing statement")) {
             db::faults::arm(db::faults::Kind::Fail, 1);
-        } else {
+            told = QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: ") +
+                   db::faults::failureText();
+        } else if (failure == QLatin1String("dead handle")) {
             m_db->terminateServerProcess();
+            told = db::connectionLostText();
+        } else if (failure == QLatin1String("locked")) {
+            // Another session holds the parameter rows' table longer than the host waits.
+            other = m_db->openConnection();
+            other->exec(QStringLiteral("BEGIN"));
+            if (pg) {
+                other->exec(QStringLiteral("LOCK TABLE korva.korva_session_conexoes IN ACCESS EXCLUSIVE MODE"));
+                m_db->exec("SET lock_timeout = '100ms'");
+            } else {
+                other->exec(QStringLiteral("INSERT INTO korva.korva_session (name, n_value, c_value) "
+                                           "VALUES ('OUTRA', 1, 'x')"));
+                sqlite3_busy_timeout(static_cast<sqlite3 *>(handle), 100);
+            }
+            told = QStringLiteral("O banco de dados está em uso por outro processo.\n"
+                                  "Aguarde alguns instantes e tente novamente.");
+        } else if (failure == QLatin1String("other engine")) {
+            QVERIFY(plugin::setHostEngine(pg ? "sqlite" : "postgresql"));
+            told =
+                pg ? QStringLiteral("A conexão recebida do sistema é de um banco de dados SQLite, mas a configuração "
+                                    "da instalação (engine) indica PostgreSQL.")
+                   : QStringLiteral("A conexão recebida do sistema é de um banco de dados PostgreSQL, mas a "
+                                    "configuração da instalação (engine) indica SQLite.");
+        } else {
+            QVERIFY(!plugin::setHostEngine("Oracle"));
+            told = QStringLiteral("O sistema informou um tipo de banco de dados desconhecido: \"oracle\".");
         }
         testsupport::ErrorDialogRecorder dialog;
         db::Database *database = DataModule_Library->Database1();
@@ -267,16 +335,18 @@ private slots:
         // The export's way: whatever DBSync raises goes to the library's error handling.
         app::guard(nullptr, [&] { plugin::DBSync(handle); });
         db::faults::disarm();
-        const QString told = db::noConnectionText();
         QVERIFY(!database->connected());
         QCOMPARE(dialog.shown, QStringList{told});
+        QCOMPARE(plugin::lastSync().status, 1);
+        QCOMPARE(plugin::lastSync().message, told);
         QVERIFY(m_recorder->boxes.isEmpty());
         QVERIFY(plugin::state() != plugin::State::Synchronised);
 
         // Later actions: one message each, still no connection of the library's own.
+        const QString missing = db::noConnectionText();
         app::guard(nullptr, [] { GetEmpresa(); });
         app::guard(nullptr, [] { throw app::Error(QStringLiteral("Outro erro qualquer.")); });
-        QCOMPARE(dialog.shown, (QStringList{told, told, QStringLiteral("Outro erro qualquer.")}));
+        QCOMPARE(dialog.shown, (QStringList{told, missing, QStringLiteral("Outro erro qualquer.")}));
         QVERIFY_THROWS_EXCEPTION(db::Error, GetNomeEmpresa(1));
         QVERIFY(!database->connected());
         QVERIFY(m_recorder->boxes.isEmpty());
@@ -288,15 +358,70 @@ private slots:
             m_db->reconnect();
             writeRow(*m_db, "*BDE*LANGUAGE", 1, "2"); // a new session has none of the old rows
         }
+        if (other) {
+            other->exec(QStringLiteral("ROLLBACK"));
+            if (pg)
+                m_db->exec("RESET lock_timeout");
+        }
+        plugin::setHostEngine(QString());
         // The host's parameter rows are still the host's.
         QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM korva.korva_session WHERE name LIKE '*BDE*%'").toInt(), 1);
         m_db->setCompany(2);
         plugin::DBSync(m_db->handle());
         QCOMPARE(plugin::state(), plugin::State::Synchronised);
+        QCOMPARE(plugin::lastSync().status, 0);
         QVERIFY(database->adopted());
         QCOMPARE(GetEmpresa().toInt(), 2);
         QCOMPARE(DataModule_Library->siLangDispatcher_Main()->activeLanguage(), 2);
         QCOMPARE(dialog.shown.size(), 3);
+    }
+
+    // The host states the engine of its handles: the one the deployment setting names is
+    // taken, in any case.
+    void statedEngineMatchingTheSetting_data() { testsupport::addEngineColumn(); }
+    void statedEngineMatchingTheSetting() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, false);
+        loadLibrary();
+        QVERIFY(plugin::setHostEngine(db::engineName(engine).toUpper()));
+        plugin::DBSync(m_db->handle());
+        QCOMPARE(plugin::state(), plugin::State::Synchronised);
+        QCOMPARE(plugin::lastSync().status, 0);
+        QVERIFY(plugin::lastSync().message.isEmpty());
+    }
+
+    // In a process without a screen (a scheduled batch run) a failed hand-over opens no
+    // window: its reason goes to the standard error output on one line, and the host reads
+    // it back; the library is left without a connection as with a screen.
+    void failedHandOverWithoutScreen_data() { testsupport::addEngineColumn(); }
+    void failedHandOverWithoutScreen() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, false);
+        writeRow(*m_db, "*BDE*LANGUAGE", 1, "2");
+        loadLibrary();
+        m_db->exec(engine == db::Engine::PostgreSQL ? "SET default_transaction_read_only = on"
+                                                    : "PRAGMA query_only = 1");
+        const QString told =
+            QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
+        testsupport::ErrorDialogRecorder dialog;
+        m_recorder.reset(); // the boxes are not answered: nobody is there
+        QString written;
+        {
+            const testsupport::NoScreen noScreen;
+            StandardError standardError;
+            app::guard(nullptr, [&] { plugin::DBSync(m_db->handle()); });
+            // Nor does any other message of the library wait for a user.
+            QCOMPARE(app::messageBox(nullptr, app::MsgIcon::Question, QStringLiteral("Continuar?\nSim ou não."),
+                                     app::BtnYes | app::BtnNo),
+                     int(app::BtnNo));
+            written = standardError.text();
+        }
+        QVERIFY(dialog.shown.isEmpty());
+        QVERIFY(!F_Erro->isVisible());
+        QCOMPARE(written, told + QStringLiteral("\nConfirm: Continuar? Sim ou não.\n"));
+        QCOMPARE(plugin::lastSync().status, 1);
+        QCOMPARE(plugin::lastSync().message, told);
+        QVERIFY(!DataModule_Library->Database1()->connected());
     }
 
     // Without any DBSync the library does not connect by itself either.

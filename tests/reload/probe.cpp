@@ -3,6 +3,7 @@
 // and LibExit. Nothing raised inside them crosses into the host.
 #include "common/errors.h"
 #include "common/guard.h"
+#include "common/messages.h"
 #include "common/variant.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "plugin/Library.h"
@@ -33,3 +34,7 @@ MB_EXPORT void mb_probe_error(const char *text) {
         app::handleCurrentException(nullptr);
     }
 }
+
+// Decides as a process with a screen (non-zero) or without one (zero), whatever the
+// platform: the host's tests run offscreen and stand for the user at a screen.
+MB_EXPORT void mb_probe_screen(int shown) { app::setScreenForTests(shown != 0); }

@@ -6,7 +6,13 @@
 // Each cycle: the parameter rows, dlopen, DBSync, the library's windows (the error dialog
 // through a refused hand-over, the report window when the library exports it, modeless and
 // modal with a lookup from F3, and the lookups of a probe build of the library when it
-// exports them), LibExit, dlclose. Between cycles another shared library is loaded or
+// exports them), the preview of the report and the release of the library around it (odd
+// cycles: the preview and the report window closed, then LibExit and dlclose at once, with
+// the preview still waiting for the event loop to delete it; even cycles: LibExit while the
+// preview is open, from a timer of the host inside its modal loop), LibExit, dlclose. The
+// shipped library runs without a screen (offscreen): a refused hand-over is told on the
+// error output and read back through DBSyncStatus, and the report opens modeless only; a
+// probe build is told to act as at a screen (mb_probe_screen) and shows its windows. Between cycles another shared library is loaded or
 // unloaded, and the pages the last copy left are held until the next copy is loaded, so
 // that each copy maps at another address than the one before.
 //
@@ -23,7 +29,9 @@
 // Prints "mbreloadhost: OK ..." and exits 0, or prints what failed and exits 1.
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
+#include "movbancario.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -55,11 +63,13 @@
 
 namespace {
 
-using DBSyncFn = void (*)(void *, void *, void *);
-using ReportFn = void (*)(void *, unsigned char);
-using LibExitFn = void (*)();
+using DBSyncFn = decltype(&DBSync);
+using ReportFn = decltype(&Ex_F_RResumoEmpenhoBancario);
+using LibExitFn = decltype(&LibExit);
 using ProbeLookupFn = int (*)(const char *);
 using ProbeErrorFn = void (*)(const char *);
+using ProbeScreenFn = void (*)(int);
+using SyncStatusFn = decltype(&DBSyncStatus);
 
 struct Options {
     QString lib, filler, engine, db, app = QStringLiteral("widgets"), grab;
@@ -346,6 +356,8 @@ private:
         auto report = reinterpret_cast<ReportFn>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"));
         auto probeLookup = reinterpret_cast<ProbeLookupFn>(dlsym(lib, "mb_probe_lookup"));
         auto probeError = reinterpret_cast<ProbeErrorFn>(dlsym(lib, "mb_probe_error"));
+        auto probeScreen = reinterpret_cast<ProbeScreenFn>(dlsym(lib, "mb_probe_screen"));
+        auto syncStatus = reinterpret_cast<SyncStatusFn>(dlsym(lib, "DBSyncStatus"));
         if (!dbSync || !libExit || !range.from) {
             fail(QStringLiteral("the library exports no DBSync and LibExit"));
             dlclose(lib);
@@ -353,7 +365,10 @@ private:
         }
 
         if (m_o.app == QLatin1String("widgets") || m_o.app == QLatin1String("none")) {
-            useLibrary(cycle, dbSync, report, probeLookup, probeError);
+            if (probeScreen)
+                probeScreen(1);
+            const Library library{dbSync, report, libExit, probeLookup, probeError, syncStatus, probeScreen != nullptr};
+            useLibrary(cycle, library);
         } else {
             // The library refuses this host: the calls return, the rows stay the host's.
             dbSync(nullptr, m_db->handle(), nullptr);
@@ -380,9 +395,20 @@ private:
         return range.from;
     }
 
-    // DBSync, the error dialog, the report window and the probe's lookups.
-    void useLibrary(int cycle, DBSyncFn dbSync, ReportFn report, ProbeLookupFn probeLookup, ProbeErrorFn probeError) {
-        dbSync(nullptr, m_db->handle(), nullptr);
+    // The entry points of one loaded copy of the library.
+    struct Library {
+        DBSyncFn dbSync;
+        ReportFn report;
+        LibExitFn libExit;
+        ProbeLookupFn probeLookup;
+        ProbeErrorFn probeError;
+        SyncStatusFn syncStatus;
+        bool screen; // acts as at a screen (a probe build); else as without one
+    };
+
+    // DBSync, the error dialog, the report window, the probe's lookups, the preview.
+    void useLibrary(int cycle, const Library &l) {
+        l.dbSync(nullptr, m_db->handle(), nullptr);
         if (parameterRows() != 0)
             fail(QStringLiteral("cycle %1: DBSync left the parameter rows").arg(cycle));
         if (!widgets())
@@ -392,12 +418,25 @@ private:
         closer.grabFolder = cycle == 1 ? m_o.grab : QString();
         closer.start();
 
-        // A refused hand-over: its error reaches the error dialog; then the real one again.
-        dbSync(nullptr, nullptr, nullptr);
+        // A refused hand-over: its error reaches the error dialog (at a screen) or the error
+        // output, and the host reads it back; then the real one again.
+        l.dbSync(nullptr, nullptr, nullptr);
+        char reason[512] = {};
+        if (!l.syncStatus || l.syncStatus(reason, int(sizeof reason)) != 1 || !*reason)
+            fail(QStringLiteral("cycle %1: a refused hand-over is not read back").arg(cycle));
         writeParameters(cycle);
-        dbSync(nullptr, m_db->handle(), nullptr);
-        if (closer.closed.isEmpty())
+        l.dbSync(nullptr, m_db->handle(), nullptr);
+        if (l.screen && closer.closed.isEmpty())
             fail(QStringLiteral("cycle %1: a refused hand-over showed no error").arg(cycle));
+        if (!l.screen && !closer.closed.isEmpty())
+            fail(QStringLiteral("cycle %1: a window waited for a user without a screen: %2")
+                     .arg(cycle)
+                     .arg(closer.closed.join(", ")));
+        if (l.syncStatus && l.syncStatus(reason, int(sizeof reason)) != 0)
+            fail(QStringLiteral("cycle %1: the hand-over failed: %2").arg(cycle).arg(QString::fromUtf8(reason)));
+        const ReportFn report = l.report;
+        const ProbeLookupFn probeLookup = l.probeLookup;
+        const ProbeErrorFn probeError = l.probeError;
 
         if (probeError)
             probeError("Erro provocado pelo teste de recarga.");
@@ -411,7 +450,8 @@ private:
                 if (w->isVisible() && !m_before.widgets.contains(w))
                     w->close();
             spin(50);
-            // Modal, with a lookup from F3 in the focused code field.
+            // Modal, with a lookup from F3 in the focused code field (without a screen the
+            // modal window is refused and nothing waits).
             closer.first = [](QWidget *w) {
                 if (QWidget *focus = w->focusWidget(); focus && qobject_cast<QLineEdit *>(focus)) {
                     queueKey(focus, Qt::Key_F3);
@@ -419,7 +459,10 @@ private:
                 }
                 return scrollGrid(w);
             };
+            const int closedBefore = int(closer.closed.size());
             report(nullptr, 1);
+            if (!l.screen && closer.closed.size() != closedBefore)
+                fail(QStringLiteral("cycle %1: the modal report opened without a screen").arg(cycle));
         }
 
         if (probeLookup) {
@@ -440,7 +483,61 @@ private:
                 m_db->exec(QStringLiteral("ROLLBACK"));
         }
         spin(50);
+        if (report)
+            previewThenRelease(cycle, l, closer);
         closer.stop();
+    }
+
+    // The report window open (modeless; modal at a screen on even cycles), its preview
+    // opened by its button. Odd cycles: once the preview has closed, the report window is
+    // closed and the cycle goes on to LibExit and dlclose without the event loop running in
+    // between. Even cycles: LibExit from the host's timer while the preview is open; the
+    // library ends its loops and completes once the call into it has returned (the event loop
+    // runs the rest after a handler).
+    void previewThenRelease(int cycle, const Library &l, ModalCloser &closer) {
+        const bool whileOpen = cycle % 2 == 0;
+        const bool modal = whileOpen && l.screen;
+        int previews = 0;
+        bool releasedInside = false;
+        closer.first = [&](QWidget *w) {
+            if (w->objectName() == QLatin1String("F_RResumoEmpenhoBancario")) {
+                // Queued: a click from inside this timer would keep it from acting in the preview.
+                if (auto *button = w->findChild<QAbstractButton *>(QStringLiteral("B_Visualiza")))
+                    QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+                return true;
+            }
+            if (w->objectName() != QLatin1String("F_Preview"))
+                return false;
+            ++previews;
+            if (!whileOpen)
+                return false; // closed
+            l.libExit();
+            releasedInside = true;
+            return true;
+        };
+        if (modal) {
+            l.report(nullptr, 1);
+        } else {
+            l.report(nullptr, 0);
+            QWidget *window = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("F_RResumoEmpenhoBancario"))
+                    window = w;
+            auto *button = window ? window->findChild<QAbstractButton *>(QStringLiteral("B_Visualiza")) : nullptr;
+            if (!button) {
+                fail(QStringLiteral("cycle %1: no report window with its preview button").arg(cycle));
+                return;
+            }
+            button->click(); // returns once the preview has closed
+            if (!whileOpen)
+                window->close();
+            else
+                spin(50); // what the release left for the event loop
+        }
+        if (previews != 1)
+            fail(QStringLiteral("cycle %1: %2 previews opened instead of one").arg(cycle).arg(previews));
+        if (whileOpen && !releasedInside)
+            fail(QStringLiteral("cycle %1: the library was not released inside the preview").arg(cycle));
     }
 
     // Nothing of the library may be left in the process once it is unloaded.

@@ -10,8 +10,11 @@
 #include "tests/support/xlsxread.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace wintest;
 
@@ -410,13 +413,156 @@ private slots:
         }
         const Execucao e = mbhost(t, args);
         QCOMPARE(e.status, 2);
-        QVERIFY2(e.err.contains(name + QStringLiteral(": não foi possível gravar ") + ruim), qPrintable(e.err));
+        QVERIFY2(e.err.contains(name + QStringLiteral(": Não foi possível gravar o arquivo \"") + ruim +
+                                QStringLiteral("\": a pasta não existe.")),
+                 qPrintable(e.err));
         QCOMPARE(e.err.trimmed().count(QLatin1Char('\n')), 0);
         QVERIFY(!QFileInfo::exists(ruim));
         QFile antes(outras.first());
         QVERIFY(antes.open(QIODevice::ReadOnly));
         QCOMPARE(antes.readAll(), QByteArray("anterior"));
         QVERIFY(!QFileInfo::exists(outras.last()));
+    }
+
+    // Names the system refuses before anything runs, in the library's words (never the
+    // system's English text): a folder in the way, a file where a folder should be.
+    void refusedTargets_data() {
+        QTest::addColumn<QString>("target"); // in a folder of the test's that holds "pasta/" and "arquivo"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << "pasta"
+                                  << "o caminho é o de uma pasta";
+        QTest::newRow("a file for a folder") << "arquivo/saida.csv"
+                                             << "a pasta não existe";
+    }
+    void refusedTargets() {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        TestDb &t = db();
+        QTemporaryDir pasta;
+        QVERIFY(QDir(pasta.path()).mkpath(QStringLiteral("pasta")));
+        QFile arquivo(pasta.filePath(QStringLiteral("arquivo")));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        const QString caminho = pasta.filePath(target);
+        const Execucao e = mbhost(t, {"--report-csv", caminho});
+        QCOMPARE(e.status, 2);
+        QVERIFY2(
+            e.err.contains(QStringLiteral("csv: Não foi possível gravar o arquivo \"%1\": %2.").arg(caminho, reason)),
+            qPrintable(e.err));
+        QCOMPARE(e.err.trimmed().count(QLatin1Char('\n')), 0);
+    }
+
+    // Two outputs to one file under two names would keep only the last one written: refused
+    // before anything runs, whatever leads there (a symbolic link, a relative one, a link to
+    // a file not there yet, a link of the folder, a second name of the file).
+    void oneFileUnderTwoNames_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("symbolic link") << "link";
+        QTest::newRow("relative link") << "relative";
+        QTest::newRow("link to a file not there yet") << "dangling";
+        QTest::newRow("link of the folder") << "folder";
+        QTest::newRow("second name") << "hard";
+    }
+    void oneFileUnderTwoNames() {
+        QFETCH(QString, how);
+        TestDb &t = db();
+        QTemporaryDir pasta;
+        const QString keep = pasta.filePath(QStringLiteral("keep.csv"));
+        QString other = pasta.filePath(QStringLiteral("link.csv"));
+        if (how != QLatin1String("dangling")) {
+            QFile f(keep);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("anterior");
+        }
+        if (how == QLatin1String("link") || how == QLatin1String("dangling"))
+            QVERIFY(QFile::link(keep, other));
+        else if (how == QLatin1String("relative"))
+            QCOMPARE(::symlink("keep.csv", QFile::encodeName(other).constData()), 0);
+        else if (how == QLatin1String("folder")) {
+            QVERIFY(QFile::link(pasta.path(), pasta.filePath(QStringLiteral("atalho"))));
+            other = pasta.filePath(QStringLiteral("atalho/keep.csv"));
+        } else
+            QCOMPARE(::link(QFile::encodeName(keep).constData(), QFile::encodeName(other).constData()), 0);
+
+        const Execucao e = mbhost(t, {"--report-csv", keep, "--report-pdf", other});
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.err.contains(QStringLiteral("o mesmo arquivo para duas saídas: %1 e %2").arg(keep, other)),
+                 qPrintable(e.err));
+        QFile f(keep);
+        if (how == QLatin1String("dangling")) {
+            QVERIFY(!f.exists());
+        } else {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("anterior"));
+        }
+    }
+
+    // A disk that fills up while the files are written: every output ends alike, status 2
+    // and one readable line naming the file and the reason, nothing of the spreadsheet
+    // writer's own on the error output, and the file asked for as it was, alone in its
+    // folder. (The folder is a small file system of the host's own; the test is skipped
+    // where none can be made.)
+    void diskFullWhileWriting_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("spreadsheet") << "xlsx";
+        QTest::newRow("pdf") << "pdf";
+    }
+    void diskFullWhileWriting() {
+        QFETCH(QString, suffix);
+        TestDb &t = db();
+        QTemporaryDir pasta;
+        const QString saida = pasta.filePath(QStringLiteral("cheio.") + suffix);
+        const Execucao e = mbhost(t, {QStringLiteral("--report-") + suffix, saida}, pasta.path(), suffix);
+        if (e.status == 99 || e.err.contains(QStringLiteral("unshare:")))
+            QSKIP("no file system of its own can be made here (unshare, mount)");
+        QCOMPARE(e.status, 2);
+        const QStringList said = e.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(said, QStringList{QStringLiteral("mbhost: %1: Não foi possível gravar o arquivo \"%2\": "
+                                                  "não há espaço livre no disco.")
+                                       .arg(suffix, saida)});
+        QVERIFY2(e.out.contains(QStringLiteral("conteudo: anterior\n")), qPrintable(e.out));
+        QVERIFY2(e.out.contains(QStringLiteral("arquivos: cheio.%1 \n").arg(suffix)), qPrintable(e.out));
+    }
+
+    // A hand-over that fails (here the host's database refuses the delete of the parameter
+    // rows): the batch run and the check end at once with status 1 and the reason on one
+    // line; no window waits for a user that a scheduled run does not have.
+    void failedHandOver_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("batch run") << QStringList{"--report-csv", "saida.csv"};
+        QTest::newRow("check") << QStringList{"--check"};
+    }
+    void failedHandOver() {
+        QFETCH_GLOBAL(db::Engine, engine);
+        QFETCH(QStringList, args);
+        auto t = TestDb::create(engine, true);
+        if (engine == db::Engine::SQLite) {
+            t->exec(QStringLiteral("CREATE TRIGGER korva.recusa_sessao BEFORE DELETE ON korva_session "
+                                   "BEGIN SELECT RAISE(ABORT, 'exclusão recusada pelo gatilho'); END"));
+        } else {
+            t->exec(QStringLiteral("CREATE FUNCTION korva.recusa_sessao() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$$BEGIN RAISE EXCEPTION 'exclusão recusada pelo gatilho'; END$$"));
+            t->exec(QStringLiteral("CREATE TRIGGER recusa_sessao BEFORE DELETE ON korva.korva_session_conexoes "
+                                   "FOR EACH ROW EXECUTE FUNCTION korva.recusa_sessao()"));
+        }
+        QTemporaryDir pasta;
+        if (args.first() == QLatin1String("--report-csv"))
+            args[1] = pasta.filePath(args[1]);
+        QElapsedTimer clock;
+        clock.start();
+        const Execucao e = mbhost(*t, args);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(e.status, 1);
+        const QString told = QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: ");
+        const QString said = args.first() == QLatin1String("--check") ? e.out : e.err;
+        const QStringList lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("mbhost"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(told) &&
+                     lines.first().contains(QStringLiteral("exclusão recusada pelo gatilho")),
+                 qPrintable(said));
+        if (args.first() == QLatin1String("--report-csv"))
+            QVERIFY(!QFileInfo::exists(args[1]));
     }
 
     // A database error: status 1 and the readable message of the error dialog, whichever
@@ -439,6 +585,8 @@ private slots:
         const QString readable = engine == db::Engine::SQLite ? QStringLiteral("Tabela ou visão inexistente.")
                                                               : QStringLiteral("Objeto inexistente no banco de dados.");
         QVERIFY2(e.err.contains(readable), qPrintable(e.err));
+        // The missing table is named.
+        QVERIFY2(e.err.contains(QStringLiteral("(korva_fin.especie_movimento)")), qPrintable(e.err));
         QCOMPARE(e.err.trimmed().count(QLatin1Char('\n')), 0);
     }
 };

@@ -3,6 +3,7 @@
 // read, and the export as a host calls it in the real library.
 #include "tests/reports/tst_reportwindow_support.h"
 
+#include "movbancario.h"
 #include "plugin/Library.h"
 #include "plugin/Relatorio.h"
 
@@ -178,17 +179,23 @@ private slots:
         t.setServerClock(QDateTime());
     }
 
-    // The export in the real library, as the host calls it: a failed clock read is shown by
-    // the library's error dialog and the call returns; then a modal run opens and closes.
+    // The export in the real library (its test build, told to act as at a screen: the
+    // shipped one opens no modal window offscreen), as the host calls it: a failed clock read
+    // is shown by the library's error dialog and the call returns; then a modal run opens
+    // and closes.
     void exportInTheLibrary() {
         TestDb &t = db();
         qputenv("MB_DB_ENGINE", t.engine() == db::Engine::SQLite ? "sqlite" : "postgresql");
         qputenv("MB_SETTINGS", "/nonexistent/movbancario.ini");
-        void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
+        void *lib = dlopen(PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(lib, dlerror());
-        auto dbsync = reinterpret_cast<void (*)(void *, void *, void *)>(dlsym(lib, "DBSync"));
-        auto report = reinterpret_cast<void (*)(void *, unsigned char)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"));
-        auto libexit = reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"));
+        auto atScreen = reinterpret_cast<void (*)(int)>(dlsym(lib, "mb_probe_screen"));
+        QVERIFY(atScreen);
+        atScreen(1);
+        auto dbsync = reinterpret_cast<decltype(&::DBSync)>(dlsym(lib, "DBSync"));
+        auto report =
+            reinterpret_cast<decltype(&::Ex_F_RResumoEmpenhoBancario)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"));
+        auto libexit = reinterpret_cast<decltype(&::LibExit)>(dlsym(lib, "LibExit"));
         QVERIFY(dbsync && report && libexit);
         dbsync(nullptr, t.handle(), nullptr);
 

@@ -309,8 +309,14 @@ struct Execucao {
     QString err;
 };
 
-// Runs the reference host with the real library on a test database.
-inline Execucao mbhost(TestDb &t, const QStringList &extra) {
+// Runs the reference host with the real library on a test database. With fullDisk (a folder
+// name), the host runs where that folder is a small file system of its own (12 kB) that
+// holds only the file "cheio.<fullDiskSuffix>" with the text "anterior": its writes there
+// soon find the disk full. After the run the host's standard output ends with the lines
+// "conteudo: <that file's text>" and "arquivos: <the folder's files>"; status 99 when no
+// such file system can be made here.
+inline Execucao mbhost(TestDb &t, const QStringList &extra, const QString &fullDisk = QString(),
+                       const QString &fullDiskSuffix = QString()) {
     QStringList args{QStringLiteral("--lib"), QStringLiteral(MOVBANCARIO_PATH)};
     if (t.engine() == db::Engine::SQLite)
         args << QStringLiteral("--engine") << QStringLiteral("sqlite") << QStringLiteral("--db") << t.settings().file;
@@ -323,7 +329,22 @@ inline Execucao mbhost(TestDb &t, const QStringList &extra) {
     env.insert(QStringLiteral("MB_SETTINGS"), QStringLiteral("/nonexistent/movbancario.ini"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the batch run goes headless by itself
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MBHOST_PATH), args);
+    if (fullDisk.isEmpty()) {
+        p.start(QStringLiteral(MBHOST_PATH), args);
+    } else {
+        // A mount namespace of its own, so the small file system is the host's alone.
+        const QString script = QStringLiteral("mount -t tmpfs -o size=12k tmpfs \"$0\" || exit 99\n"
+                                              "printf anterior > \"$0/cheio.%1\"\n"
+                                              "\"$@\"; rc=$?\n"
+                                              "echo \"conteudo: $(cat \"$0/cheio.%1\")\"\n"
+                                              "echo \"arquivos: $(ls -A \"$0\" | tr '\\n' ' ')\"\n"
+                                              "exit $rc\n")
+                                   .arg(fullDiskSuffix);
+        p.start(QStringLiteral("unshare"),
+                QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                            QStringLiteral("sh"), QStringLiteral("-c"), script, fullDisk, QStringLiteral(MBHOST_PATH)} +
+                    args);
+    }
     p.waitForFinished(120000);
     Execucao e;
     e.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

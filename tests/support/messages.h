@@ -25,4 +25,14 @@ private:
     int m_answer;
 };
 
+// While it lives, the library decides as in a process without a screen (a scheduled batch
+// run): it opens no modal window and writes its messages on the standard error output.
+class NoScreen {
+public:
+    NoScreen() { app::setScreenForTests(false); }
+    ~NoScreen() { app::setScreenForTests(true); }
+    NoScreen(const NoScreen &) = delete;
+    NoScreen &operator=(const NoScreen &) = delete;
+};
+
 } // namespace testsupport
