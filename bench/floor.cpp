@@ -3,7 +3,8 @@
 // report's text items drawn by a bare QPdfWriter.
 //
 //   mbbench_floor [--engine sqlite|postgresql] [--rows N] [--period open|month|day]
-//                 [--form index|scan|ours] [--items FILE] [--out FILE.pdf] [--no-query] [--no-pdf]
+//                 [--form index|scan|ours] [--jit on|off] [--items FILE] [--out FILE.pdf] [--no-query]
+//                 [--no-pdf]
 //
 // Query: the fastest form of the report statement we know for the same rows, with the
 // parameter values of the batch run for the period (bench::periodFilters), bound and stepped
@@ -12,7 +13,8 @@
 // "scan" in stored order (the report's statement decides between the two at run time from
 // the bound dates; the floor is the faster of the two for each period, see bench/README.md).
 // "ours" is the report's statement as it stands, the only form on PostgreSQL, whose server
-// makes that choice itself. PDF: the text items that mbbench_reportpdf
+// makes that choice itself, run without the server's JIT (--jit on keeps the server's
+// setting), as the report's cursors are. PDF: the text items that mbbench_reportpdf
 // --items recorded from the report's pages, drawn one drawText(point, text) each at the
 // position the report's painter computed, in a QPdfWriter of the same resolution and paper.
 #include "bench/benchutil.h"
@@ -99,8 +101,11 @@ QByteArray paramText(const db::Param &p) {
     }
 }
 
+// When the first row came, in seconds from the start of the query (set by the query functions).
+double firstRowSeconds = -1;
+
 // Steps the statement with sqlite3 and reads every value. Returns rows read.
-qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes) {
+qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes, const QElapsedTimer &clock) {
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(handle, s.sql.constData(), int(s.sql.size()), &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(handle));
@@ -121,7 +126,8 @@ qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes) {
     const int columns = sqlite3_column_count(st);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        ++rows;
+        if (rows++ == 0)
+            firstRowSeconds = clock.nsecsElapsed() / 1e9;
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_INTEGER: bytes += sqlite3_column_int64(st, c) & 1; break;
@@ -138,7 +144,7 @@ qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes) {
 }
 
 // Runs the statement with libpq in single-row mode and reads every value. Returns rows read.
-qint64 queryPostgres(PGconn *conn, const Statement &s, qint64 &bytes) {
+qint64 queryPostgres(PGconn *conn, const Statement &s, qint64 &bytes, const QElapsedTimer &clock) {
     std::vector<QByteArray> texts;
     std::vector<const char *> pointers;
     for (const db::Param &p : s.values) {
@@ -154,7 +160,8 @@ qint64 queryPostgres(PGconn *conn, const Statement &s, qint64 &bytes) {
     while (PGresult *r = PQgetResult(conn)) {
         const ExecStatusType status = PQresultStatus(r);
         if (status == PGRES_SINGLE_TUPLE) {
-            ++rows;
+            if (rows++ == 0)
+                firstRowSeconds = clock.nsecsElapsed() / 1e9;
             const int columns = PQnfields(r);
             for (int c = 0; c < columns; ++c)
                 if (!PQgetisnull(r, 0, c)) {
@@ -228,6 +235,8 @@ int main(int argc, char **argv) {
          QStringLiteral("open")},
         {QStringLiteral("form"), QStringLiteral("index, scan (SQLite) or ours."), QStringLiteral("form"),
          QStringLiteral("ours")},
+        {QStringLiteral("jit"), QStringLiteral("PostgreSQL: the server's JIT on or off."), QStringLiteral("jit"),
+         QStringLiteral("off")},
     });
     parser.process(app);
     const bool postgres = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
@@ -245,11 +254,17 @@ int main(int argc, char **argv) {
             const Statement s = reportStatement(postgres ? db::Engine::PostgreSQL : db::Engine::SQLite,
                                                 parser.value(QStringLiteral("form")),
                                                 bench::periodFilters(parser.value(QStringLiteral("period"))));
+            // The server compiling the statement (JIT) costs more than it saves at these sizes; the
+            // report's own cursors are declared without it, and the floor goes without it too.
+            if (postgres && parser.value(QStringLiteral("jit")) == QLatin1String("off"))
+                host->exec(QStringLiteral("SET jit = off"));
             timer.start();
             qint64 bytes = 0;
-            const qint64 rows = postgres ? queryPostgres(host->pg(), s, bytes) : querySqlite(host->sqlite(), s, bytes);
-            std::printf("query: %lld rows (%lld bytes of text) in %.2f s\n", static_cast<long long>(rows),
-                        static_cast<long long>(bytes), timer.elapsed() / 1000.0);
+            const qint64 rows =
+                postgres ? queryPostgres(host->pg(), s, bytes, timer) : querySqlite(host->sqlite(), s, bytes, timer);
+            std::printf("query: %lld rows (%lld bytes of text) in %.2f s, the first after %.2f s\n",
+                        static_cast<long long>(rows), static_cast<long long>(bytes), timer.elapsed() / 1000.0,
+                        firstRowSeconds);
             database.detach();
         }
         if (!parser.isSet(QStringLiteral("no-pdf"))) {

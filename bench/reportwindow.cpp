@@ -6,8 +6,8 @@
 // The host database is created with N generated movements (SQLite: a folder under /tmp;
 // PostgreSQL: a database on the server of $MB_BENCH_PG), or reused with --reuse. Its
 // connection is adopted as "Data_Base" the way the host hands it over. Two runs of the
-// preview: one generated to its end (rows, pages, seconds to the progress dialog and to the
-// last page, peak memory), one cancelled from its progress dialog after MS milliseconds
+// preview: one generated to its end (rows, pages, seconds to the progress dialog, to the
+// preview showing its first page and to the last page, peak memory), one cancelled from its progress dialog after MS milliseconds
 // (seconds until the generation stopped). The rows stream: memory follows the pages.
 #include "bench/benchutil.h"
 #include "common/guard.h"
@@ -73,6 +73,7 @@ std::unique_ptr<hostdb::Connection> prepare(const Options &o) {
 
 struct Run {
     double toProgress = -1;  // seconds from the click to the progress dialog
+    double toFirstPage = -1; // seconds from the click to the preview showing its first page
     double toEnd = -1;       // seconds from the click to the end of the generation
     double afterCancel = -1; // seconds from the cancel to the end of the generation
     int pages = 0;
@@ -93,6 +94,8 @@ Run preview(TF_RResumoEmpenhoBancario &window, int cancelAfterMs) {
         auto *progress = F_Preview->findChild<QProgressDialog *>();
         if (progress && progress->isVisible() && run.toProgress < 0)
             run.toProgress = clock.elapsed() / 1000.0;
+        if (run.toFirstPage < 0 && report && F_Preview->isVisible() && report->pageCount() >= 1)
+            run.toFirstPage = clock.elapsed() / 1000.0;
         if (cancelAfterMs >= 0 && !cancelled && progress && progress->isVisible() && clock.elapsed() >= cancelAfterMs) {
             cancelled = true;
             cancelClock.start();
@@ -158,8 +161,9 @@ int main(int argc, char **argv) {
             const double rssBefore = bench::peakRssMiB();
             const Run full = preview(*window, -1);
             std::printf("engine %s, %d generated movements\n", o.postgres ? "postgresql" : "sqlite", o.rows);
-            std::printf("preview: progress shown after %.2f s, %d pages after %.2f s; peak RSS %.1f -> %.1f MiB\n",
-                        full.toProgress, full.pages, full.toEnd, rssBefore, bench::peakRssMiB());
+            std::printf("preview: progress shown after %.2f s, first page after %.2f s, %d pages after %.2f s; peak "
+                        "RSS %.1f -> %.1f MiB\n",
+                        full.toProgress, full.toFirstPage, full.pages, full.toEnd, rssBefore, bench::peakRssMiB());
             const Run cut = preview(*window, o.cancelAfterMs);
             std::printf("cancelled after %d ms: generation stopped %.3f s after the cancel, %d pages kept\n",
                         o.cancelAfterMs, cut.afterCancel, cut.pages);
