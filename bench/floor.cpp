@@ -4,7 +4,7 @@
 //
 //   mbbench_floor [--engine sqlite|postgresql] [--rows N] [--period open|month|day]
 //                 [--form index|scan|ours] [--jit on|off] [--items FILE] [--out FILE.pdf] [--no-query]
-//                 [--no-pdf]
+//                 [--no-pdf] [--explain] [--hash]
 //
 // Query: the fastest form of the report statement we know for the same rows, with the
 // parameter values of the batch run for the period (bench::periodFilters), bound and stepped
@@ -17,6 +17,8 @@
 // setting), as the report's cursors are. PDF: the text items that mbbench_reportpdf
 // --items recorded from the report's pages, drawn one drawText(point, text) each at the
 // position the report's painter computed, in a QPdfWriter of the same resolution and paper.
+// --explain prints the chosen form's plan instead of running it: SQLite's EXPLAIN QUERY PLAN,
+// PostgreSQL's EXPLAIN (ANALYZE, BUFFERS), which runs the statement on the server.
 #include "bench/benchutil.h"
 #include "bench/textitems.h"
 #include "bench/volume.h"
@@ -29,6 +31,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -77,9 +81,15 @@ struct Statement {
 Statement reportStatement(db::Engine engine, const QString &form, const reports::FiltrosRelatorio &filters) {
     db::Query q(QStringLiteral("Data_Base"));
     data::useStatement(q, reports::nomeConsultaRelatorio());
-    if (form != QLatin1String("ours")) {
+    if (form.endsWith(QLatin1String(".sql"))) {
+        QFile file(form);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(("cannot read " + form).toStdString());
+        q.setText(QString::fromUtf8(file.readAll()));
+    } else if (form != QLatin1String("ours")) {
         if (engine != db::Engine::SQLite || (form != QLatin1String("index") && form != QLatin1String("scan")))
-            throw std::runtime_error("--form is index, scan or ours on SQLite, ours on PostgreSQL");
+            throw std::runtime_error(
+                "--form is index, scan, ours or a FILE.sql on SQLite, ours or a FILE.sql on PostgreSQL");
         q.setText(periodReadOneWay(q.text(), form == QLatin1String("index")));
     }
     reports::vincularParametros(q, filters, false);
@@ -104,11 +114,19 @@ QByteArray paramText(const db::Param &p) {
 // When the first row came, in seconds from the start of the query (set by the query functions).
 double firstRowSeconds = -1;
 
-// Steps the statement with sqlite3 and reads every value. Returns rows read.
-qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes, const QElapsedTimer &clock) {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(handle, s.sql.constData(), int(s.sql.size()), &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(handle));
+// With --hash, every value's text goes into one FNV-1a hash of the rows in their order (a
+// NULL as a byte of its own), so that two forms can be shown to give the same rows.
+bool hashRows = false;
+quint64 rowsHash = 14695981039346656037ULL;
+
+void hashValue(const char *text, int size) {
+    for (int i = 0; i < size; ++i)
+        rowsHash = (rowsHash ^ static_cast<unsigned char>(text[i])) * 1099511628211ULL;
+    rowsHash = (rowsHash ^ (text ? 0x1eU : 0x1fU)) * 1099511628211ULL;
+}
+
+// Binds the statement's values to a prepared SQLite statement, typed as the layer binds them.
+void bindSqlite(sqlite3_stmt *st, const Statement &s) {
     for (int i = 0; i < s.values.size(); ++i) {
         const db::Param &p = s.values.at(i);
         if (p.isNull())
@@ -122,13 +140,25 @@ qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes, const QEl
             sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         }
     }
+}
+
+// Steps the statement with sqlite3 and reads every value. Returns rows read.
+qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes, const QElapsedTimer &clock) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(handle, s.sql.constData(), int(s.sql.size()), &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+    bindSqlite(st, s);
     qint64 rows = 0;
     const int columns = sqlite3_column_count(st);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (rows++ == 0)
             firstRowSeconds = clock.nsecsElapsed() / 1e9;
-        for (int c = 0; c < columns; ++c) {
+        for (int c = 0; c < columns && hashRows; ++c) {
+            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            hashValue(t, t ? sqlite3_column_bytes(st, c) : 0);
+        }
+        for (int c = 0; c < columns && !hashRows; ++c) {
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_INTEGER: bytes += sqlite3_column_int64(st, c) & 1; break;
             case SQLITE_FLOAT: bytes += sqlite3_column_double(st, c) > 0; break;
@@ -165,8 +195,12 @@ qint64 queryPostgres(PGconn *conn, const Statement &s, qint64 &bytes, const QEla
             const int columns = PQnfields(r);
             for (int c = 0; c < columns; ++c)
                 if (!PQgetisnull(r, 0, c)) {
-                    PQgetvalue(r, 0, c);
+                    const char *t = PQgetvalue(r, 0, c);
                     bytes += PQgetlength(r, 0, c);
+                    if (hashRows)
+                        hashValue(t, PQgetlength(r, 0, c));
+                } else if (hashRows) {
+                    hashValue(nullptr, 0);
                 }
         } else if (status != PGRES_TUPLES_OK) {
             error = PQresultErrorMessage(r);
@@ -176,6 +210,41 @@ qint64 queryPostgres(PGconn *conn, const Statement &s, qint64 &bytes, const QEla
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
     return rows;
+}
+
+// Prints the rows of an EXPLAIN statement: SQLite's plan as its tree of details, PostgreSQL's
+// as the server writes it.
+void printPlan(bool postgres, hostdb::Connection &host, const Statement &s) {
+    if (postgres) {
+        std::vector<QByteArray> texts;
+        std::vector<const char *> pointers;
+        for (const db::Param &p : s.values) {
+            texts.push_back(paramText(p));
+            pointers.push_back(p.isNull() ? nullptr : texts.back().constData());
+        }
+        PGresult *r = PQexecParams(host.pg(), s.sql.constData(), int(pointers.size()), nullptr, pointers.data(),
+                                   nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        for (int i = 0; ok && i < PQntuples(r); ++i)
+            std::printf("%s\n", PQgetvalue(r, i, 0));
+        const std::string error = ok ? std::string() : PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error(error);
+        return;
+    }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(host.sqlite(), s.sql.constData(), int(s.sql.size()), &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(host.sqlite()));
+    bindSqlite(st, s);
+    QHash<int, int> depth; // a node's id -> its depth
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(st, 0);
+        const int d = depth.value(sqlite3_column_int(st, 1), -1) + 1;
+        depth.insert(id, d);
+        std::printf("%*s%s\n", 2 * d, "", reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    }
+    sqlite3_finalize(st);
 }
 
 // Draws the recorded text items into a PDF. Returns the items drawn; pages in *pages.
@@ -233,14 +302,17 @@ int main(int argc, char **argv) {
         {QStringLiteral("no-pdf"), QStringLiteral("Skip the PDF.")},
         {QStringLiteral("period"), QStringLiteral("open, month or day."), QStringLiteral("period"),
          QStringLiteral("open")},
-        {QStringLiteral("form"), QStringLiteral("index, scan (SQLite) or ours."), QStringLiteral("form"),
-         QStringLiteral("ours")},
+        {QStringLiteral("form"), QStringLiteral("index, scan (SQLite), ours or a statement FILE.sql."),
+         QStringLiteral("form"), QStringLiteral("ours")},
         {QStringLiteral("jit"), QStringLiteral("PostgreSQL: the server's JIT on or off."), QStringLiteral("jit"),
          QStringLiteral("off")},
+        {QStringLiteral("explain"), QStringLiteral("Print the statement's plan instead of the figures.")},
+        {QStringLiteral("hash"), QStringLiteral("Hash every value of the rows (slower) and print the hash.")},
     });
     parser.process(app);
     const bool postgres = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
     const int movements = parser.value(QStringLiteral("rows")).toInt();
+    hashRows = parser.isSet(QStringLiteral("hash"));
     try {
         QElapsedTimer timer;
         if (!parser.isSet(QStringLiteral("no-query"))) {
@@ -251,13 +323,19 @@ int main(int argc, char **argv) {
                 database.adopt(host->pg());
             else
                 database.adopt(host->sqlite());
-            const Statement s = reportStatement(postgres ? db::Engine::PostgreSQL : db::Engine::SQLite,
-                                                parser.value(QStringLiteral("form")),
-                                                bench::periodFilters(parser.value(QStringLiteral("period"))));
+            Statement s = reportStatement(postgres ? db::Engine::PostgreSQL : db::Engine::SQLite,
+                                          parser.value(QStringLiteral("form")),
+                                          bench::periodFilters(parser.value(QStringLiteral("period"))));
             // The server compiling the statement (JIT) costs more than it saves at these sizes; the
             // report's own cursors are declared without it, and the floor goes without it too.
             if (postgres && parser.value(QStringLiteral("jit")) == QLatin1String("off"))
                 host->exec(QStringLiteral("SET jit = off"));
+            if (parser.isSet(QStringLiteral("explain"))) {
+                s.sql.prepend(postgres ? "EXPLAIN (ANALYZE, BUFFERS) " : "EXPLAIN QUERY PLAN ");
+                printPlan(postgres, *host, s);
+                database.detach();
+                return 0;
+            }
             timer.start();
             qint64 bytes = 0;
             const qint64 rows =
@@ -265,6 +343,8 @@ int main(int argc, char **argv) {
             std::printf("query: %lld rows (%lld bytes of text) in %.2f s, the first after %.2f s\n",
                         static_cast<long long>(rows), static_cast<long long>(bytes), timer.elapsed() / 1000.0,
                         firstRowSeconds);
+            if (hashRows)
+                std::printf("rows' hash %016llx\n", static_cast<unsigned long long>(rowsHash));
             database.detach();
         }
         if (!parser.isSet(QStringLiteral("no-pdf"))) {

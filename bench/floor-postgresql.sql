@@ -1,0 +1,252 @@
+WITH
+-- The movements of the period and the account, read once for every source.
+Periodo AS MATERIALIZED (
+        SELECT M.sequencial_movimento_bancario, M.sequencial_conta_corrente, M.codigo_empresa, M.origem,
+               M.documento, M.complemento, M.data, M.valor, M.codigo_empenho, M.codigo_objeto_custo,
+               M.codigo_historico, M.id_movimento_contrapartida, E.tipo, E.codigo_especie_movimento
+          FROM korva_fin.movimento_bancario M
+          JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
+         WHERE M.data BETWEEN CAST(:DATA_INICIAL AS timestamp) AND CAST(:DATA_FINAL AS timestamp) + interval '86399 seconds'
+           AND M.data <= CAST(:data_base AS timestamp)
+           AND (CAST(:conta AS numeric) = 0 OR M.sequencial_conta_corrente = CAST(CAST(:conta AS numeric) AS bigint))),
+-- Movements that pay, receive or settle something, and those that a reversal of a payable
+-- names or that an unidentified credit identifies: each set read once, for hashed anti-joins.
+Liquidados AS MATERIALIZED (
+        SELECT sequencial_movimento_bancario AS id FROM korva_fin.recebimento_titulo
+        UNION SELECT sequencial_movimento_bancario FROM korva_fin.pagamento_titulo
+        UNION SELECT sequencial_movimento_bancario FROM korva_fin.movimento_cheque_pre),
+Citados AS MATERIALIZED (
+        SELECT EP.id_movimento_estornado AS id
+          FROM korva_fin.estorno_pagamento EP
+          JOIN korva_fin.estorno_pagamento_titulo EPT ON EPT.id_estorno_pagamento = EP.id_estorno_pagamento
+          JOIN korva_fin.titulo_pagar TP ON TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
+        UNION SELECT EP.id_movimento_gerado
+          FROM korva_fin.estorno_pagamento EP
+          JOIN korva_fin.estorno_pagamento_titulo EPT ON EPT.id_estorno_pagamento = EP.id_estorno_pagamento
+          JOIN korva_fin.titulo_pagar TP ON TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
+        UNION SELECT sequencial_movimento_bancario FROM korva_fin.credito_indefinido)
+SELECT G.codigo_grupo_empenho,
+       COALESCE(NULLIF(G.descricao, ''), 'SEM EMPENHO!') AS descricao_grupo,
+       E.codigo_empenho,
+       NULLIF(E.descricao, '') AS descricao_empenho,
+       NULLIF(Mov.origem, '') AS origem,
+       Mov.sequencial_movimento_bancario,
+       Mov.codigo_empresa,
+       NULLIF(Mov.documento, '') AS documento,
+       Mov.codigo_especie_movimento,
+       C.numero_conta,
+       NULLIF(C.nome, '') AS nome_conta,
+       NULLIF(substr(translate(Mov.descricao, chr(10) || chr(13), ' '), 1, 255), '') AS descricao,
+       Mov.data,
+       NULLIF(Mov.tipo, '') AS tipo,
+       CASE WHEN Mov.tipo = 'D' THEN Mov.valor ELSE 0 END AS valor_debito,
+       CASE WHEN Mov.tipo = 'C' THEN Mov.valor ELSE 0 END AS valor_credito,
+       Mov.valor AS valor,
+       COALESCE(Mov.codigo_objeto_custo, 0) AS codigo_objeto_custo,
+       COALESCE(NULLIF(o.descricao, ''), 'SEM OBJETO DE CUSTO') AS descricao_objeto_custo
+  FROM (
+        -- bancário
+        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               CASE WHEN M.origem IN ('B', 'C') THEN COALESCE(H.descricao, '') || ' - ' || COALESCE(M.complemento, '')
+                    ELSE H.descricao END AS descricao,
+               M.tipo, M.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, M.documento AS documento, M.data,
+               M.codigo_empenho AS codigo_empenho,
+               M.valor AS valor,
+               M.codigo_objeto_custo AS codigo_objeto_custo,
+               1 AS fonte, CAST(NULL AS integer) AS chave1, CAST(NULL AS integer) AS chave2
+          FROM Periodo M
+          JOIN korva_fin.historico_bancario H ON H.codigo_historico_bancario = M.codigo_historico
+         WHERE H.transferencia = 0
+           AND H.transferencia_automatica = 0
+           AND H.gera_movimento_contrapartida = 0
+           AND M.id_movimento_contrapartida IS NULL
+           AND :bancario = 'S'
+           AND NOT EXISTS (SELECT 1 FROM Liquidados L WHERE L.id = M.sequencial_movimento_bancario)
+           AND NOT EXISTS (SELECT 1 FROM Citados X WHERE X.id = M.sequencial_movimento_bancario)
+        UNION ALL
+        -- transferência
+        SELECT 'T' AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               H.descricao AS descricao,
+               M.tipo, M.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, M.documento AS documento, M.data,
+               M.codigo_empenho AS codigo_empenho,
+               M.valor AS valor,
+               M.codigo_objeto_custo AS codigo_objeto_custo,
+               4 AS fonte, CAST(NULL AS integer) AS chave1, CAST(NULL AS integer) AS chave2
+          FROM Periodo M
+          JOIN korva_fin.historico_bancario H ON H.codigo_historico_bancario = M.codigo_historico
+         WHERE (H.transferencia = 1 OR H.transferencia_automatica = 1 OR H.gera_movimento_contrapartida = 1
+                OR M.id_movimento_contrapartida IS NOT NULL)
+           AND :transferencia = 'S'
+           AND NOT EXISTS (SELECT 1 FROM Liquidados L WHERE L.id = M.sequencial_movimento_bancario)
+        UNION ALL
+        -- pagamentos e Estornos: the lines of every title row of a payment (pagamentos) and of
+        -- a reversal (Estornos: its reversed and its generated movement), each spread over
+        -- the title's cost rows in whole cents that add up to the row's value (see above);
+        -- the reversed movement's line that repeats a payment's own line is left out. The
+        -- amounts are worked out on the keys alone; the texts are joined to the result.
+        SELECT Linhas.origem, Linhas.movimento AS sequencial_movimento_bancario, Linhas.sequencial_conta_corrente,
+               CASE WHEN Linhas.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
+               Linhas.tipo, T.codigo_empresa AS codigo_empresa, Linhas.codigo_especie_movimento, Linhas.documento, Linhas.data,
+               C.codigo_empenho AS codigo_empenho,
+               round(Linhas.centavos / 100.0, 2) AS valor,
+               C.codigo_objeto_custo AS codigo_objeto_custo,
+               Linhas.fonte, Linhas.chave1, Linhas.chave2
+          FROM (SELECT Q.*,
+                       COUNT(CASE WHEN fonte = 5 THEN 1 END)
+                           OVER (PARTITION BY movimento, titulo, chave2, centavos) AS pagamentos,
+                       ROW_NUMBER()
+                           OVER (PARTITION BY movimento, titulo, chave2, centavos, fonte ORDER BY chave1) AS repeticao
+                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
+                               origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
+                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
+                                                         <= round(SUM(exato) OVER (PARTITION BY fonte, chave1))
+                                                            - SUM(piso) OVER (PARTITION BY fonte, chave1)
+                                                    THEN 1 ELSE 0 END) AS centavos
+                          FROM (SELECT S.*, floor(exato) AS piso
+                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
+                                               origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
+                                               round(abs(bruto) * 100 *
+                                                   CASE WHEN chave2 IS NULL THEN 1
+                                                        WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
+                                                        WHEN COALESCE(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
+                                                         AND (valor_titulo - COALESCE(soma_custos, 0)) / valor_titulo > 0
+                                                        THEN (valor_titulo - COALESCE(soma_custos, 0)) / valor_titulo
+                                                        WHEN COALESCE(valor_titulo, 0) <> 0 THEN 0
+                                                        WHEN soma_custos <> 0 THEN COALESCE(custo, 0) / soma_custos
+                                                        WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
+                                                        ELSE 0 END, 6) AS exato,
+                                               CASE WHEN bruto < 0 THEN -1 ELSE 1 END AS sinal
+                                          FROM (SELECT X.fonte, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo, X.bruto,
+                                                       X.origem, X.sequencial_conta_corrente, X.tipo, X.codigo_especie_movimento, X.documento, X.data,
+                                                       T.valor AS valor_titulo, C.valor AS custo,
+                                                       SUM(C.valor) OVER custos AS soma_custos,
+                                                       MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
+                                                       MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
+                                                       MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
+                                                  FROM (SELECT 5 AS fonte, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
+                                                               P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto, M.origem,
+                                                               M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
+                                                          FROM Periodo M
+                                                          JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+                                                         WHERE M.valor > 0 AND :pagar = 'S'
+                                                        UNION ALL
+                                                        SELECT 2, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
+                                                               M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
+                                                          FROM Periodo M
+                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
+                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                         WHERE M.valor > 0 AND :estorno = 'S'
+                                                        UNION ALL
+                                                        SELECT 3, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
+                                                               M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
+                                                          FROM Periodo M
+                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
+                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                         WHERE M.valor > 0 AND :estorno = 'S') X
+                                                  JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
+                                                  LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                                WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) R) Q) Linhas
+          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = Linhas.titulo
+          LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_custo_titulo_pagar = Linhas.chave2
+          LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
+         WHERE Linhas.fonte <> 2 OR Linhas.repeticao > Linhas.pagamentos
+        UNION ALL
+        -- pagamentos com acrescimo 1 e 2, com desconto 1 e 2: each surcharge or discount of a
+        -- payment that is above 0, under the ledger account of its accounting account
+        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
+               M.tipo, T.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, M.documento AS documento, M.data,
+               emp.codigo_empenho AS codigo_empenho,
+               CASE K.fonte WHEN 6 THEN round(P.acrescimo1, 2) WHEN 7 THEN round(P.acrescimo2, 2)
+                            WHEN 8 THEN round(P.desconto1, 2) * (-1) ELSE round(P.desconto2, 2) * (-1) END AS valor,
+               M.codigo_objeto_custo AS codigo_objeto_custo,
+               K.fonte, P.sequencial_pagamento_titulo AS chave1, CAST(NULL AS integer) AS chave2
+          FROM Periodo M
+          JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+          JOIN (VALUES (6), (7), (8), (9)) K(fonte)
+            ON CASE K.fonte WHEN 6 THEN COALESCE(P.acrescimo1, 0) WHEN 7 THEN COALESCE(P.acrescimo2, 0)
+                            WHEN 8 THEN COALESCE(P.desconto1, 0) ELSE COALESCE(P.desconto2, 0) END > 0
+          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
+          LEFT JOIN korva_fis.conta_contabil cc
+                 ON cc.codigo_conta_contabil = CASE K.fonte WHEN 6 THEN P.conta_acrescimo1 WHEN 7 THEN P.conta_acrescimo2
+                                                            WHEN 8 THEN P.conta_desconto1 ELSE P.conta_desconto2 END
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
+         WHERE M.valor > 0
+           AND :pagar = 'S'
+        UNION ALL
+        -- recebimentos, com acrescimo1 e 2, com desconto1 e 2: the receipt's gross value under
+        -- the title's ledger account; each surcharge or discount above 0 under the ledger
+        -- account of its accounting account
+        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               COALESCE(CAST(C.codigo_cliente AS varchar), '') || ' - ' || COALESCE(C.razao_social, '') AS descricao,
+               M.tipo, T.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, T.numero_titulo AS documento, M.data,
+               CASE WHEN K.fonte = 10 THEN T.codigo_empenho ELSE emp.codigo_empenho END AS codigo_empenho,
+               CASE K.fonte WHEN 10 THEN R.valor_bruto WHEN 11 THEN COALESCE(R.acrescimo1, 0) WHEN 12 THEN COALESCE(R.acrescimo2, 0)
+                            WHEN 13 THEN COALESCE(R.desconto1, 0) * (-1) ELSE COALESCE(R.desconto2, 0) * (-1) END AS valor,
+               M.codigo_objeto_custo AS codigo_objeto_custo,
+               K.fonte, R.sequencial_recebimento_titulo AS chave1, CAST(NULL AS integer) AS chave2
+          FROM Periodo M
+          JOIN korva_fin.recebimento_titulo R ON R.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+          JOIN (VALUES (10), (11), (12), (13), (14)) K(fonte)
+            ON K.fonte = 10
+            OR CASE K.fonte WHEN 11 THEN COALESCE(R.acrescimo1, 0) WHEN 12 THEN COALESCE(R.acrescimo2, 0)
+                            WHEN 13 THEN COALESCE(R.desconto1, 0) ELSE COALESCE(R.desconto2, 0) END > 0
+          JOIN korva_fin.titulo_receber T ON T.sequencial_titulo_receber = R.sequencial_titulo_receber
+          LEFT JOIN korva_fis.conta_contabil cc
+                 ON cc.codigo_conta_contabil = CASE K.fonte WHEN 11 THEN R.conta_acrescimo1 WHEN 12 THEN R.conta_acrescimo2
+                                                            WHEN 13 THEN R.conta_desconto1 WHEN 14 THEN R.conta_desconto2 END
+          LEFT JOIN korva_ger.empenho emp ON emp.codigo_empenho = cc.conta
+          LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = T.codigo_cliente
+         WHERE M.valor > 0
+           AND :receber = 'S'
+           AND NOT EXISTS (SELECT 1 FROM korva_fin.credito_indefinido CI
+                            WHERE CI.sequencial_movimento_bancario = M.sequencial_movimento_bancario)
+        UNION ALL
+        -- identificação de créditos
+        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               C.razao_social AS descricao,
+               M.tipo, M.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, M.documento AS documento, M.data,
+               M.codigo_empenho AS codigo_empenho,
+               M.valor AS valor,
+               M.codigo_objeto_custo AS codigo_objeto_custo,
+               15 AS fonte, cid.sequencial_credito_indefinido AS chave1, CAST(NULL AS integer) AS chave2
+          FROM Periodo M
+          JOIN korva_fin.credito_indefinido cid ON cid.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+          JOIN korva_fin.historico_bancario h ON h.codigo_historico_bancario = M.codigo_historico
+          LEFT JOIN korva_fin.cliente C ON C.codigo_cliente = cid.codigo_cliente
+         WHERE :receber = 'S'
+        UNION ALL
+        -- liquidação cheques
+        SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+               L.razao_social AS descricao,
+               M.tipo, C.codigo_empresa AS codigo_empresa, M.codigo_especie_movimento, M.documento AS documento, M.data,
+               C.codigo_empenho AS codigo_empenho,
+               R.valor_liquido AS valor,
+               M.codigo_objeto_custo AS codigo_objeto_custo,
+               16 AS fonte, R.sequencial_movimento_cheque_pre AS chave1, CAST(NULL AS integer) AS chave2
+          FROM Periodo M
+          JOIN korva_fin.movimento_cheque_pre R ON R.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+          JOIN korva_fin.cheque_pre C ON C.sequencial_cheque_pre = R.sequencial_cheque_pre
+          LEFT JOIN korva_fin.cliente L ON L.codigo_cliente = C.codigo_cliente
+         WHERE :receber = 'S'
+       ) Mov
+  JOIN korva_fin.conta_corrente C ON C.sequencial_conta_corrente = Mov.sequencial_conta_corrente
+  LEFT JOIN korva_ger.empenho E ON E.codigo_empenho = Mov.codigo_empenho
+  LEFT JOIN korva_ger.grupo_empenho G ON G.codigo_grupo_empenho = E.codigo_grupo_empenho
+  LEFT JOIN korva_ger.objeto_custo o ON o.codigo_objeto_custo = Mov.codigo_objeto_custo
+ WHERE (CAST(:SOMENTE_ATIVA AS integer) = 0 OR C.ativa = 'S')
+   AND (CAST(:empresa AS numeric) = 0 OR C.codigo_empresa = CAST(:empresa AS numeric))
+   AND C.codigo_empresa IN (SELECT codigo_empresa FROM korva.empresas_permitidas)
+   AND (CAST(:grupo AS numeric) = 0 OR COALESCE(G.codigo_grupo_empenho, 0) = CAST(:grupo AS numeric))
+   AND (CAST(:empenho AS numeric) = 0 OR COALESCE(E.codigo_empenho, 0) = CAST(:empenho AS numeric))
+   AND Mov.valor <> 0
+   AND (CAST(:codigo_objeto_custo AS numeric) IS NULL
+        OR COALESCE(Mov.codigo_objeto_custo, 0) IN (SELECT numero FROM korva.clausula_in WHERE chave = 1))
+   AND (((:demonstrativo <> 'S') AND (Mov.tipo <> 'M')) OR (:demonstrativo = 'S'))
+ ORDER BY G.codigo_grupo_empenho NULLS LAST, E.codigo_empenho NULLS LAST,
+          CASE WHEN :quebra_objeto_custo = 'S' THEN Mov.codigo_objeto_custo END NULLS LAST,
+          Mov.data NULLS LAST, Mov.codigo_objeto_custo NULLS LAST, Mov.codigo_especie_movimento NULLS LAST, Mov.sequencial_movimento_bancario NULLS LAST,
+          NULLIF(Mov.documento, '') COLLATE "C" NULLS LAST,
+          Mov.fonte, Mov.chave1 NULLS LAST, Mov.chave2 NULLS LAST
+
