@@ -1,3 +1,10 @@
+-- The floor of the report's statement on PostgreSQL (mbbench_floor --form FILE): the same rows
+-- as the catalogue's statement (mbbench_floor --hash shows it), with the plain bank movements
+-- and the transfers kept or left out by two hashed anti-joins against the sets of movements
+-- that pay, receive or settle something (Liquidados) and that a reversal of a payable or an
+-- unidentified credit names (Citados), each read whole once, instead of one index probe per
+-- movement and linked table. Reading those tables whole costs the same for a one-day period as
+-- for an open one; the catalogue's statement probes by movement.
 WITH
 -- The movements of the period and the account, read once for every source.
 Periodo AS MATERIALIZED (
