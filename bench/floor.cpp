@@ -340,8 +340,8 @@ int main(int argc, char **argv) {
             qint64 bytes = 0;
             const qint64 rows =
                 postgres ? queryPostgres(host->pg(), s, bytes, timer) : querySqlite(host->sqlite(), s, bytes, timer);
-            std::printf("query: %lld rows (%lld bytes of text) in %.2f s, the first after %.2f s\n",
-                        static_cast<long long>(rows), static_cast<long long>(bytes), timer.elapsed() / 1000.0,
+            std::printf("query: %lld rows (%lld bytes of text) in %.4f s, the first after %.4f s\n",
+                        static_cast<long long>(rows), static_cast<long long>(bytes), timer.nsecsElapsed() / 1e9,
                         firstRowSeconds);
             if (hashRows)
                 std::printf("rows' hash %016llx\n", static_cast<unsigned long long>(rowsHash));

@@ -124,7 +124,7 @@ void run(const Options &o) {
         query.beforeOpen = [&filters](db::Query &q) { reports::vincularParametros(q, filters, false); };
         query.setUnidirectional(true);
         query.open();
-        const double opened = timer.elapsed() / 1000.0;
+        const double opened = timer.nsecsElapsed() / 1e9;
         if (o.queryOnly) {
             // Every value of every row, as the report's pipeline reads them.
             qint64 rows = 0, touched = 0;
@@ -133,8 +133,8 @@ void run(const Options &o) {
                 for (int f = 0; f < fields; ++f)
                     touched += query.field(f).isNull() ? 0 : 1;
             std::printf(
-                "query: %lld rows (%lld values) to the last row in %.2f s (opened in %.2f s), peak RSS %.1f MiB\n",
-                static_cast<long long>(rows), static_cast<long long>(touched), timer.elapsed() / 1000.0, opened,
+                "query: %lld rows (%lld values) to the last row in %.4f s (opened in %.4f s), peak RSS %.1f MiB\n",
+                static_cast<long long>(rows), static_cast<long long>(touched), timer.nsecsElapsed() / 1e9, opened,
                 bench::peakRssMiB());
             query.close();
             database.detach();
