@@ -10,6 +10,7 @@
 // the program several times for a median.
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
+#include "movbancario.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,9 +26,9 @@
 
 namespace {
 
-using DBSyncFn = void (*)(void *, void *, void *);
-using ReportFn = void (*)(void *, unsigned char);
-using LibExitFn = void (*)();
+using DBSyncFn = decltype(&DBSync);
+using ReportFn = decltype(&Ex_F_RResumoEmpenhoBancario);
+using LibExitFn = decltype(&LibExit);
 
 // The library's top-level window that appeared since before, once it is exposed; null while
 // none is.
