@@ -5,7 +5,8 @@ MB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MB_BUILD=${MB_BUILD:-$MB_ROOT/build}
 MB_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libpq-dev
              libsqlite3-dev libxlsxwriter-dev postgresql fonts-liberation poppler-utils xauth xvfb
-             unzip libreoffice-calc-nogui locales clang libclang-rt-14-dev qt6-translations-l10n)
+             unzip libreoffice-calc-nogui locales clang clang-format libclang-rt-14-dev
+             qt6-translations-l10n)
 
 # Installs the Debian packages that are missing (root, or through sudo).
 mb_install_packages() {
