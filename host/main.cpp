@@ -20,7 +20,9 @@
 //                          demonstrativo, somente_ativa; dates YYYY-MM-DD, flags S/N)
 //   [--cost-objects 3,5]
 // A filter not given takes the window's default. Exit status 0 when written, 1 on a
-// database error (with its readable message), 2 on a bad option.
+// database error or a failed hand-over of the connection (with its readable message), 2 on
+// a bad option, a code the window would refuse or a file that cannot be written (before or
+// while writing, as on a full disk).
 //
 // Settings (an option wins over the environment, which wins over the settings file
 // $MB_SETTINGS or movbancario.ini beside the program, group [database]):
