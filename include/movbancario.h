@@ -16,7 +16,8 @@
  *
  * Threads and application object. Every function is called on the host's user-interface
  * thread. The library's windows are Qt Widgets: a host that has a QApplication lends it;
- * a host without any Qt application object gets one the library makes and takes away again;
+ * a host without any Qt application object gets one the library makes and takes away again
+ * (without a screen when no display is named or the X display named cannot be reached);
  * a host whose application object cannot carry windows (a QGuiApplication or a
  * QCoreApplication) is refused with a message and every call does nothing. Without a screen
  * (the "offscreen" or "minimal" platform, a service, a scheduled run) the library opens no

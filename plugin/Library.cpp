@@ -37,14 +37,35 @@ void release(T *&global) {
     delete object;
 }
 
+// The platform our own application object asks for, or none for Qt's default. Qt's default
+// ends the process when it finds no display to connect to; a host without one (a scheduled
+// job, a service) gets the library without a screen instead: offscreen when no display is
+// named, and offscreen after X when the one named cannot be reached. A platform the host's
+// environment names is left to Qt.
+const char *ownPlatform() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return nullptr;
+    return qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen";
+}
+
 // The library's application object: the host's when it has one, else our own. Returns
 // false when the host's cannot carry windows.
 bool ensureApplication() {
     if (QCoreApplication *existing = QCoreApplication::instance())
         return qobject_cast<QApplication *>(existing) != nullptr;
-    static int argc = 1;
+    static int argc;
     static char arg0[] = "movbancario";
-    static char *argv[] = {arg0, nullptr};
+    static char arg1[] = "-platform";
+    static char platform[32];
+    static char *argv[4];
+    argc = 0;
+    argv[argc++] = arg0;
+    if (const char *name = ownPlatform()) {
+        qstrncpy(platform, name, sizeof platform);
+        argv[argc++] = arg1;
+        argv[argc++] = platform;
+    }
+    argv[argc] = nullptr;
     g_ownApp = new QApplication(argc, argv);
     return true;
 }

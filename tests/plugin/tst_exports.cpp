@@ -119,6 +119,36 @@ private slots:
                                                     "poderia fechar a janela.")}));
     }
 
+    // A host with no Qt application of its own and no display (a scheduled job, a service):
+    // the library makes its application without a screen instead of ending the process, and
+    // says what it cannot do on the error output, as above. Also when the display its
+    // environment names is not there.
+    void hostWithoutApplicationOrDisplay_data() {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("no display named") << QString();
+        QTest::newRow("display not there") << QStringLiteral(":4242");
+    }
+    void hostWithoutApplicationOrDisplay() {
+        QFETCH(QString, display);
+        QTemporaryDir dir;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MB_SETTINGS", dir.filePath("none.ini"));
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {"--no-application-calls"});
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("A conexão com o banco de dados não foi recebida do sistema.")) &&
+                     err.contains(QStringLiteral("O relatório não foi aberto: este programa não tem tela")),
+                 qPrintable(err));
+    }
+
     void referenceHostCycle_data() { testsupport::addEngineColumn(); }
     void referenceHostCycle() {
         QFETCH(db::Engine, engine);
@@ -161,9 +191,23 @@ int noScreenCalls(int argc, char **argv) {
     return 0;
 }
 
+// With --no-application-calls: the same calls from a host that has no Qt application at all.
+int noApplicationCalls() {
+    void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return 2;
+    reinterpret_cast<decltype(&DBSync)>(dlsym(lib, "DBSync"))(nullptr, nullptr, nullptr);
+    reinterpret_cast<decltype(&Ex_F_RResumoEmpenhoBancario)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"))(nullptr, 1);
+    reinterpret_cast<decltype(&LibExit)>(dlsym(lib, "LibExit"))();
+    dlclose(lib);
+    return 0;
+}
+
 int main(int argc, char **argv) {
     if (argc > 1 && qstrcmp(argv[1], "--no-screen-calls") == 0)
         return noScreenCalls(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--no-application-calls") == 0)
+        return noApplicationCalls();
     QApplication app(argc, argv);
     TestExports test;
     QTEST_SET_MAIN_SOURCE_PATH
