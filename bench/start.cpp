@@ -2,10 +2,11 @@
 // screen, the way a host starts it: the library loaded, the connection handed over (DBSync),
 // the bank movement report window opened modeless and shown.
 //
-//   mbbench_start [--db FOLDER] [--runs 1]
+//   mbbench_start [--db FOLDER] [--host-window]
 //
 // The host's side (its application, its demo database on SQLite, its session parameter rows)
-// is ready before the clock starts. Prints the milliseconds of dlopen, DBSync and the window
+// is ready before the clock starts; with --host-window the host has also shown a window of
+// its own, as a host that is up has (its style and fonts in use already). Prints the milliseconds of dlopen, DBSync and the window
 // shown (exposed on the offscreen or real screen), and their sum. One load per process: run
 // the program several times for a median.
 #include "hostdb/connection.h"
@@ -46,7 +47,9 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOptions({{QStringLiteral("db"), QStringLiteral("Folder of the SQLite host database."),
-                        QStringLiteral("folder"), QStringLiteral("/tmp/mbbench_start_db")}});
+                        QStringLiteral("folder"), QStringLiteral("/tmp/mbbench_start_db")},
+                       {QStringLiteral("host-window"),
+                        QStringLiteral("The host shows a window of its own before it loads the library.")}});
     parser.process(app);
 
     const QString folder = parser.value(QStringLiteral("db"));
@@ -58,6 +61,17 @@ int main(int argc, char **argv) {
     std::unique_ptr<hostdb::Connection> db = hostdb::Connection::openSqlite(folder, session);
     db->writeSessionParameters(
         {{QStringLiteral("LANGUAGE"), QStringLiteral("1")}, {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
+    // A host that is up already has shown its own window: its style and fonts are ready, and
+    // the library does not pay for their first use.
+    std::unique_ptr<QWidget> hostWindow;
+    if (parser.isSet(QStringLiteral("host-window"))) {
+        hostWindow = std::make_unique<QWidget>();
+        hostWindow->setWindowTitle(QStringLiteral("host"));
+        hostWindow->resize(400, 300);
+        hostWindow->show();
+        while (!hostWindow->windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     const QList<QWidget *> before = QApplication::topLevelWidgets();
 
     QElapsedTimer clock;
