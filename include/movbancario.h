@@ -103,8 +103,9 @@ void Ex_F_RResumoEmpenhoBancario(void *naoUsado, unsigned char modal);
 /*
  * Runs the report without a window and writes it to files: the same statement, filters and
  * layouts as the window. opcoes: one "name=value" a line:
- *   csv, xlsx, pdf       the files to write (absolute paths; at least one, any
- *                        combination, never one file for two of them)
+ *   csv, xlsx, pdf       the files to write (a relative path is taken from the process's
+ *                        current folder; at least one, any combination, never one file
+ *                        for two of them)
  *   layout               portrait (default) or landscape
  *   empresa, grupo, empenho, conta
  *                        codes, whole numbers (conta: the bank account's internal key);
