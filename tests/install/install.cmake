@@ -20,7 +20,8 @@ string(REGEX MATCH "^[0-9]+" major "${VERSION}")
 foreach(file ${LIBDIR}/libmovbancario.so.${VERSION} include/movbancario.h
              ${LIBDIR}/pkgconfig/movbancario.pc ${LIBDIR}/cmake/movbancario/movbancarioConfig.cmake
              ${LIBDIR}/cmake/movbancario/movbancarioConfigVersion.cmake bin/mbhost bin/mbhostdb-make
-             share/doc/movbancario/host.md share/doc/movbancario/README.md)
+             share/doc/movbancario/docs/host.md share/doc/movbancario/README.md
+             share/doc/movbancario/docs/demo-report.png)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
