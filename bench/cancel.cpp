@@ -14,6 +14,8 @@
 #include "common/guard.h"
 #include "common/messages.h"
 #include "database/database.h"
+#include "engine/report.h"
+#include "engine/viewer/viewer.h"
 #include "forms/U_Preview.h"
 #include "reports/Controles.h"
 #include "reports/U_RResumoEmpenhoBancario.h"
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,8 +54,18 @@ Run run(TF_RResumoEmpenhoBancario &window, int cancelAfterMs) {
                 b->click();
         }
     });
+    // A statement that ended before the Cancel opens the preview: it is closed while no
+    // generation runs in it, so that the run ends (and says so) instead of waiting there.
+    QTimer closePreview;
+    QObject::connect(&closePreview, &QTimer::timeout, [] {
+        if (F_Preview && F_Preview->isVisible() && F_Preview->ppViewer1->report() &&
+            !F_Preview->ppViewer1->report()->isGenerating())
+            F_Preview->close();
+    });
+    closePreview.start(50);
     click.start();
     window.B_Visualiza->click();
+    closePreview.stop();
     if (cancel.isValid())
         r.afterCancel = cancel.nsecsElapsed() / 1e6;
     r.previewShown = !cancel.isValid();

@@ -4,6 +4,7 @@
 #include "common/filedialogs.h"
 #include "common/guard.h"
 #include "common/lang.h"
+#include "database/types.h"
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
 #include "forms/C_Print_Form5.h"
@@ -149,6 +150,7 @@ private slots:
     void initTestCase();
     void opensFittedAndGeneratesOnce();
     void focusBackAfterSlowGeneration();
+    void statementStoppedWhileGeneratingCloses();
     void keyboardTable_data();
     void keyboardTable();
     void pageFieldButtonsAndThumbnails();
@@ -220,6 +222,54 @@ void TestPreview::focusBackAfterSlowGeneration() {
         key(w, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(w.ppViewer1->absolutePageNo(), 3);
     });
+}
+
+// The rows' statement stopped in the database partway through the generation (the Cancel
+// of the statement's progress window, after a page was made): the window closes by itself,
+// leaving no empty preview, the pages made go, and nothing is reported.
+void TestPreview::statementStoppedWhileGeneratingCloses() {
+    struct StoppedPipeline : rpt::MemoryPipeline {
+        int rowsLeft = 40; // a page and more
+        void next() override {
+            if (--rowsLeft == 0)
+                throw db::Cancelled();
+            rpt::MemoryPipeline::next();
+        }
+    };
+    rpt::Report report;
+    StoppedPipeline pipe;
+    report.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
+    salesdata::fill(pipe, salesdata::rows(14));
+    report.setPipeline(&pipe);
+    salesdata::bind(report);
+    QStringList errors;
+    app::setExceptionHandler([&](QObject *, const QString &message) { errors << message; });
+    const auto noHandler = qScopeGuard([] { app::clearExceptionHandler(); });
+    int pagesMade = 0;
+    QObject::connect(&report, &rpt::Report::progressed, &report,
+                     [&](int pages) { pagesMade = qMax(pagesMade, pages); });
+    TF_Preview w;
+    // A preview still open once the generation has ended is closed here (after noting it),
+    // so that the modal loop ends either way.
+    bool stayedOpen = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        const bool ended = pipe.rowsLeft <= 0 && !report.isGenerating();
+        if (w.isVisible() && (ended || clock.elapsed() > 20000)) {
+            stayedOpen = true;
+            w.close();
+        }
+    });
+    watch.start(50);
+    w.Execute(&report);
+    watch.stop();
+    QVERIFY(pipe.rowsLeft <= 0);
+    QVERIFY(pagesMade >= 1);
+    QVERIFY2(!stayedOpen, "the preview stayed open after its statement was stopped");
+    QCOMPARE(report.pageCount(), 0);
+    QCOMPARE(errors, QStringList());
 }
 
 // Positions: "top" 0, "bottom" the vertical range less the client height, "mid" half of

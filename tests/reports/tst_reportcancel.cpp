@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -102,11 +103,13 @@ QStringList textos(const rpt::Report &r) {
 }
 
 // Clicks Cancel in the statement's progress window the first time it shows, and records
-// whether the report's rows had begun then and how long the run went on after the click.
+// what the window said, whether the report's rows had begun then and how long the run went
+// on after the click.
 struct CancelaAoMostrar {
     TF_RResumoEmpenhoBancario *w;
     bool mostrou = false;
     bool linhasAntes = false;
+    QString texto;
     QElapsedTimer desdeCancelar;
 
     explicit CancelaAoMostrar(TF_RResumoEmpenhoBancario *window) : w(window) {
@@ -115,6 +118,8 @@ struct CancelaAoMostrar {
                 return;
             mostrou = true;
             linhasAntes = w->Q_Relatorio->isOpen();
+            if (auto *rotulo = janela->findChild<QLabel *>())
+                texto = rotulo->text();
             auto *cancelar = janela->findChild<QPushButton *>(widgets::StatementWait::cancelButtonName());
             desdeCancelar.start();
             if (cancelar)
@@ -136,7 +141,7 @@ private slots:
 
     void cancelDuringTheStatement_data();
     void cancelDuringTheStatement();
-    void cancelOfAnExportRunAgain_data() { testsupport::addEngineColumn(); }
+    void cancelOfAnExportRunAgain_data();
     void cancelOfAnExportRunAgain();
     void cancelOfALookup_data() { testsupport::addEngineColumn(); }
     void cancelOfALookup();
@@ -150,14 +155,15 @@ void TstReportCancel::cancelDuringTheStatement_data() {
     QTest::addColumn<QString>("saida");
     for (const testsupport::EngineRow &e : testsupport::engineRows())
         for (const bool transacao : {false, true})
-            for (const char *saida : {"visualizar", "imprimir"}) {
+            for (const char *saida : {"visualizar", "imprimir", "exportar"}) {
                 const QByteArray tag = e.tag + (transacao ? "/transacao/" : "/autocommit/") + saida;
                 QTest::newRow(tag.constData()) << e.engine << transacao << QString::fromLatin1(saida);
             }
 }
 
-// The preview and the print: the progress window shows while the statement has given no row,
-// Cancel ends the run at once without a message, no preview stays and no file is written;
+// The preview, the print and the export: the progress window shows while the statement has
+// given no row, Cancel ends the run at once without a message, no preview or export dialog
+// stays and no file is written;
 // the host's connection answers, its transaction is still open with its own row in it, and
 // the window runs the report again.
 void TstReportCancel::cancelDuringTheStatement() {
@@ -184,24 +190,37 @@ void TstReportCancel::cancelDuringTheStatement() {
 
     {
         CancelaAoMostrar cancela(w.get());
-        // A preview that opens all the same (the statement was not stopped) is closed, so that
-        // the checks below tell what went wrong.
+        // A preview or export dialog that opens all the same (the statement was not stopped)
+        // is closed, so that the checks below tell what went wrong.
+        bool abriu = false;
         const auto fecha = quando(
-            w.get(), [] { return F_Preview && F_Preview->isVisible(); },
+            w.get(),
             [] {
+                return (F_Preview && F_Preview->isVisible()) ||
+                       (F_RelatorioExportar && F_RelatorioExportar->isVisible());
+            },
+            [&] {
+                abriu = true;
                 if (F_Preview)
                     F_Preview->close();
+                if (F_RelatorioExportar)
+                    F_RelatorioExportar->close();
             });
         esperaSempre(*t);
         if (saida == QLatin1String("visualizar"))
             w->B_Visualiza->click();
+        else if (saida == QLatin1String("exportar"))
+            w->B_Exportar->click();
         else
             imprimirPdf(w.get(), arquivo);
         QVERIFY(cancela.mostrou);
         QVERIFY(!cancela.linhasAntes);
+        QCOMPARE(cancela.texto, QStringLiteral("Consultando o banco de dados…"));
         QVERIFY2(cancela.desdeCancelar.elapsed() < 10000, "the statement went on after Cancel");
+        QVERIFY(!abriu);
     }
     QVERIFY(!F_Preview);
+    QVERIFY(!F_RelatorioExportar);
     QVERIFY(!janelaDeEspera());
     QVERIFY(!w->Q_Relatorio->isOpen());
     QVERIFY2(amb.errors.isEmpty(), qPrintable(amb.errors.join(QLatin1Char('\n'))));
@@ -225,42 +244,60 @@ void TstReportCancel::cancelDuringTheStatement() {
     w.reset();
 }
 
-// The export dialog runs the statement again for a second file: Cancel there writes nothing,
-// leaves the file of the first export as it was, says nothing, and the dialog stays for
-// another try.
+void TstReportCancel::cancelOfAnExportRunAgain_data() {
+    QTest::addColumn<db::Engine>("engine");
+    QTest::addColumn<bool>("pdf");
+    for (const testsupport::EngineRow &e : testsupport::engineRows())
+        for (const bool pdf : {false, true}) {
+            const QByteArray tag = e.tag + (pdf ? "/pdf" : "/planilha");
+            QTest::newRow(tag.constData()) << e.engine << pdf;
+        }
+}
+
+// The export dialog runs the statement again for a second file, spreadsheet or PDF (the
+// user lets the first file be replaced): Cancel there writes nothing, leaves the file of the
+// first export as it was, says nothing, and the dialog stays for another try.
 void TstReportCancel::cancelOfAnExportRunAgain() {
     QFETCH(db::Engine, engine);
+    QFETCH(bool, pdf);
     auto t = TestDb::create(engine, true);
     tornarDevagar(*t);
     amb.adotar(*t);
-    const auto solta = qScopeGuard([this] { amb.soltar(); });
+    const auto solta = qScopeGuard([this] {
+        amb.soltar();
+        amb.resposta = int(app::BtnOk);
+    });
     Window w = abrirJanela();
-    const QString arquivo =
-        QDir::temp().filePath(QStringLiteral("mb-cancel-%1.xlsx").arg(QCoreApplication::applicationPid()));
+    const QString arquivo = QDir::temp().filePath(
+        QStringLiteral("mb-cancel-%1.%2").arg(QCoreApplication::applicationPid()).arg(pdf ? "pdf" : "xlsx"));
     QFile::remove(arquivo);
     const auto apaga = qScopeGuard([&] { QFile::remove(arquivo); });
     QByteArray primeiro;
-    int caixasAntes = -1;
+    QStringList caixas; // the boxes of the second export
     bool mostrou = false;
     bool dialogoFicou = false;
     const auto timer = quando(
         w.get(), [] { return F_RelatorioExportar && F_RelatorioExportar->isVisible(); },
         [&] {
             TF_RelatorioExportar *d = F_RelatorioExportar;
-            d->cxComboFormaExportar->setCurrentIndex(0);
+            d->cxComboFormaExportar->setCurrentIndex(pdf ? 1 : 0);
             d->caminho->setText(arquivo);
             d->B_Localiza->click(); // the first file, from the rows the run has open
             QFile f(arquivo);
             if (f.open(QIODevice::ReadOnly))
                 primeiro = f.readAll();
-            caixasAntes = int(amb.boxes.size());
+            const qsizetype caixasAntes = amb.boxes.size();
+            amb.resposta = int(app::BtnYes); // the first file may be replaced
             {
                 CancelaAoMostrar cancela(w.get());
                 esperaSempre(*t);
                 d->B_Localiza->click(); // the statement runs again
                 mostrou = cancela.mostrou;
             }
+            amb.resposta = int(app::BtnOk);
             espera(*t, 0);
+            for (qsizetype i = caixasAntes; i < amb.boxes.size(); ++i)
+                caixas << amb.boxes[i].text;
             dialogoFicou = F_RelatorioExportar == d && d->isVisible();
             d->B_Sair->click();
         });
@@ -269,7 +306,10 @@ void TstReportCancel::cancelOfAnExportRunAgain() {
     QVERIFY(!primeiro.isEmpty());
     QVERIFY(mostrou);
     QVERIFY(dialogoFicou);
-    QCOMPARE(int(amb.boxes.size()), caixasAntes);
+    // Only the question whether to replace the first file (asked before the PDF is made).
+    QCOMPARE(caixas.size(), pdf ? 1 : 0);
+    if (pdf)
+        QVERIFY2(caixas[0].contains(QStringLiteral("sobrescrever")), qPrintable(caixas[0]));
     QVERIFY2(amb.errors.isEmpty(), qPrintable(amb.errors.join(QLatin1Char('\n'))));
     QFile f(arquivo);
     QVERIFY(f.open(QIODevice::ReadOnly));
