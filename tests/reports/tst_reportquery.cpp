@@ -436,6 +436,11 @@ private slots:
                   "214 P 1 2 207 3 33.33"});
             caso("cem em terços", apenas("P", dia(2026, 12, 7), dia(2026, 12, 7)),
                  {"284 P 1 2 201 1 33.34", "284 P 1 2 201 2 33.33", "284 P 1 2 201 3 33.33"});
+            // 0.30 over 40.00, 40.00 and 10.00 of 90.00: 13.333333, 13.333333 and 3.333333
+            // cents, the same fraction whatever the share's size; the spare cent goes to the
+            // lowest key.
+            caso("frações iguais", apenas("P", dia(2026, 12, 11), dia(2026, 12, 11)),
+                 {"288 P 1 2 201 1 0.14", "288 P 1 2 201 2 0.13", "288 P 1 2 201 3 0.03"});
             caso("bruto negativo", apenas("P", dia(2026, 12, 8), dia(2026, 12, 8)),
                  {"285 P 1 2 202 1 100.00", "285 P 1 2 202 1 -50.01", "285 P 1 2 202 2 100.00",
                   "285 P 1 2 202 2 -50.00"});

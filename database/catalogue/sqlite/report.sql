@@ -19,8 +19,9 @@
 --     once: each share's cents cut down (its magnitude, the sign put back after), and the
 --     cents left over go to the shares that lost the largest fractions, ties to the lowest
 --     cost-row key. The exact shares are counted to 1e-6 of a cent, so that a REAL's last
---     bits decide no tie. This is written once, for the payments and both movements of a
---     reversal;
+--     bits decide no tie, and so are the fractions they lose (13.333333 - 13 and 3.333333 - 3
+--     are two different REALs, the same fraction). This is written once, for the payments and
+--     both movements of a reversal;
 --   - a surcharge or discount whose accounting account is missing or maps to no ledger
 --     account stays, without ledger account (LEFT JOIN; see the canonical statement);
 --   - the sources are joined with UNION ALL: two equal lines are two amounts, never one, but
@@ -163,7 +164,7 @@ SELECT G.codigo_grupo_empenho,
                        ROW_NUMBER()
                            OVER (PARTITION BY movimento, titulo, chave2, centavos, fonte ORDER BY chave1) AS repeticao
                   FROM (SELECT fonte, chave1, chave2, movimento, titulo,
-                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
+                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY korva_round(exato - piso, 6) DESC, chave2)
                                                          <= korva_round(SUM(exato) OVER (PARTITION BY fonte, chave1), 0)
                                                             - SUM(piso) OVER (PARTITION BY fonte, chave1)
                                                     THEN 1 ELSE 0 END) AS centavos
