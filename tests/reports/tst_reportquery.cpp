@@ -465,6 +465,13 @@ private slots:
                  {"280 P 1 2 207 1 100.00", "280 P 1 2 207 1 300.00", "281 E 1 2 207 1 100.00"});
             caso("estorno de pagamento apagado", apenas("PE", dia(2026, 12, 4), dia(2026, 12, 5)),
                  {"282 P 1 - - 0 50.00", "283 E 1 - - 0 50.00"});
+            // A reversal of 100.00 of a payment of 100.01 over two equal cost rows: the
+            // payment's lines are 50.01 and 50.00, the reversal's 50.00 and 50.00. The reversal
+            // differs from the payment, so all its lines stay, the one whose amount happens to
+            // be the payment's on its cost row too.
+            caso("estorno parcial, uma parcela igual", apenas("PE", dia(2026, 12, 9), dia(2026, 12, 10)),
+                 {"286 P 1 2 207 1 50.00", "286 P 1 2 207 1 50.01", "287 E 1 2 207 1 50.00", "286 P 1 2 207 2 50.00",
+                  "286 P 1 2 207 2 50.00", "287 E 1 2 207 2 50.00"});
             // The title's company, the surcharge under its mapped ledger account with the
             // movement's cost object; a surcharge or discount without accounting account, or
             // whose account maps to no ledger account (none, or one that does not exist), is

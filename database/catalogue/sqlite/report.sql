@@ -26,10 +26,11 @@
 --     account stays, without ledger account (LEFT JOIN; see the canonical statement);
 --   - the sources are joined with UNION ALL: two equal lines are two amounts, never one, but
 --     a line is one line whichever sources list it: the line of a reversed movement that is
---     the same as a payment's own line (same movement, title, cost row and amount) is that
---     line, listed once, as a UNION would merge them. Each payment line takes up one such
---     reversal line; two equal cost rows, or two payment rows of one title in one movement,
---     stay two lines;
+--     the same as a payment's own line (same movement, title and cost row, of a reversal
+--     title row with the payment row's gross value) is that line, listed once, as a UNION
+--     would merge them. Each payment line takes up one such reversal line; two equal cost
+--     rows, or two payment rows of one title in one movement, stay two lines; a partial
+--     reversal keeps every line, also one whose amount on a cost row is the payment's;
 --   - without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger
 --     account follow the date, the cost object coming after it; with it, the cost object
 --     comes first;
@@ -160,16 +161,16 @@ SELECT G.codigo_grupo_empenho,
                Linhas.fonte, Linhas.chave1, Linhas.chave2
           FROM (SELECT Q.*,
                        COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                           OVER (PARTITION BY movimento, titulo, chave2, centavos) AS pagamentos,
+                           OVER (PARTITION BY movimento, titulo, bruto, chave2) AS pagamentos,
                        ROW_NUMBER()
-                           OVER (PARTITION BY movimento, titulo, chave2, centavos, fonte ORDER BY chave1) AS repeticao
-                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
+                           OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte ORDER BY chave1) AS repeticao
+                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, bruto,
                                sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY korva_round(exato - piso, 6) DESC, chave2)
                                                          <= korva_round(SUM(exato) OVER (PARTITION BY fonte, chave1), 0)
                                                             - SUM(piso) OVER (PARTITION BY fonte, chave1)
                                                     THEN 1 ELSE 0 END) AS centavos
                           FROM (SELECT S.*, CAST(exato AS INTEGER) - (exato < CAST(exato AS INTEGER)) AS piso
-                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
+                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, bruto,
                                                korva_round(abs(bruto) * 100 *
                                                    CASE WHEN chave2 IS NULL THEN 1
                                                         WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
