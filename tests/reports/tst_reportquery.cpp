@@ -472,6 +472,12 @@ private slots:
             caso("estorno parcial, uma parcela igual", apenas("PE", dia(2026, 12, 9), dia(2026, 12, 10)),
                  {"286 P 1 2 207 1 50.00", "286 P 1 2 207 1 50.01", "287 E 1 2 207 1 50.00", "286 P 1 2 207 2 50.00",
                   "286 P 1 2 207 2 50.00", "287 E 1 2 207 2 50.00"});
+            // Two payment rows of 50.00 of one title in one movement are two lines; the
+            // reversal of one of them takes up one, with the payments in the report or not.
+            caso("duas parcelas, uma estornada", apenas("PE", dia(2026, 12, 12), dia(2026, 12, 13)),
+                 {"289 P 1 2 207 1 50.00", "289 P 1 2 207 1 50.00", "290 E 1 2 207 1 50.00"});
+            caso("duas parcelas, uma estornada, sem pagamentos", apenas("E", dia(2026, 12, 12), dia(2026, 12, 13)),
+                 {"289 P 1 2 207 1 50.00", "290 E 1 2 207 1 50.00"});
             // The title's company, the surcharge under its mapped ledger account with the
             // movement's cost object; a surcharge or discount without accounting account, or
             // whose account maps to no ledger account (none, or one that does not exist), is
