@@ -556,6 +556,25 @@ private slots:
         verificarInvariantes(linhas);
     }
 
+    // A reversal's gross value that a REAL holds a hair off its cents is still the payment's
+    // (SQLite): the demo's reversal of movement 25, its 500.00 stored as the next REAL above,
+    // lists the payment once.
+    void estornoComValorReal() {
+        TestDb &h = usar(db::Engine::SQLite);
+        h.exec(QStringLiteral("UPDATE korva_fin.estorno_pagamento_titulo SET valor_bruto = 500.00000000000006 "
+                              "WHERE id_estorno_pagamento_titulo = 1"));
+        const auto desfaz = qScopeGuard([&] {
+            h.exec(QStringLiteral("UPDATE korva_fin.estorno_pagamento_titulo SET valor_bruto = 500.00 "
+                                  "WHERE id_estorno_pagamento_titulo = 1"));
+        });
+        QVERIFY(h.scalar(QStringLiteral("SELECT valor_bruto <> 500 FROM korva_fin.estorno_pagamento_titulo "
+                                        "WHERE id_estorno_pagamento_titulo = 1"))
+                    .toBool());
+        FiltrosRelatorio f = apenas("PE", dia(2026, 11, 13), dia(2026, 11, 16));
+        f.empenho = 207;
+        QCOMPARE(assinaturas(executar(f)), (QStringList{"25 P 1 2 207 5 500.00", "26 E 1 2 207 5 500.00"}));
+    }
+
     // The lines of a ledger account: by date when the report does not break by cost object,
     // by cost object and then date when it does (the demo's ledger account 101 holds both
     // orders' differences), on both engines.

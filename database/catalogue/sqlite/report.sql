@@ -27,10 +27,11 @@
 --   - the sources are joined with UNION ALL: two equal lines are two amounts, never one, but
 --     a line is one line whichever sources list it: the line of a reversed movement that is
 --     the same as a payment's own line (same movement, title and cost row, of a reversal
---     title row with the payment row's gross value) is that line, listed once, as a UNION
---     would merge them. Each payment line takes up one such reversal line; two equal cost
---     rows, or two payment rows of one title in one movement, stay two lines; a partial
---     reversal keeps every line, also one whose amount on a cost row is the payment's;
+--     title row with the payment row's gross value, both rounded to the cent so that a REAL's
+--     last bits keep no pair apart) is that line, listed once, as a UNION would merge them.
+--     Each payment line takes up one such reversal line; two equal cost rows, or two payment
+--     rows of one title in one movement, stay two lines; a partial reversal keeps every line,
+--     also one whose amount on a cost row is the payment's;
 --   - without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger
 --     account follow the date, the cost object coming after it; with it, the cost object
 --     comes first;
@@ -164,7 +165,7 @@ SELECT G.codigo_grupo_empenho,
                            OVER (PARTITION BY movimento, titulo, bruto, chave2) AS pagamentos,
                        ROW_NUMBER()
                            OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte ORDER BY chave1) AS repeticao
-                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, bruto,
+                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, korva_round(bruto, 2) AS bruto,
                                sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY korva_round(exato - piso, 6) DESC, chave2)
                                                          <= korva_round(SUM(exato) OVER (PARTITION BY fonte, chave1), 0)
                                                             - SUM(piso) OVER (PARTITION BY fonte, chave1)
