@@ -4,7 +4,9 @@
 -- accounting account or whose account maps to no ledger account, NULL origins and
 -- descriptions, empty texts, several titles on one movement, texts with quotes and commas,
 -- a partial reversal, a reversal whose payment row is gone, shares that must add up to the
--- cent (thirds, a negative gross value).
+-- cent (thirds, a negative gross value), tied fractions of shares of different sizes, a
+-- partial reversal whose share on one cost row is the payment's, two equal payment rows of one
+-- title in one movement, one of them reversed.
 -- A 300-character accented description with line breaks is bound by the test (movement 200).
 
 -- Cost object 0 lets a list of cost objects take in the movements without one.
@@ -61,7 +63,12 @@ INSERT INTO korva_fin.movimento_bancario
 (282, 1, 1, 4, 3, 'P', 'NF-9023', NULL, '2026-12-04 10:00:00', 50.00, NULL, NULL, NULL),
 (283, 1, 1, 8, 10, 'E', 'NF-9023', 'Estorno de pagamento apagado', '2026-12-05 10:00:00', 50.00, NULL, NULL, NULL),
 (284, 1, 1, 4, 3, 'P', 'NF-9024', NULL, '2026-12-07 10:00:00', 100.00, NULL, NULL, NULL),
-(285, 1, 1, 4, 3, 'P', 'NF-9025', NULL, '2026-12-08 10:00:00', 100.00, NULL, NULL, NULL);
+(285, 1, 1, 4, 3, 'P', 'NF-9025', NULL, '2026-12-08 10:00:00', 100.00, NULL, NULL, NULL),
+(286, 1, 1, 4, 3, 'P', 'NF-9026', NULL, '2026-12-09 10:00:00', 100.01, NULL, NULL, NULL),
+(287, 1, 1, 8, 10, 'E', 'NF-9026', 'Estorno de um centavo a menos', '2026-12-10 10:00:00', 100.00, NULL, NULL, NULL),
+(288, 1, 1, 4, 3, 'P', 'NF-9027', NULL, '2026-12-11 10:00:00', 0.30, NULL, NULL, NULL),
+(289, 1, 1, 4, 3, 'P', 'NF-9028', NULL, '2026-12-12 10:00:00', 100.00, NULL, NULL, NULL),
+(290, 1, 1, 8, 10, 'E', 'NF-9028', 'Estorno de uma de duas parcelas', '2026-12-13 10:00:00', 50.00, NULL, NULL, NULL);
 
 INSERT INTO korva_fin.titulo_pagar
   (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo, valor, observacao, data_emissao, data_vencimento) VALUES
@@ -82,7 +89,10 @@ INSERT INTO korva_fin.titulo_pagar
 (34, 1, 2, 'NF-9022', 300.00, 'Estorno parcial', NULL, NULL),
 (35, 1, 2, 'NF-9023', 50.00, 'Pagamento apagado', NULL, NULL),
 (36, 1, 2, 'NF-9024', 90.00, 'Cem em terços', NULL, NULL),
-(37, 1, 2, 'NF-9025', 200.00, 'Bruto negativo', NULL, NULL);
+(37, 1, 2, 'NF-9025', 200.00, 'Bruto negativo', NULL, NULL),
+(38, 1, 2, 'NF-9026', 200.00, 'Estorno parcial em metades', NULL, NULL),
+(39, 1, 2, 'NF-9027', 90.00, 'Frações iguais', NULL, NULL),
+(40, 1, 2, 'NF-9028', 100.00, 'Duas parcelas num movimento', NULL, NULL);
 
 INSERT INTO korva_fin.custo_titulo_pagar
   (sequencial_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, codigo_objeto_custo, valor) VALUES
@@ -117,7 +127,13 @@ INSERT INTO korva_fin.custo_titulo_pagar
 (48, 36, 201, 2, 30.00),
 (49, 36, 201, 3, 30.00),
 (50, 37, 202, 1, 100.00),
-(51, 37, 202, 2, 100.00);
+(51, 37, 202, 2, 100.00),
+(52, 38, 207, 1, 100.00),
+(53, 38, 207, 2, 100.00),
+(54, 39, 201, 1, 40.00),
+(55, 39, 201, 2, 40.00),
+(56, 39, 201, 3, 10.00),
+(57, 40, 207, 1, 100.00);
 
 INSERT INTO korva_fin.pagamento_titulo
   (sequencial_pagamento_titulo, sequencial_movimento_bancario, sequencial_titulo_pagar, data_pagamento,
@@ -140,21 +156,29 @@ INSERT INTO korva_fin.pagamento_titulo
 (34, 280, 34, NULL, 300.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 300.00),
 (35, 284, 36, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00),
 (36, 285, 37, NULL, 200.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 200.00),
-(37, 285, 37, NULL, -100.01, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, -100.01);
+(37, 285, 37, NULL, -100.01, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, -100.01),
+(38, 286, 38, NULL, 100.01, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.01),
+(39, 288, 39, NULL, 0.30, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0.30),
+(40, 289, 40, NULL, 50.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 50.00),
+(41, 289, 40, NULL, 50.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 50.00);
 
 INSERT INTO korva_fin.estorno_pagamento
   (id_estorno_pagamento, id_movimento_estornado, id_movimento_gerado, data_estorno, motivo) VALUES
 (10, 211, 219, '2026-11-02 10:00:00', 'Título sem valor'),
 (11, 270, 274, '2026-11-28 10:00:00', 'Custo sem valor'),
 (12, 280, 281, '2026-12-03 10:00:00', 'Estorno parcial'),
-(13, 282, 283, '2026-12-05 10:00:00', 'Pagamento apagado');
+(13, 282, 283, '2026-12-05 10:00:00', 'Pagamento apagado'),
+(14, 286, 287, '2026-12-10 10:00:00', 'Um centavo a menos'),
+(15, 289, 290, '2026-12-13 10:00:00', 'Uma de duas parcelas');
 
 INSERT INTO korva_fin.estorno_pagamento_titulo
   (id_estorno_pagamento_titulo, id_estorno_pagamento, sequencial_titulo_pagar, valor_bruto) VALUES
 (10, 10, 21, 80.00),
 (11, 11, 29, 1000.00),
 (12, 12, 34, 100.00),
-(13, 13, 35, 50.00);
+(13, 13, 35, 50.00),
+(14, 14, 38, 100.00),
+(15, 15, 40, 50.00);
 
 INSERT INTO korva_fin.titulo_receber
   (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo, valor, codigo_empenho, data_emissao, data_vencimento) VALUES

@@ -363,11 +363,12 @@ private slots:
                            "SELECT 1000 + i, 1, 1, 1 + i % 2, 1, 'B', 'DOC-' || i, 'Lançamento de volume ' || i, %1, "
                            "i * 1.01, CASE WHEN i % 3 = 0 THEN 201 ELSE 101 END, 1 FROM n")
                 .arg(data));
-        t.exec(QStringLiteral("INSERT INTO korva_fin.movimento_bancario (sequencial_movimento_bancario, "
-                              "sequencial_conta_corrente, codigo_empresa, codigo_especie_movimento, codigo_historico, "
-                              "origem, documento, complemento, data, valor, codigo_empenho, codigo_objeto_custo) "
-                              "VALUES (999, 1, 1, 1, 1, 'B', 'DOC-MAX', 'O maior valor', %1, 9999999999999.99, 101, 1)")
-                   .arg(data));
+        t.exec(
+            QStringLiteral("INSERT INTO korva_fin.movimento_bancario (sequencial_movimento_bancario, "
+                           "sequencial_conta_corrente, codigo_empresa, codigo_especie_movimento, codigo_historico, "
+                           "origem, documento, complemento, data, valor, codigo_empenho, codigo_objeto_custo) "
+                           "VALUES (999, 1, 1, 1, 1, 'B', 'DOC-MAX', 'O maior valor', %1, -9999999999999.99, 101, 1)")
+                .arg(data));
         t.exec(QStringLiteral("UPDATE korva_fin.conta_corrente SET nome = '%1' WHERE sequencial_conta_corrente = 1")
                    .arg(QStringLiteral("Conta ") + QString(54, QLatin1Char('M'))));
         const auto desfaz = qScopeGuard([&] {
@@ -396,7 +397,7 @@ private slots:
         QCOMPARE(fora, 0);
         // The last page says which it is, whole.
         QVERIFY(textoCorrido(pdf).contains(QStringLiteral("Página %1 de %1").arg(paginas)));
-        QVERIFY(textoCorrido(pdf).contains(QStringLiteral("9,999,999,999,999.99")));
+        QVERIFY(textoCorrido(pdf).contains(QStringLiteral("(9,999,999,999,999.99)")));
         QVERIFY(amb.errors.isEmpty());
     }
 

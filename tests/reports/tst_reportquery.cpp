@@ -436,6 +436,11 @@ private slots:
                   "214 P 1 2 207 3 33.33"});
             caso("cem em terços", apenas("P", dia(2026, 12, 7), dia(2026, 12, 7)),
                  {"284 P 1 2 201 1 33.34", "284 P 1 2 201 2 33.33", "284 P 1 2 201 3 33.33"});
+            // 0.30 over 40.00, 40.00 and 10.00 of 90.00: 13.333333, 13.333333 and 3.333333
+            // cents, the same fraction whatever the share's size; the spare cent goes to the
+            // lowest key.
+            caso("frações iguais", apenas("P", dia(2026, 12, 11), dia(2026, 12, 11)),
+                 {"288 P 1 2 201 1 0.14", "288 P 1 2 201 2 0.13", "288 P 1 2 201 3 0.03"});
             caso("bruto negativo", apenas("P", dia(2026, 12, 8), dia(2026, 12, 8)),
                  {"285 P 1 2 202 1 100.00", "285 P 1 2 202 1 -50.01", "285 P 1 2 202 2 100.00",
                   "285 P 1 2 202 2 -50.00"});
@@ -460,6 +465,19 @@ private slots:
                  {"280 P 1 2 207 1 100.00", "280 P 1 2 207 1 300.00", "281 E 1 2 207 1 100.00"});
             caso("estorno de pagamento apagado", apenas("PE", dia(2026, 12, 4), dia(2026, 12, 5)),
                  {"282 P 1 - - 0 50.00", "283 E 1 - - 0 50.00"});
+            // A reversal of 100.00 of a payment of 100.01 over two equal cost rows: the
+            // payment's lines are 50.01 and 50.00, the reversal's 50.00 and 50.00. The reversal
+            // differs from the payment, so all its lines stay, the one whose amount happens to
+            // be the payment's on its cost row too.
+            caso("estorno parcial, uma parcela igual", apenas("PE", dia(2026, 12, 9), dia(2026, 12, 10)),
+                 {"286 P 1 2 207 1 50.00", "286 P 1 2 207 1 50.01", "287 E 1 2 207 1 50.00", "286 P 1 2 207 2 50.00",
+                  "286 P 1 2 207 2 50.00", "287 E 1 2 207 2 50.00"});
+            // Two payment rows of 50.00 of one title in one movement are two lines; the
+            // reversal of one of them takes up one, with the payments in the report or not.
+            caso("duas parcelas, uma estornada", apenas("PE", dia(2026, 12, 12), dia(2026, 12, 13)),
+                 {"289 P 1 2 207 1 50.00", "289 P 1 2 207 1 50.00", "290 E 1 2 207 1 50.00"});
+            caso("duas parcelas, uma estornada, sem pagamentos", apenas("E", dia(2026, 12, 12), dia(2026, 12, 13)),
+                 {"289 P 1 2 207 1 50.00", "290 E 1 2 207 1 50.00"});
             // The title's company, the surcharge under its mapped ledger account with the
             // movement's cost object; a surcharge or discount without accounting account, or
             // whose account maps to no ledger account (none, or one that does not exist), is
@@ -536,6 +554,25 @@ private slots:
         const QList<QStringList> linhas = executar(filtros);
         QCOMPARE(assinaturas(linhas), esperado);
         verificarInvariantes(linhas);
+    }
+
+    // A reversal's gross value that a REAL holds a hair off its cents is still the payment's
+    // (SQLite): the demo's reversal of movement 25, its 500.00 stored as the next REAL above,
+    // lists the payment once.
+    void estornoComValorReal() {
+        TestDb &h = usar(db::Engine::SQLite);
+        h.exec(QStringLiteral("UPDATE korva_fin.estorno_pagamento_titulo SET valor_bruto = 500.00000000000006 "
+                              "WHERE id_estorno_pagamento_titulo = 1"));
+        const auto desfaz = qScopeGuard([&] {
+            h.exec(QStringLiteral("UPDATE korva_fin.estorno_pagamento_titulo SET valor_bruto = 500.00 "
+                                  "WHERE id_estorno_pagamento_titulo = 1"));
+        });
+        QVERIFY(h.scalar(QStringLiteral("SELECT valor_bruto <> 500 FROM korva_fin.estorno_pagamento_titulo "
+                                        "WHERE id_estorno_pagamento_titulo = 1"))
+                    .toBool());
+        FiltrosRelatorio f = apenas("PE", dia(2026, 11, 13), dia(2026, 11, 16));
+        f.empenho = 207;
+        QCOMPARE(assinaturas(executar(f)), (QStringList{"25 P 1 2 207 5 500.00", "26 E 1 2 207 5 500.00"}));
     }
 
     // The lines of a ledger account: by date when the report does not break by cost object,

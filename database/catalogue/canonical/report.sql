@@ -35,10 +35,13 @@
 -- The sources are joined with UNION ALL, so that two equal cost rows of one title stay two
 -- amounts; but a line is one line whichever sources list it. A reversal names the payment's
 -- movement as its reversed movement, so the payment's line came out twice (pagamentos and
--- Estornos) beside the reversal's own: a reversed movement's line that is the same as a
--- payment's line (same movement, title, cost row and amount) is left out, one for each such
--- payment line, as the original UNION merged them. A partial reversal's line differs in
--- amount and stays.
+-- Estornos) beside the reversal's own: a reversed movement's line that repeats a payment's
+-- line is left out, one for each such payment line, as the original UNION merged them. It
+-- repeats it when it is the same movement, title and cost row and the reversal's title row
+-- has the payment row's gross value: its lines are then the payment's, cost row by cost row.
+-- A partial reversal (another gross value) keeps all its lines, also one whose share of a
+-- cost row comes out at the payment's amount (100.00 against 100.01 over two equal rows:
+-- 50.00 and 50.00 against 50.01 and 50.00).
 --
 -- Without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger account
 -- follow the date, the cost object after it (nothing on the page shows the cost object, and
@@ -111,9 +114,9 @@ SELECT G.codigo_grupo_empenho,
                codigo_especie_movimento, documento, data, codigo_empenho, centavos / 100 valor, codigo_objeto_custo
           FROM (SELECT Q.*,
                        COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, chave2, centavos) pagamentos,
+                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, bruto, chave2) pagamentos,
                        ROW_NUMBER()
-                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, chave2, centavos, fonte ORDER BY chave1) repeticao
+                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, bruto, chave2, fonte ORDER BY chave1) repeticao
                   FROM (SELECT R.*,
                                sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
                                                          <= ROUND(SUM(exato) OVER (PARTITION BY fonte, chave1))

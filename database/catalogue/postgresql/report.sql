@@ -21,10 +21,11 @@
 --   - the sources are joined with UNION ALL: two equal lines (two cost rows of one title
 --     under the same ledger account and cost object) are two amounts, never one, but a line
 --     is one line whichever sources list it: the line of a reversed movement that is the
---     same as a payment's own line (same movement, title, cost row and amount) is that line,
---     listed once, as a UNION would merge them. Each payment line takes up one such reversal
---     line; two equal cost rows, or two payment rows of one title in one movement, stay two
---     lines;
+--     same as a payment's own line (same movement, title and cost row, of a reversal title
+--     row with the payment row's gross value) is that line, listed once, as a UNION would
+--     merge them. Each payment line takes up one such reversal line; two equal cost rows, or
+--     two payment rows of one title in one movement, stay two lines; a partial reversal keeps
+--     every line, also one whose amount on a cost row is the payment's;
 --   - without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger
 --     account follow the date, the cost object coming after it; with it, the cost object
 --     comes first;
@@ -143,17 +144,17 @@ SELECT G.codigo_grupo_empenho,
                Linhas.fonte, Linhas.chave1, Linhas.chave2
           FROM (SELECT Q.*,
                        COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                           OVER (PARTITION BY movimento, titulo, chave2, centavos) AS pagamentos,
+                           OVER (PARTITION BY movimento, titulo, bruto, chave2) AS pagamentos,
                        ROW_NUMBER()
-                           OVER (PARTITION BY movimento, titulo, chave2, centavos, fonte ORDER BY chave1) AS repeticao
-                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
+                           OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte ORDER BY chave1) AS repeticao
+                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, bruto,
                                origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
                                sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
                                                          <= round(SUM(exato) OVER (PARTITION BY fonte, chave1))
                                                             - SUM(piso) OVER (PARTITION BY fonte, chave1)
                                                     THEN 1 ELSE 0 END) AS centavos
                           FROM (SELECT S.*, floor(exato) AS piso
-                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
+                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, bruto,
                                                origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
                                                round(abs(bruto) * 100 *
                                                    CASE WHEN chave2 IS NULL THEN 1

@@ -19,16 +19,19 @@
 --     once: each share's cents cut down (its magnitude, the sign put back after), and the
 --     cents left over go to the shares that lost the largest fractions, ties to the lowest
 --     cost-row key. The exact shares are counted to 1e-6 of a cent, so that a REAL's last
---     bits decide no tie. This is written once, for the payments and both movements of a
---     reversal;
+--     bits decide no tie, and so are the fractions they lose (13.333333 - 13 and 3.333333 - 3
+--     are two different REALs, the same fraction). This is written once, for the payments and
+--     both movements of a reversal;
 --   - a surcharge or discount whose accounting account is missing or maps to no ledger
 --     account stays, without ledger account (LEFT JOIN; see the canonical statement);
 --   - the sources are joined with UNION ALL: two equal lines are two amounts, never one, but
 --     a line is one line whichever sources list it: the line of a reversed movement that is
---     the same as a payment's own line (same movement, title, cost row and amount) is that
---     line, listed once, as a UNION would merge them. Each payment line takes up one such
---     reversal line; two equal cost rows, or two payment rows of one title in one movement,
---     stay two lines;
+--     the same as a payment's own line (same movement, title and cost row, of a reversal
+--     title row with the payment row's gross value, both rounded to the cent so that a REAL's
+--     last bits keep no pair apart) is that line, listed once, as a UNION would merge them.
+--     Each payment line takes up one such reversal line; two equal cost rows, or two payment
+--     rows of one title in one movement, stay two lines; a partial reversal keeps every line,
+--     also one whose amount on a cost row is the payment's;
 --   - without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger
 --     account follow the date, the cost object coming after it; with it, the cost object
 --     comes first;
@@ -159,16 +162,16 @@ SELECT G.codigo_grupo_empenho,
                Linhas.fonte, Linhas.chave1, Linhas.chave2
           FROM (SELECT Q.*,
                        COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                           OVER (PARTITION BY movimento, titulo, chave2, centavos) AS pagamentos,
+                           OVER (PARTITION BY movimento, titulo, bruto, chave2) AS pagamentos,
                        ROW_NUMBER()
-                           OVER (PARTITION BY movimento, titulo, chave2, centavos, fonte ORDER BY chave1) AS repeticao
-                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
-                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
+                           OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte ORDER BY chave1) AS repeticao
+                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, korva_round(bruto, 2) AS bruto,
+                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY korva_round(exato - piso, 6) DESC, chave2)
                                                          <= korva_round(SUM(exato) OVER (PARTITION BY fonte, chave1), 0)
                                                             - SUM(piso) OVER (PARTITION BY fonte, chave1)
                                                     THEN 1 ELSE 0 END) AS centavos
                           FROM (SELECT S.*, CAST(exato AS INTEGER) - (exato < CAST(exato AS INTEGER)) AS piso
-                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
+                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, bruto,
                                                korva_round(abs(bruto) * 100 *
                                                    CASE WHEN chave2 IS NULL THEN 1
                                                         WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
