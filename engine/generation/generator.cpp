@@ -233,14 +233,24 @@ void Generator::accumulate() {
     }
 }
 
-// The pipeline column of a field name (any case), -1 when it has none. Names are looked up
-// as written first, so each is lowered once per generation.
+// The pipeline column of a field name (any case), -1 when it has none. Items, groups and
+// calculations ask with the names they hold, every row: a name whose text is the very text
+// asked about before (shared, and kept alive here, so never another name's) is found by
+// that text's place, without hashing or comparing it; others are looked up as written, so
+// that each is lowered once per generation.
 int Generator::column(const QString &field) const {
+    const auto known = m_columnByText.constFind(field.constData());
+    if (known != m_columnByText.constEnd())
+        return known->column;
     const auto it = m_columnByName.constFind(field);
-    if (it != m_columnByName.constEnd())
-        return *it;
-    const int c = m_fieldIndex.value(field.toLower(), -1);
-    m_columnByName.insert(field, c);
+    int c;
+    if (it != m_columnByName.constEnd()) {
+        c = *it;
+    } else {
+        c = m_fieldIndex.value(field.toLower(), -1);
+        m_columnByName.insert(field, c);
+    }
+    m_columnByText.insert(field.constData(), NamedColumn{field, c});
     return c;
 }
 

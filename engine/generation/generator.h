@@ -68,7 +68,12 @@ private:
     QHash<const Item *, FieldImage> m_fieldImages; // last picture read per image item
     QHash<QString, int> m_fieldIndex;              // lower-case name -> pipeline column
     mutable QHash<QString, int> m_columnByName;    // name as written -> column, -1 when none
-    std::vector<qint64> m_amountRow;               // per column: the row whose amount m_amount holds
+    struct NamedColumn {
+        QString name; // holds the name's text, so that no other name can come to share its place
+        int column = -1;
+    };
+    mutable QHash<const QChar *, NamedColumn> m_columnByText; // a name's text in memory -> column
+    std::vector<qint64> m_amountRow;                          // per column: the row whose amount m_amount holds
     std::vector<app::Currency> m_amount;
     QVector<QVariant> m_current, m_previous;
     const QVector<QVariant> *m_record = nullptr; // the row bands print from

@@ -134,6 +134,7 @@ private slots:
     void exactTotals();
     void groupsRestartAndFootersShowTheirGroup();
     void hiddenBandsKeepTotals();
+    void fieldNamesFollowTheirItems();
     void memoStretchesAndOverflowsPages();
     void progressAndCancel();
     void streamsManyRowsOnce();
@@ -304,6 +305,32 @@ void TestEngine::hiddenBandsKeepTotals() {
     showLines = true;
     QVERIFY(r.generate());
     QCOMPARE(allTexts(r), QStringList({"1,25", "2,5", "a", "3,75", "4", "b", "4"}));
+}
+
+// A band's handler that points an item at another field, and reads fields by names made on
+// the spot, gets the field each name says on every row, however often the names are asked.
+void TestEngine::fieldNamesFollowTheirItems() {
+    Report r;
+    r.loadLayoutData(layout(QString(), QStringLiteral(R"J(
+        {"type": "detail", "name": "det", "height": 5, "items": [
+          {"type": "dbText", "name": "x", "field": "A", "width": 20},
+          {"type": "variable", "name": "v", "left": 30, "width": 20}]})J")));
+    rpt::MemoryPipeline pipe({"A", "B", "C"});
+    for (int i = 0; i < 6; ++i)
+        pipe.addRow({QStringLiteral("a%1").arg(i), QStringLiteral("b%1").arg(i), QStringLiteral("c%1").arg(i)});
+    r.setPipeline(&pipe);
+    int row = 0;
+    r.onBandBeforePrint(QStringLiteral("det"), [&] {
+        const QString names = QStringLiteral("ABC");
+        r.item(QStringLiteral("x"))->field = QString(names.at(row % 3)); // a new string each row
+        QString read;
+        for (int k = 0; k < 3; ++k)
+            read += r.fieldValue(QString(names.at((row + k) % 3)).toLower()).toString().left(1);
+        r.item(QStringLiteral("v"))->setValue(read);
+        ++row;
+    });
+    QVERIFY(r.generate());
+    QCOMPARE(allTexts(r), QStringList({"a0", "abc", "b1", "bca", "c2", "cab", "a3", "abc", "b4", "bca", "c5", "cab"}));
 }
 
 // A memo grows its band, the next row starts below it, and a memo taller than the page
