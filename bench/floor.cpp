@@ -4,7 +4,7 @@
 //
 //   mbbench_floor [--engine sqlite|postgresql] [--rows N] [--period open|month|day]
 //                 [--form index|scan|ours] [--jit on|off] [--items FILE] [--out FILE.pdf] [--no-query]
-//                 [--no-pdf] [--explain] [--hash]
+//                 [--no-pdf] [--explain] [--hash] [--company N]
 //
 // Query: the fastest form of the report statement we know for the same rows, with the
 // parameter values of the batch run for the period (bench::periodFilters), bound and stepped
@@ -308,6 +308,8 @@ int main(int argc, char **argv) {
          QStringLiteral("off")},
         {QStringLiteral("explain"), QStringLiteral("Print the statement's plan instead of the figures.")},
         {QStringLiteral("hash"), QStringLiteral("Hash every value of the rows (slower) and print the hash.")},
+        {QStringLiteral("company"), QStringLiteral("Only this company (0: all)."), QStringLiteral("code"),
+         QStringLiteral("0")},
     });
     parser.process(app);
     const bool postgres = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
@@ -323,9 +325,10 @@ int main(int argc, char **argv) {
                 database.adopt(host->pg());
             else
                 database.adopt(host->sqlite());
+            reports::FiltrosRelatorio filters = bench::periodFilters(parser.value(QStringLiteral("period")));
+            filters.empresa = parser.value(QStringLiteral("company")).toDouble();
             Statement s = reportStatement(postgres ? db::Engine::PostgreSQL : db::Engine::SQLite,
-                                          parser.value(QStringLiteral("form")),
-                                          bench::periodFilters(parser.value(QStringLiteral("period"))));
+                                          parser.value(QStringLiteral("form")), filters);
             // The server compiling the statement (JIT) costs more than it saves at these sizes; the
             // report's own cursors are declared without it, and the floor goes without it too.
             if (postgres && parser.value(QStringLiteral("jit")) == QLatin1String("off"))

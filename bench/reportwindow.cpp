@@ -1,15 +1,17 @@
 // mbbench_reportwindow: the report window's preview over a large volume of bank movements,
 // as a user runs it: the preview button, the progress of the generation, and its cancel.
 //
-//   mbbench_reportwindow [--engine sqlite|postgresql] [--rows N] [--cancel-after MS] [--reuse]
+//   mbbench_reportwindow [--engine sqlite|postgresql] [--rows N] [--cancel-after MS]
 //
-// The host database is created with N generated movements (SQLite: a folder under /tmp;
-// PostgreSQL: a database on the server of $MB_BENCH_PG), or reused with --reuse. Its
-// connection is adopted as "Data_Base" the way the host hands it over. Two runs of the
-// preview: one generated to its end (rows, pages, seconds to the progress dialog, to the
-// preview showing its first page and to the last page, peak memory), one cancelled from its progress dialog after MS milliseconds
+// The host database is the shared volume database of N generated movements (volume.h),
+// adopted as "Data_Base" the way the host hands it over; the window keeps its defaults (the
+// session's company, every origin, no period, today as the base date: mbbench_floor
+// --company 1 reads the same rows). Two runs of the preview: one generated to its end (rows,
+// pages, seconds to the progress dialog, to the preview showing its first page and to the
+// last page, peak memory), one cancelled from its progress dialog after MS milliseconds
 // (seconds until the generation stopped). The rows stream: memory follows the pages.
 #include "bench/benchutil.h"
+#include "bench/volume.h"
 #include "common/guard.h"
 #include "common/messages.h"
 #include "database/database.h"
@@ -22,13 +24,12 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -36,40 +37,7 @@ struct Options {
     bool postgres = false;
     int rows = 100000;
     int cancelAfterMs = 1500;
-    bool reuse = false;
 };
-
-// The host database with the generated movements (created, or kept with --reuse).
-std::unique_ptr<hostdb::Connection> prepare(const Options &o) {
-    hostdb::CreateOptions create;
-    create.volumeMovements = o.rows;
-    QElapsedTimer timer;
-    timer.start();
-    if (o.postgres) {
-        const QString server = bench::serverConninfo();
-        const QString name = QStringLiteral("mbbench_window_%1").arg(o.rows);
-        bool exists = false;
-        {
-            auto c = hostdb::Connection::openPostgresRaw(server);
-            exists = c->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {name}).isValid();
-        }
-        if (!(o.reuse && exists)) {
-            hostdb::dropPostgres(server, name);
-            hostdb::createPostgres(server, name, create);
-            std::printf("created database %s in %.2f s\n", qPrintable(name), timer.elapsed() / 1000.0);
-        }
-        return hostdb::Connection::openPostgres(hostdb::conninfoWithDatabase(server, name));
-    }
-    const QString folder = QStringLiteral("/tmp/mbbench_window_sqlite_%1").arg(o.rows);
-    const bool exists = QFileInfo::exists(QDir(folder).filePath(QStringLiteral("main.db")));
-    if (!(o.reuse && exists)) {
-        if (exists)
-            QDir(folder).removeRecursively();
-        hostdb::createSqlite(folder, create);
-        std::printf("created %s in %.2f s\n", qPrintable(folder), timer.elapsed() / 1000.0);
-    }
-    return hostdb::Connection::openSqlite(folder);
-}
 
 struct Run {
     double toProgress = -1;  // seconds from the click to the progress dialog
@@ -86,6 +54,22 @@ Run preview(TF_RResumoEmpenhoBancario &window, int cancelAfterMs) {
     QElapsedTimer clock;
     QElapsedTimer cancelClock;
     bool cancelled = false;
+    // The first page is on screen when the viewer paints with a page to show (seen as the
+    // paint comes, whatever runs the event loop then).
+    struct FirstPaint : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *o, QEvent *e) override {
+            if (e->type() == QEvent::Paint && F_Preview && o == F_Preview->ppViewer1)
+                onPaint();
+            return false;
+        }
+    } firstPaint;
+    firstPaint.onPaint = [&] {
+        rpt::Report *report = F_Preview->ppViewer1->report();
+        if (run.toFirstPage < 0 && report && report->pageCount() >= 1)
+            run.toFirstPage = clock.elapsed() / 1000.0;
+    };
+    qApp->installEventFilter(&firstPaint);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!F_Preview)
@@ -94,8 +78,6 @@ Run preview(TF_RResumoEmpenhoBancario &window, int cancelAfterMs) {
         auto *progress = F_Preview->findChild<QProgressDialog *>();
         if (progress && progress->isVisible() && run.toProgress < 0)
             run.toProgress = clock.elapsed() / 1000.0;
-        if (run.toFirstPage < 0 && report && F_Preview->isVisible() && report->pageCount() >= 1)
-            run.toFirstPage = clock.elapsed() / 1000.0;
         if (cancelAfterMs >= 0 && !cancelled && progress && progress->isVisible() && clock.elapsed() >= cancelAfterMs) {
             cancelled = true;
             cancelClock.start();
@@ -116,6 +98,7 @@ Run preview(TF_RResumoEmpenhoBancario &window, int cancelAfterMs) {
     clock.start();
     window.B_Visualiza->click();
     poll.stop();
+    qApp->removeEventFilter(&firstPaint);
     return run;
 }
 
@@ -133,16 +116,14 @@ int main(int argc, char **argv) {
         {QStringLiteral("rows"), QStringLiteral("Generated movements."), QStringLiteral("n"), QStringLiteral("100000")},
         {QStringLiteral("cancel-after"), QStringLiteral("Cancel the second run after this many ms."),
          QStringLiteral("ms"), QStringLiteral("1500")},
-        {QStringLiteral("reuse"), QStringLiteral("Use the host database when it exists already.")},
     });
     parser.process(app);
     Options o;
     o.postgres = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
     o.rows = parser.value(QStringLiteral("rows")).toInt();
     o.cancelAfterMs = parser.value(QStringLiteral("cancel-after")).toInt();
-    o.reuse = parser.isSet(QStringLiteral("reuse"));
     try {
-        auto host = prepare(o);
+        auto host = bench::openVolume(o.postgres, o.rows);
         db::Database database(QStringLiteral("Data_Base"));
         database.settings().engine = o.postgres ? db::Engine::PostgreSQL : db::Engine::SQLite;
         if (o.postgres)
