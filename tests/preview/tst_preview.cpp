@@ -175,6 +175,7 @@ private slots:
     void findNextPreviousAndRound();
     void findWhatThePageShows_data();
     void findWhatThePageShows();
+    void findScrollsToTheMatch();
     void findOnTheLastPageWhileGenerating();
     void closingWhileGeneratingStops();
     void zoomSteps();
@@ -720,6 +721,33 @@ void TestPreview::findWhatThePageShows() {
         w.Edit_Localizar->clear();
         QVERIFY(!w.ppViewer1->currentMatch().isValid());
         QVERIFY(!highlightShown(w));
+    });
+}
+
+// At a zoom where the page is larger than the page area, the page scrolls to the match found
+// (down and across): the highlight stands inside the area.
+void TestPreview::findScrollsToTheMatch() {
+    FindFixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        w.AdrockComboBox1->setCurrentIndex(w.AdrockComboBox1->findText(QStringLiteral("150%")));
+        rpt::Viewer *v = w.ppViewer1;
+        QVERIFY(v->horizontalScrollBar()->maximum() > 0 && v->verticalScrollBar()->maximum() > 0);
+        w.Edit_Localizar->setText(QStringLiteral("1.400,00"));
+        QTest::keyClick(w.Edit_Localizar, Qt::Key_Return);
+        QCOMPARE(matchedText(w), QByteArray("1.400,00"));
+        // Pixels per mm of the page shown: its width in the scrolled content, less the dead space.
+        const double ppm = (v->horizontalRange() - 2.0 * v->deadSpace()) / v->report()->pageSizeMm().width();
+        const QRectF mm = v->currentMatchRect();
+        const double top = v->deadSpace() + mm.top() * ppm - v->verticalScrollBar()->value();
+        const double left = v->deadSpace() + mm.left() * ppm - v->horizontalScrollBar()->value();
+        QVERIFY2(top >= 0 && top + mm.height() * ppm <= v->viewportHeight() && left >= 0 &&
+                     left + mm.width() * ppm <= v->viewportWidth(),
+                 qPrintable(QStringLiteral("match at %1, %2 in %3 x %4")
+                                .arg(left)
+                                .arg(top)
+                                .arg(v->viewportWidth())
+                                .arg(v->viewportHeight())));
+        QVERIFY(highlightShown(w));
     });
 }
 
