@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -413,16 +414,26 @@ void TF_Preview::NumEdit1Enter(QObject *) {
 }
 
 // Generates the viewer's report with progress; a failure allows another try. A generation
-// the user stopped (Cancel of its progress window, or of the statement's) or a validation
-// stopped closes the window: no empty preview is left behind, the user is back at the
-// filters.
+// the user stopped (Cancel of its progress window, or of the statement's, or the window
+// closed meanwhile) or a validation stopped closes the window: no empty preview is left
+// behind, the user is back at the filters. The window stays usable while the pages are
+// made (find, zoom, the pages found); printing waits for the last page.
 void TF_Preview::generateOnce() {
     rpt::Report *report = ppViewer1->report();
     if (!report || !isVisible())
         return;
+    B_Imprime->setEnabled(false);
+    Imprime1->setEnabled(false);
+    const QPointer<TF_Preview> self(this);
+    const auto printable = qScopeGuard([self] {
+        if (self) {
+            self->B_Imprime->setEnabled(true);
+            self->Imprime1->setEnabled(true);
+        }
+    });
     bool generated = false;
     try {
-        generated = rpt::generateWithProgress(*report, this);
+        generated = rpt::generateWithProgress(*report, this, rpt::WhileGenerating::StayUsable);
     } catch (const app::SilentAbort &) {
         close();
         throw;

@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -563,9 +564,11 @@ int progressDelayMs = 500;
 
 int setProgressDelay(int ms) { return std::exchange(progressDelayMs, ms); }
 
-// Generation under a window-modal progress dialog that appears after the progress delay
-// and whose Cancel button stops the generation.
-bool generateWithProgress(Report &report, QWidget *parent) {
+// Generation under a progress dialog that appears after the progress delay and whose Cancel
+// button stops the generation; window-modal unless the parent's window stays usable.
+bool generateWithProgress(Report &report, QWidget *parent, WhileGenerating parentWindow) {
+    const bool usable = parentWindow == WhileGenerating::StayUsable && parent;
+    const QPointer<QWidget> window = parent ? parent->window() : nullptr;
     // The progress window takes the keyboard while it shows; the control that had it gets
     // it back, with its window activated again, once the window is gone, however the
     // generation ends.
@@ -587,15 +590,22 @@ bool generateWithProgress(Report &report, QWidget *parent) {
     dialog.setWindowTitle(report.documentName());
     dialog.setLabelText(QStringLiteral("Gerando o relatório..."));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
-    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setWindowModality(usable ? Qt::NonModal : Qt::WindowModal);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(0);
     dialog.setRange(0, 0);
     dialog.hide();
+    // A user who went on working in a window that stays usable keeps the keyboard where it is.
+    const auto userWorksThere = qScopeGuard([&] {
+        if (usable && window && QApplication::activeWindow() == window)
+            focus.taken = false;
+    });
     QElapsedTimer clock;
     clock.start();
     return report.generate([&](const Progress &p) {
+        if (usable && (!window || !window->isVisible()))
+            return false; // the window closed: nobody waits for the pages any more
         if (clock.elapsed() < progressDelayMs)
             return true;
         focus.taken = true; // the dialog shows from here on (setValue shows it too)

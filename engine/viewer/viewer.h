@@ -172,10 +172,16 @@ private:
     int m_wheel = 0;              // wheel turns with Ctrl not yet made a zoom step
 };
 
+// What the parent's window does while its report is generated: it waits behind the progress
+// dialog (the print commands), or it stays usable meanwhile (the preview: the user finds,
+// zooms and reads the pages found while the rest are made) and closing it stops the
+// generation.
+enum class WhileGenerating { Wait, StayUsable };
+
 // Generates a report under a cancellable progress dialog (shown once generation takes more
 // than the progress delay, half a second unless changed). Returns false when the user
 // cancelled.
-bool generateWithProgress(Report &report, QWidget *parent);
+bool generateWithProgress(Report &report, QWidget *parent, WhileGenerating parentWindow = WhileGenerating::Wait);
 
 // Sets how long a generation runs before its progress dialog shows and returns the delay
 // it replaces. Tests shorten it so that the dialog shows however fast the machine is.

@@ -65,9 +65,15 @@ struct SlowFixture {
 struct FindFixture {
     struct Pipeline : rpt::MemoryPipeline {
         int delayMs = 0;
+        int reads = 0; // rows read since the last opening
+        void open() override {
+            reads = 0;
+            rpt::MemoryPipeline::open();
+        }
         void next() override {
             if (delayMs > 0)
                 QThread::msleep(delayMs);
+            ++reads;
             rpt::MemoryPipeline::next();
         }
     };
@@ -171,7 +177,9 @@ private slots:
     void findNextPreviousAndRound();
     void findWhatThePageShows_data();
     void findWhatThePageShows();
+    void findScrollsToTheMatch();
     void findOnTheLastPageWhileGenerating();
+    void closingWhileGeneratingStops();
     void zoomSteps();
 };
 
@@ -766,14 +774,50 @@ void TestPreview::findWhatThePageShows() {
     });
 }
 
-// A find started while the pages are still being made searches those there are, then each
-// page as it comes, and ends on the match of the last page; the rows are read once.
+// At a zoom where the page is larger than the page area, the page scrolls to the match found
+// (down and across): the highlight stands inside the area.
+void TestPreview::findScrollsToTheMatch() {
+    FindFixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        w.AdrockComboBox1->setCurrentIndex(w.AdrockComboBox1->findText(QStringLiteral("150%")));
+        rpt::Viewer *v = w.ppViewer1;
+        QVERIFY(v->horizontalScrollBar()->maximum() > 0 && v->verticalScrollBar()->maximum() > 0);
+        w.Edit_Localizar->setText(QStringLiteral("1.400,00"));
+        QTest::keyClick(w.Edit_Localizar, Qt::Key_Return);
+        QCOMPARE(matchedText(w), QByteArray("1.400,00"));
+        // Pixels per mm of the page shown: its width in the scrolled content, less the dead space.
+        const double ppm = (v->horizontalRange() - 2.0 * v->deadSpace()) / v->report()->pageSizeMm().width();
+        const QRectF mm = v->currentMatchRect();
+        const double top = v->deadSpace() + mm.top() * ppm - v->verticalScrollBar()->value();
+        const double left = v->deadSpace() + mm.left() * ppm - v->horizontalScrollBar()->value();
+        QVERIFY2(top >= 0 && top + mm.height() * ppm <= v->viewportHeight() && left >= 0 &&
+                     left + mm.width() * ppm <= v->viewportWidth(),
+                 qPrintable(QStringLiteral("match at %1, %2 in %3 x %4")
+                                .arg(left)
+                                .arg(top)
+                                .arg(v->viewportWidth())
+                                .arg(v->viewportHeight())));
+        QVERIFY(highlightShown(w));
+    });
+}
+
+// Keys typed on the window as the window system brings them: a window that another one
+// blocks does not get them.
+void typeOnWindow(QWidget &w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(w.windowHandle(), k, mods);
+}
+
+// While the pages are still being made, with the progress window up, the user goes to the
+// preview and finds: Ctrl+F, a text, Enter finds the match already made on page 1, F3 goes
+// on with each page as it comes and ends on the match of the last page; the rows are read
+// once. Printing waits for the last page.
 void TestPreview::findOnTheLastPageWhileGenerating() {
     const int delay = rpt::setProgressDelay(0);
     const auto restore = qScopeGuard([delay] { rpt::setProgressDelay(delay); });
     FindFixture f(150, 1);
     TF_Preview w;
     int pagesWhenAsked = 0, generations = 0;
+    bool progressShown = false, printable = true;
     QString noteWhileGenerating;
     QObject::connect(&f.report, &rpt::Report::generationStarted, [&] { ++generations; });
     QObject::connect(&f.report, &rpt::Report::progressed, &w, [&](int pages) {
@@ -783,11 +827,21 @@ void TestPreview::findOnTheLastPageWhileGenerating() {
         // From the event loop the progress window runs, as a key typed then would be.
         QTimer::singleShot(0, &w, [&] {
             QVERIFY(f.report.isGenerating());
-            w.Edit_Localizar->setText(QStringLiteral("açougue bom preço"));
-            w.LocalizarProximo1->trigger(); // the first match, on page 1, is already made
+            auto *progress = w.findChild<QProgressDialog *>();
+            progressShown = progress && progress->isVisible();
+            w.activateWindow(); // the user clicks on the preview
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
+            typeOnWindow(w, Qt::Key_F, Qt::ControlModifier);
+            QCOMPARE(QApplication::focusWidget(), w.Edit_Localizar);
+            for (const QChar c : QStringLiteral("acougue bom preco"))
+                QTest::keyClick(w.windowHandle(), c.toLatin1());
+            QCOMPARE(w.Edit_Localizar->text(), QStringLiteral("acougue bom preco"));
+            typeOnWindow(w, Qt::Key_Return); // the first match, on page 1, is already made
             QCOMPARE(w.ppViewer1->currentMatch().page, 0);
-            w.LocalizarProximo1->trigger();
+            QCOMPARE(w.ppViewer1->absolutePageNo(), 1);
+            typeOnWindow(w, Qt::Key_F3);
             noteWhileGenerating = w.L_Localizar->text();
+            printable = w.B_Imprime->isEnabled() || w.Imprime1->isEnabled();
         });
     });
     QTimer::singleShot(0, &w, [&] {
@@ -795,6 +849,8 @@ void TestPreview::findOnTheLastPageWhileGenerating() {
         const int pages = w.ppViewer1->pageCount();
         QVERIFY(pages > 20);
         QVERIFY(pagesWhenAsked < pages);
+        QVERIFY(progressShown);
+        QVERIFY(!printable);
         QCOMPARE(noteWhileGenerating, QStringLiteral("procurando..."));
         QCOMPARE(w.ppViewer1->absolutePageNo(), pages);
         QCOMPARE(w.ppViewer1->currentMatch().page, pages - 1);
@@ -802,11 +858,45 @@ void TestPreview::findOnTheLastPageWhileGenerating() {
         QCOMPARE(w.L_Localizar->text(), QString());
         QCOMPARE(w.NumEdit1->Value(), double(pages));
         QVERIFY(highlightShown(w));
+        QVERIFY(w.B_Imprime->isEnabled() && w.Imprime1->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), w.Edit_Localizar); // the keyboard stayed there
         w.close();
     });
     w.Execute(&f.report);
     QVERIFY(pagesWhenAsked > 0);
     QCOMPARE(generations, 1);
+}
+
+// Closing the preview while its pages are being made ("Sair") stops the generation: the
+// window goes at once, no pages are kept, and the rows are not read to their end.
+void TestPreview::closingWhileGeneratingStops() {
+    const int delay = rpt::setProgressDelay(0);
+    const auto restore = qScopeGuard([delay] { rpt::setProgressDelay(delay); });
+    FindFixture f(150, 1);
+    TF_Preview w;
+    int pagesWhenClosed = 0;
+    bool closedAtOnce = false;
+    QObject::connect(&f.report, &rpt::Report::progressed, &w, [&](int pages) {
+        if (pagesWhenClosed > 0 || pages < 2)
+            return;
+        pagesWhenClosed = pages;
+        QTimer::singleShot(0, &w, [&] {
+            const auto failed = qScopeGuard([&] { w.close(); }); // closed however the test ends
+            w.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
+            const QPoint sair = w.B_Sair->mapTo(&w, w.B_Sair->rect().center());
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, sair);
+            closedAtOnce = !w.isVisible();
+        });
+    });
+    w.Execute(&f.report);
+    QVERIFY(pagesWhenClosed > 0);
+    QVERIFY(closedAtOnce);
+    QVERIFY(!f.report.isGenerating());
+    QVERIFY(!f.report.isGenerated());
+    QCOMPARE(f.report.pageCount(), 0);
+    QVERIFY2(f.pipe.reads < f.pipe.rowCount() / 2,
+             qPrintable(QStringLiteral("%1 of %2 rows read").arg(f.pipe.reads).arg(f.pipe.rowCount())));
 }
 
 // Ctrl+plus and Ctrl+minus step the zoom up and down the ladder from the zoom in effect, the
