@@ -6,7 +6,9 @@
 -- a partial reversal, a reversal whose payment row is gone, shares that must add up to the
 -- cent (thirds, a negative gross value), tied fractions of shares of different sizes, a
 -- partial reversal whose share on one cost row is the payment's, two equal payment rows of one
--- title in one movement, one of them reversed.
+-- title in one movement, one of them reversed; a payment reversed twice, with its payment row
+-- or without; a reversal that lists the paid title twice; reversals of a deleted payment that
+-- list one title twice, and two of them that list it a different number of times.
 -- A 300-character accented description with line breaks is bound by the test (movement 200).
 
 -- Cost object 0 lets a list of cost objects take in the movements without one.
@@ -68,7 +70,20 @@ INSERT INTO korva_fin.movimento_bancario
 (287, 1, 1, 8, 10, 'E', 'NF-9026', 'Estorno de um centavo a menos', '2026-12-10 10:00:00', 100.00, NULL, NULL, NULL),
 (288, 1, 1, 4, 3, 'P', 'NF-9027', NULL, '2026-12-11 10:00:00', 0.30, NULL, NULL, NULL),
 (289, 1, 1, 4, 3, 'P', 'NF-9028', NULL, '2026-12-12 10:00:00', 100.00, NULL, NULL, NULL),
-(290, 1, 1, 8, 10, 'E', 'NF-9028', 'Estorno de uma de duas parcelas', '2026-12-13 10:00:00', 50.00, NULL, NULL, NULL);
+(290, 1, 1, 8, 10, 'E', 'NF-9028', 'Estorno de uma de duas parcelas', '2026-12-13 10:00:00', 50.00, NULL, NULL, NULL),
+(291, 1, 1, 4, 3, 'P', 'NF-9029', NULL, '2026-12-14 10:00:00', 100.00, NULL, NULL, NULL),
+(292, 1, 1, 8, 10, 'E', 'NF-9029', 'Primeiro estorno', '2026-12-15 10:00:00', 100.00, NULL, NULL, NULL),
+(293, 1, 1, 8, 10, 'E', 'NF-9029', 'Segundo estorno do mesmo pagamento', '2026-12-15 11:00:00', 100.00, NULL, NULL, NULL),
+(294, 1, 1, 4, 3, 'P', 'NF-9030', NULL, '2026-12-16 10:00:00', 100.00, NULL, NULL, NULL),
+(295, 1, 1, 8, 10, 'E', 'NF-9030', 'Primeiro estorno', '2026-12-17 10:00:00', 100.00, NULL, NULL, NULL),
+(296, 1, 1, 8, 10, 'E', 'NF-9030', 'Segundo estorno do pagamento apagado', '2026-12-17 11:00:00', 100.00, NULL, NULL, NULL),
+(297, 1, 1, 4, 3, 'P', 'NF-9031', NULL, '2026-12-18 10:00:00', 100.00, NULL, NULL, NULL),
+(298, 1, 1, 8, 10, 'E', 'NF-9031', 'Estorno com o título duas vezes', '2026-12-19 10:00:00', 200.00, NULL, NULL, NULL),
+(299, 1, 1, 4, 3, 'P', 'NF-9032', NULL, '2026-12-20 10:00:00', 200.00, NULL, NULL, NULL),
+(300, 1, 1, 8, 10, 'E', 'NF-9032', 'Estorno de duas parcelas apagadas', '2026-12-21 10:00:00', 200.00, NULL, NULL, NULL),
+(301, 1, 1, 4, 3, 'P', 'NF-9033', NULL, '2026-12-22 10:00:00', 200.00, NULL, NULL, NULL),
+(302, 1, 1, 8, 10, 'E', 'NF-9033', 'Estorno de uma parcela apagada', '2026-12-23 10:00:00', 100.00, NULL, NULL, NULL),
+(303, 1, 1, 8, 10, 'E', 'NF-9033', 'Estorno das duas parcelas apagadas', '2026-12-23 11:00:00', 200.00, NULL, NULL, NULL);
 
 INSERT INTO korva_fin.titulo_pagar
   (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo, valor, observacao, data_emissao, data_vencimento) VALUES
@@ -92,7 +107,12 @@ INSERT INTO korva_fin.titulo_pagar
 (37, 1, 2, 'NF-9025', 200.00, 'Bruto negativo', NULL, NULL),
 (38, 1, 2, 'NF-9026', 200.00, 'Estorno parcial em metades', NULL, NULL),
 (39, 1, 2, 'NF-9027', 90.00, 'Frações iguais', NULL, NULL),
-(40, 1, 2, 'NF-9028', 100.00, 'Duas parcelas num movimento', NULL, NULL);
+(40, 1, 2, 'NF-9028', 100.00, 'Duas parcelas num movimento', NULL, NULL),
+(41, 1, 2, 'NF-9029', 100.00, 'Estornado duas vezes', NULL, NULL),
+(42, 1, 2, 'NF-9030', 100.00, 'Pagamento apagado estornado duas vezes', NULL, NULL),
+(43, 1, 2, 'NF-9031', 100.00, 'Estorno com o título duas vezes', NULL, NULL),
+(44, 1, 2, 'NF-9032', 200.00, 'Duas parcelas apagadas', NULL, NULL),
+(45, 1, 2, 'NF-9033', 200.00, 'Duas parcelas apagadas, dois estornos', NULL, NULL);
 
 INSERT INTO korva_fin.custo_titulo_pagar
   (sequencial_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, codigo_objeto_custo, valor) VALUES
@@ -133,7 +153,12 @@ INSERT INTO korva_fin.custo_titulo_pagar
 (54, 39, 201, 1, 40.00),
 (55, 39, 201, 2, 40.00),
 (56, 39, 201, 3, 10.00),
-(57, 40, 207, 1, 100.00);
+(57, 40, 207, 1, 100.00),
+(58, 41, 207, 1, 100.00),
+(59, 42, 207, 1, 100.00),
+(60, 43, 207, 1, 100.00),
+(61, 44, 207, 1, 200.00),
+(62, 45, 207, 1, 200.00);
 
 INSERT INTO korva_fin.pagamento_titulo
   (sequencial_pagamento_titulo, sequencial_movimento_bancario, sequencial_titulo_pagar, data_pagamento,
@@ -160,7 +185,9 @@ INSERT INTO korva_fin.pagamento_titulo
 (38, 286, 38, NULL, 100.01, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.01),
 (39, 288, 39, NULL, 0.30, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0.30),
 (40, 289, 40, NULL, 50.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 50.00),
-(41, 289, 40, NULL, 50.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 50.00);
+(41, 289, 40, NULL, 50.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 50.00),
+(42, 291, 41, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00),
+(43, 297, 43, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00);
 
 INSERT INTO korva_fin.estorno_pagamento
   (id_estorno_pagamento, id_movimento_estornado, id_movimento_gerado, data_estorno, motivo) VALUES
@@ -169,7 +196,15 @@ INSERT INTO korva_fin.estorno_pagamento
 (12, 280, 281, '2026-12-03 10:00:00', 'Estorno parcial'),
 (13, 282, 283, '2026-12-05 10:00:00', 'Pagamento apagado'),
 (14, 286, 287, '2026-12-10 10:00:00', 'Um centavo a menos'),
-(15, 289, 290, '2026-12-13 10:00:00', 'Uma de duas parcelas');
+(15, 289, 290, '2026-12-13 10:00:00', 'Uma de duas parcelas'),
+(16, 291, 292, '2026-12-15 10:00:00', 'Primeiro estorno'),
+(17, 291, 293, '2026-12-15 11:00:00', 'Segundo estorno'),
+(18, 294, 295, '2026-12-17 10:00:00', 'Primeiro estorno'),
+(19, 294, 296, '2026-12-17 11:00:00', 'Segundo estorno'),
+(20, 297, 298, '2026-12-19 10:00:00', 'Título duas vezes'),
+(21, 299, 300, '2026-12-21 10:00:00', 'Duas parcelas apagadas'),
+(22, 301, 302, '2026-12-23 10:00:00', 'Uma parcela'),
+(23, 301, 303, '2026-12-23 11:00:00', 'Duas parcelas');
 
 INSERT INTO korva_fin.estorno_pagamento_titulo
   (id_estorno_pagamento_titulo, id_estorno_pagamento, sequencial_titulo_pagar, valor_bruto) VALUES
@@ -178,7 +213,18 @@ INSERT INTO korva_fin.estorno_pagamento_titulo
 (12, 12, 34, 100.00),
 (13, 13, 35, 50.00),
 (14, 14, 38, 100.00),
-(15, 15, 40, 50.00);
+(15, 15, 40, 50.00),
+(16, 16, 41, 100.00),
+(17, 17, 41, 100.00),
+(18, 18, 42, 100.00),
+(19, 19, 42, 100.00),
+(20, 20, 43, 100.00),
+(21, 20, 43, 100.00),
+(22, 21, 44, 100.00),
+(23, 21, 44, 100.00),
+(24, 22, 45, 100.00),
+(25, 23, 45, 100.00),
+(26, 23, 45, 100.00);
 
 INSERT INTO korva_fin.titulo_receber
   (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo, valor, codigo_empenho, data_emissao, data_vencimento) VALUES

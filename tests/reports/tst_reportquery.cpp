@@ -478,6 +478,29 @@ private slots:
                  {"289 P 1 2 207 1 50.00", "289 P 1 2 207 1 50.00", "290 E 1 2 207 1 50.00"});
             caso("duas parcelas, uma estornada, sem pagamentos", apenas("E", dia(2026, 12, 12), dia(2026, 12, 13)),
                  {"289 P 1 2 207 1 50.00", "290 E 1 2 207 1 50.00"});
+            // A payment of 100.00 reversed twice is one bank movement of 100.00, beside each
+            // reversal's own movement, with the payments in the report or not, and after its
+            // payment row was deleted (then from the reversals, which do not add up: each
+            // describes the movement whole).
+            caso("dois estornos de um pagamento", apenas("PE", dia(2026, 12, 14), dia(2026, 12, 15)),
+                 {"291 P 1 2 207 1 100.00", "292 E 1 2 207 1 100.00", "293 E 1 2 207 1 100.00"});
+            caso("dois estornos de um pagamento, sem pagamentos", apenas("E", dia(2026, 12, 14), dia(2026, 12, 15)),
+                 {"291 P 1 2 207 1 100.00", "292 E 1 2 207 1 100.00", "293 E 1 2 207 1 100.00"});
+            caso("dois estornos de pagamento apagado", apenas("PE", dia(2026, 12, 16), dia(2026, 12, 17)),
+                 {"294 P 1 2 207 1 100.00", "295 E 1 2 207 1 100.00", "296 E 1 2 207 1 100.00"});
+            // A reversal that lists the title twice against one payment row: the payment's
+            // line once; the reversal's own movement keeps both of its lines.
+            caso("estorno com o título duas vezes", apenas("PE", dia(2026, 12, 18), dia(2026, 12, 19)),
+                 {"297 P 1 2 207 1 100.00", "298 E 1 2 207 1 100.00", "298 E 1 2 207 1 100.00"});
+            // Payment rows deleted: two rows of one title in one reversal are two lines, like two
+            // payment rows; of two reversals, the movement has as many lines as the one that
+            // lists the most (one and two lines: two).
+            caso("estorno de duas parcelas apagadas", apenas("PE", dia(2026, 12, 20), dia(2026, 12, 21)),
+                 {"299 P 1 2 207 1 100.00", "299 P 1 2 207 1 100.00", "300 E 1 2 207 1 100.00",
+                  "300 E 1 2 207 1 100.00"});
+            caso("estornos desiguais de parcelas apagadas", apenas("PE", dia(2026, 12, 22), dia(2026, 12, 23)),
+                 {"301 P 1 2 207 1 100.00", "301 P 1 2 207 1 100.00", "302 E 1 2 207 1 100.00",
+                  "303 E 1 2 207 1 100.00", "303 E 1 2 207 1 100.00"});
             // The title's company, the surcharge under its mapped ledger account with the
             // movement's cost object; a surcharge or discount without accounting account, or
             // whose account maps to no ledger account (none, or one that does not exist), is
@@ -851,7 +874,7 @@ private slots:
             // of the sources' own intermediate sets and of constant rows.
             static const QRegularExpression inteira(QStringLiteral("^\\s*SCAN (\\S+)"));
             static const QRegularExpression permitida(
-                QStringLiteral("^(MB|M|Mov|K|L|Q|Linhas|Extensao|CONSTANT|\\(subquery-\\d+\\))$"));
+                QStringLiteral("^(MB|M|Mov|K|L|Q|W|Linhas|Extensao|CONSTANT|\\(subquery-\\d+\\))$"));
             int porData = 0, emOrdem = 0;
             for (const QString &linha : plano) {
                 const auto m = inteira.match(linha);

@@ -33,13 +33,24 @@
 -- A row that takes nothing gives a zero amount, which the report leaves out.
 --
 -- The sources are joined with UNION ALL, so that two equal cost rows of one title stay two
--- amounts; but a line is one line whichever sources list it. A reversal names the payment's
--- movement as its reversed movement, so the payment's line came out twice (pagamentos and
--- Estornos) beside the reversal's own: a reversed movement's line that repeats a payment's
--- line is left out, one for each such payment line, as the original UNION merged them. It
--- repeats it when it is the same movement, title and cost row and the reversal's title row
--- has the payment row's gross value: its lines are then the payment's, cost row by cost row.
--- A partial reversal (another gross value) keeps all its lines, also one whose share of a
+-- amounts; but a bank movement's lines add up to it once. A reversal names the payment's
+-- movement as its reversed movement, and its title rows list that movement's lines again
+-- (Estornos) beside the payment's own (pagamentos). A line of the reversed movement is the
+-- payment's line when it has the same movement, title, cost row and gross value (its key).
+-- For each key:
+--   - when the payment lists a line with it, every reversed-movement line with it is left
+--     out: the payment's lines stand, as many as it has (two payment rows of one title in one
+--     movement stay two lines), whatever the number of reversals that name the movement or
+--     of times a reversal lists the title. Leaving out one reversal line per payment line
+--     printed a payment reversed twice at twice its amount;
+--   - when the payment lists none (its rows were deleted, or the payments are not asked
+--     for), the reversals describe the movement, each of them whole, so that two reversals of
+--     one movement do not add up: the movement keeps as many lines with the key as the
+--     reversal that lists the most. The lines of each reversal are numbered in the order of
+--     its title rows' keys, and of each number the line of the lowest reversal is kept; two
+--     rows of one title in one reversal stay two lines.
+-- A reversal's generated movement is a bank movement of its own and keeps all its lines. A
+-- partial reversal (another gross value) keeps all its lines, also one whose share of a
 -- cost row comes out at the payment's amount (100.00 against 100.01 over two equal rows:
 -- 50.00 and 50.00 against 50.01 and 50.00).
 --
@@ -108,70 +119,73 @@ SELECT G.codigo_grupo_empenho,
         UNION ALL
         -- pagamentos e Estornos: every title row of a payment (pagamentos) and of a reversal
         -- (Estornos: its reversed movement and its generated movement), spread over the
-        -- title's cost rows (see above); the reversed movement's line that repeats a
-        -- payment's own line is left out
+        -- title's cost rows (see above); a reversed movement's line is left out where the
+        -- payment lists it, and listed once however many reversals list it (see above)
         SELECT origem, sequencial_movimento_bancario, sequencial_conta_corrente, descricao, tipo, codigo_empresa,
                codigo_especie_movimento, documento, data, codigo_empenho, centavos / 100 valor, codigo_objeto_custo
-          FROM (SELECT Q.*,
-                       COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, bruto, chave2) pagamentos,
+          FROM (SELECT W.*,
                        ROW_NUMBER()
-                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, bruto, chave2, fonte ORDER BY chave1) repeticao
-                  FROM (SELECT R.*,
-                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
-                                                         <= ROUND(SUM(exato) OVER (PARTITION BY fonte, chave1))
-                                                            - SUM(piso) OVER (PARTITION BY fonte, chave1)
-                                                    THEN 1 ELSE 0 END) centavos
-                          FROM (SELECT S.*, FLOOR(exato) piso
-                                  FROM (SELECT L.*,
-                                               ROUND(ABS(bruto) * 100 *
-                                                   CASE WHEN chave2 IS NULL THEN 1
-                                                        WHEN NVL(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN (((custo*100) / valor_titulo)/100)
-                                                        WHEN NVL(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
-                                                        THEN GREATEST((((valor_titulo - NVL(soma_custos, 0))*100) / valor_titulo)/100, 0)
-                                                        WHEN NVL(valor_titulo, 0) <> 0 THEN 0
-                                                        WHEN soma_custos <> 0 THEN NVL(custo, 0) / soma_custos
-                                                        WHEN chave2 = NVL(primeiro_com_valor, primeiro) THEN 1
-                                                        ELSE 0 END, 6) exato,
-                                               CASE WHEN bruto < 0 THEN -1 ELSE 1 END sinal
-                                          FROM (SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
-                                                       decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
-                                                       E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
-                                                       C.codigo_empenho, C.codigo_objeto_custo,
-                                                       X.fonte, X.chave1, C.sequencial_custo_titulo_pagar chave2,
-                                                       T.sequencial_titulo_pagar titulo, X.bruto, T.valor valor_titulo, C.valor custo,
-                                                       SUM(C.valor) OVER (PARTITION BY X.fonte, X.chave1) soma_custos,
-                                                       MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END)
-                                                           OVER (PARTITION BY X.fonte, X.chave1) primeiro_sem_valor,
-                                                       MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END)
-                                                           OVER (PARTITION BY X.fonte, X.chave1) primeiro_com_valor,
-                                                       MIN(C.sequencial_custo_titulo_pagar) OVER (PARTITION BY X.fonte, X.chave1) primeiro
-                                                  FROM (SELECT 5 fonte, P.sequencial_pagamento_titulo chave1, P.sequencial_movimento_bancario movimento,
-                                                               P.sequencial_titulo_pagar titulo, P.valor_bruto bruto
-                                                          FROM korva_fin.pagamento_titulo P
-                                                         WHERE :pagar = 'S'
-                                                        UNION ALL
-                                                        SELECT 2, p.id_estorno_pagamento_titulo, ep.id_movimento_estornado, p.sequencial_titulo_pagar, p.valor_bruto
-                                                          FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo p
-                                                         WHERE p.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                           AND :estorno = 'S'
-                                                        UNION ALL
-                                                        SELECT 3, p.id_estorno_pagamento_titulo, ep.id_movimento_gerado, p.sequencial_titulo_pagar, p.valor_bruto
-                                                          FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo p
-                                                         WHERE p.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                           AND :estorno = 'S') X,
-                                                       korva_fin.movimento_bancario M, korva_fin.especie_movimento E, korva_fin.titulo_pagar T,
-                                                       korva_fin.custo_titulo_pagar C, korva_mat.fornecedor F
-                                                 WHERE M.sequencial_movimento_bancario = X.movimento
-                                                   AND E.codigo_especie_movimento = M.codigo_especie_movimento
-                                                   AND T.sequencial_titulo_pagar = X.titulo
-                                                   AND C.sequencial_titulo_pagar (+) = T.sequencial_titulo_pagar
-                                                   AND F.codigo_fornecedor (+) = T.codigo_fornecedor
-                                                   AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
-                                                   AND M.data <= :data_base
-                                                   AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
-                                                   AND M.valor > 0) L) S) R) Q)
-         WHERE fonte <> 2 OR repeticao > pagamentos
+                           OVER (PARTITION BY sequencial_movimento_bancario, titulo, bruto, chave2, fonte, ordem ORDER BY estorno) primeiro
+                  FROM (SELECT Q.*,
+                               COUNT(CASE WHEN fonte = 5 THEN 1 END)
+                                   OVER (PARTITION BY sequencial_movimento_bancario, titulo, bruto, chave2) pagamentos,
+                               ROW_NUMBER()
+                                   OVER (PARTITION BY sequencial_movimento_bancario, titulo, bruto, chave2, fonte, estorno ORDER BY chave1) ordem
+                          FROM (SELECT R.*,
+                                       sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
+                                                                 <= ROUND(SUM(exato) OVER (PARTITION BY fonte, chave1))
+                                                                    - SUM(piso) OVER (PARTITION BY fonte, chave1)
+                                                            THEN 1 ELSE 0 END) centavos
+                                  FROM (SELECT S.*, FLOOR(exato) piso
+                                          FROM (SELECT L.*,
+                                                       ROUND(ABS(bruto) * 100 *
+                                                           CASE WHEN chave2 IS NULL THEN 1
+                                                                WHEN NVL(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN (((custo*100) / valor_titulo)/100)
+                                                                WHEN NVL(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
+                                                                THEN GREATEST((((valor_titulo - NVL(soma_custos, 0))*100) / valor_titulo)/100, 0)
+                                                                WHEN NVL(valor_titulo, 0) <> 0 THEN 0
+                                                                WHEN soma_custos <> 0 THEN NVL(custo, 0) / soma_custos
+                                                                WHEN chave2 = NVL(primeiro_com_valor, primeiro) THEN 1
+                                                                ELSE 0 END, 6) exato,
+                                                       CASE WHEN bruto < 0 THEN -1 ELSE 1 END sinal
+                                                  FROM (SELECT M.origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
+                                                               decode(M.origem,'P',(F.razao_social||' - '||t.observacao),F.razao_social) descricao,
+                                                               E.tipo, T.codigo_empresa, E.codigo_especie_movimento, M.documento, M.data,
+                                                               C.codigo_empenho, C.codigo_objeto_custo,
+                                                               X.fonte, X.estorno, X.chave1, C.sequencial_custo_titulo_pagar chave2,
+                                                               T.sequencial_titulo_pagar titulo, X.bruto, T.valor valor_titulo, C.valor custo,
+                                                               SUM(C.valor) OVER (PARTITION BY X.fonte, X.chave1) soma_custos,
+                                                               MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END)
+                                                                   OVER (PARTITION BY X.fonte, X.chave1) primeiro_sem_valor,
+                                                               MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END)
+                                                                   OVER (PARTITION BY X.fonte, X.chave1) primeiro_com_valor,
+                                                               MIN(C.sequencial_custo_titulo_pagar) OVER (PARTITION BY X.fonte, X.chave1) primeiro
+                                                          FROM (SELECT 5 fonte, TO_NUMBER(NULL) estorno, P.sequencial_pagamento_titulo chave1, P.sequencial_movimento_bancario movimento,
+                                                                       P.sequencial_titulo_pagar titulo, P.valor_bruto bruto
+                                                                  FROM korva_fin.pagamento_titulo P
+                                                                 WHERE :pagar = 'S'
+                                                                UNION ALL
+                                                                SELECT 2, ep.id_estorno_pagamento, p.id_estorno_pagamento_titulo, ep.id_movimento_estornado, p.sequencial_titulo_pagar, p.valor_bruto
+                                                                  FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo p
+                                                                 WHERE p.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                   AND :estorno = 'S'
+                                                                UNION ALL
+                                                                SELECT 3, ep.id_estorno_pagamento, p.id_estorno_pagamento_titulo, ep.id_movimento_gerado, p.sequencial_titulo_pagar, p.valor_bruto
+                                                                  FROM korva_fin.estorno_pagamento ep, korva_fin.estorno_pagamento_titulo p
+                                                                 WHERE p.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                   AND :estorno = 'S') X,
+                                                               korva_fin.movimento_bancario M, korva_fin.especie_movimento E, korva_fin.titulo_pagar T,
+                                                               korva_fin.custo_titulo_pagar C, korva_mat.fornecedor F
+                                                         WHERE M.sequencial_movimento_bancario = X.movimento
+                                                           AND E.codigo_especie_movimento = M.codigo_especie_movimento
+                                                           AND T.sequencial_titulo_pagar = X.titulo
+                                                           AND C.sequencial_titulo_pagar (+) = T.sequencial_titulo_pagar
+                                                           AND F.codigo_fornecedor (+) = T.codigo_fornecedor
+                                                           AND M.data BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999
+                                                           AND M.data <= :data_base
+                                                           AND M.sequencial_conta_corrente = decode(:conta,0,M.sequencial_conta_corrente,:conta)
+                                                           AND M.valor > 0) L) S) R) Q) W)
+         WHERE fonte <> 2 OR (pagamentos = 0 AND primeiro = 1)
         UNION ALL
         -- transferência
         SELECT 'T' origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,

@@ -24,14 +24,24 @@
 --     both movements of a reversal;
 --   - a surcharge or discount whose accounting account is missing or maps to no ledger
 --     account stays, without ledger account (LEFT JOIN; see the canonical statement);
---   - the sources are joined with UNION ALL: two equal lines are two amounts, never one, but
---     a line is one line whichever sources list it: the line of a reversed movement that is
---     the same as a payment's own line (same movement, title and cost row, of a reversal
---     title row with the payment row's gross value, both rounded to the cent so that a REAL's
---     last bits keep no pair apart) is that line, listed once, as a UNION would merge them.
---     Each payment line takes up one such reversal line; two equal cost rows, or two payment
---     rows of one title in one movement, stay two lines; a partial reversal keeps every line,
---     also one whose amount on a cost row is the payment's;
+--   - the sources are joined with UNION ALL: two equal lines (two cost rows of one title
+--     under the same ledger account and cost object) are two amounts, never one, but a bank
+--     movement's lines add up to it once. A line of a reversed movement with the same
+--     movement, title, cost row and gross value as a payment's line (its key, the gross
+--     values rounded to the cent so that a REAL's last bits keep no pair apart) is that
+--     payment's line: every such reversal line is left out, and the payment's lines stand,
+--     as many as it has (two payment rows of one title in one movement stay two lines),
+--     however many reversals name the movement or list the title. Where the payment lists no
+--     line with the key (its rows were deleted, or the payments are not asked for), the
+--     reversals describe the movement, each of them whole: the movement keeps as many lines
+--     with the key as the reversal that lists the most, the lines of each reversal numbered
+--     by their title-row keys and, of each number, the lowest reversal's line kept (two rows
+--     of one title in one reversal stay two lines); the lines carry their reversal's key for
+--     it (a payment's NULL is cast to INTEGER: with arms of different affinities SQLite no
+--     longer joins each arm of the union to the titles and cost rows through their indexes,
+--     and reads the reversals' title rows whole). A reversal's generated movement keeps all
+--     its lines; a partial reversal (another gross value) keeps every line, also one whose
+--     amount on a cost row is the payment's;
 --   - without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger
 --     account follow the date, the cost object coming after it; with it, the cost object
 --     comes first;
@@ -151,8 +161,9 @@ SELECT G.codigo_grupo_empenho,
         -- pagamentos e Estornos: the lines of every title row of a payment (pagamentos) and of
         -- a reversal (Estornos: its reversed and its generated movement), each spread over
         -- the title's cost rows in whole cents that add up to the row's value (see above);
-        -- the reversed movement's line that repeats a payment's own line is left out. The
-        -- amounts are worked out on the keys alone; the texts are joined to the result.
+        -- a reversed movement's line is left out where the payment lists it, and listed once
+        -- however many reversals list it. The amounts are worked out on the keys alone; the
+        -- texts are joined to the result.
         SELECT M.origem AS origem, M.sequencial_movimento_bancario, M.sequencial_conta_corrente,
                CASE WHEN M.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                E.tipo, T.codigo_empresa AS codigo_empresa, E.codigo_especie_movimento, M.documento AS documento, M.data,
@@ -160,61 +171,64 @@ SELECT G.codigo_grupo_empenho,
                Linhas.centavos / 100.0 AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                Linhas.fonte, Linhas.chave1, Linhas.chave2
-          FROM (SELECT Q.*,
-                       COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                           OVER (PARTITION BY movimento, titulo, bruto, chave2) AS pagamentos,
+          FROM (SELECT W.*,
                        ROW_NUMBER()
-                           OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte ORDER BY chave1) AS repeticao
-                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, korva_round(bruto, 2) AS bruto,
-                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY korva_round(exato - piso, 6) DESC, chave2)
-                                                         <= korva_round(SUM(exato) OVER (PARTITION BY fonte, chave1), 0)
-                                                            - SUM(piso) OVER (PARTITION BY fonte, chave1)
-                                                    THEN 1 ELSE 0 END) AS centavos
-                          FROM (SELECT S.*, CAST(exato AS INTEGER) - (exato < CAST(exato AS INTEGER)) AS piso
-                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo, bruto,
-                                               korva_round(abs(bruto) * 100 *
-                                                   CASE WHEN chave2 IS NULL THEN 1
-                                                        WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
-                                                        WHEN COALESCE(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
-                                                         AND korva_round(valor_titulo - COALESCE(soma_custos, 0), 2) / valor_titulo > 0
-                                                        THEN korva_round(valor_titulo - COALESCE(soma_custos, 0), 2) / valor_titulo
-                                                        WHEN COALESCE(valor_titulo, 0) <> 0 THEN 0
-                                                        WHEN soma_custos <> 0 THEN COALESCE(custo, 0) / soma_custos
-                                                        WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
-                                                        ELSE 0 END, 6) AS exato,
-                                               CASE WHEN bruto < 0 THEN -1 ELSE 1 END AS sinal
-                                          FROM (SELECT X.fonte, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo, X.bruto,
-                                                       T.valor AS valor_titulo, C.valor AS custo,
-                                                       SUM(C.valor) OVER custos AS soma_custos,
-                                                       MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
-                                                       MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
-                                                       MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
-                                                  FROM (SELECT 5 AS fonte, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
-                                                               P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto
-                                                          FROM Periodo M
-                                                          JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
-                                                         WHERE M.valor > 0 AND :pagar = 'S'
-                                                        UNION ALL
-                                                        SELECT 2, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
-                                                          FROM Periodo M
-                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
-                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                         WHERE M.valor > 0 AND :estorno = 'S'
-                                                        UNION ALL
-                                                        SELECT 3, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
-                                                          FROM Periodo M
-                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
-                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                         WHERE M.valor > 0 AND :estorno = 'S') X
-                                                  JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
-                                                  LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                                WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) R) Q) Linhas
+                           OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte, ordem ORDER BY estorno) AS primeiro
+                  FROM (SELECT Q.*,
+                               COUNT(CASE WHEN fonte = 5 THEN 1 END)
+                                   OVER (PARTITION BY movimento, titulo, bruto, chave2) AS pagamentos,
+                               ROW_NUMBER()
+                                   OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte, estorno ORDER BY chave1) AS ordem
+                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, korva_round(bruto, 2) AS bruto,
+                                       sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY korva_round(exato - piso, 6) DESC, chave2)
+                                                                 <= korva_round(SUM(exato) OVER (PARTITION BY fonte, chave1), 0)
+                                                                    - SUM(piso) OVER (PARTITION BY fonte, chave1)
+                                                            THEN 1 ELSE 0 END) AS centavos
+                                  FROM (SELECT S.*, CAST(exato AS INTEGER) - (exato < CAST(exato AS INTEGER)) AS piso
+                                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, bruto,
+                                                       korva_round(abs(bruto) * 100 *
+                                                           CASE WHEN chave2 IS NULL THEN 1
+                                                                WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
+                                                                WHEN COALESCE(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
+                                                                 AND korva_round(valor_titulo - COALESCE(soma_custos, 0), 2) / valor_titulo > 0
+                                                                THEN korva_round(valor_titulo - COALESCE(soma_custos, 0), 2) / valor_titulo
+                                                                WHEN COALESCE(valor_titulo, 0) <> 0 THEN 0
+                                                                WHEN soma_custos <> 0 THEN COALESCE(custo, 0) / soma_custos
+                                                                WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
+                                                                ELSE 0 END, 6) AS exato,
+                                                       CASE WHEN bruto < 0 THEN -1 ELSE 1 END AS sinal
+                                                  FROM (SELECT X.fonte, X.estorno, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo, X.bruto,
+                                                               T.valor AS valor_titulo, C.valor AS custo,
+                                                               SUM(C.valor) OVER custos AS soma_custos,
+                                                               MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
+                                                               MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
+                                                               MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
+                                                          FROM (SELECT 5 AS fonte, CAST(NULL AS INTEGER) AS estorno, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
+                                                                       P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto
+                                                                  FROM Periodo M
+                                                                  JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+                                                                 WHERE M.valor > 0 AND :pagar = 'S'
+                                                                UNION ALL
+                                                                SELECT 2, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
+                                                                  FROM Periodo M
+                                                                  JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
+                                                                  JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                 WHERE M.valor > 0 AND :estorno = 'S'
+                                                                UNION ALL
+                                                                SELECT 3, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
+                                                                  FROM Periodo M
+                                                                  JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
+                                                                  JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                 WHERE M.valor > 0 AND :estorno = 'S') X
+                                                          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
+                                                          LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                                        WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) R) Q) W) Linhas
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = Linhas.movimento
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = Linhas.titulo
           LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_custo_titulo_pagar = Linhas.chave2
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-         WHERE Linhas.fonte <> 2 OR Linhas.repeticao > Linhas.pagamentos
+         WHERE Linhas.fonte <> 2 OR (Linhas.pagamentos = 0 AND Linhas.primeiro = 1)
         UNION ALL
         -- pagamentos com acrescimo 1 e 2, com desconto 1 e 2: each surcharge or discount of a
         -- payment that is above 0, under the ledger account of its accounting account
