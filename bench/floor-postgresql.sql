@@ -89,8 +89,9 @@ SELECT G.codigo_grupo_empenho,
         -- pagamentos e Estornos: the lines of every title row of a payment (pagamentos) and of
         -- a reversal (Estornos: its reversed and its generated movement), each spread over
         -- the title's cost rows in whole cents that add up to the row's value (see above);
-        -- the reversed movement's line that repeats a payment's own line is left out. The
-        -- amounts are worked out on the keys alone; the texts are joined to the result.
+        -- a reversed movement's line is left out where the payment lists it, and listed once
+        -- however many reversals list it. The amounts are worked out on the keys alone; the
+        -- texts are joined to the result.
         SELECT Linhas.origem, Linhas.movimento AS sequencial_movimento_bancario, Linhas.sequencial_conta_corrente,
                CASE WHEN Linhas.origem = 'P' THEN COALESCE(F.razao_social, '') || ' - ' || COALESCE(T.observacao, '') ELSE F.razao_social END AS descricao,
                Linhas.tipo, T.codigo_empresa AS codigo_empresa, Linhas.codigo_especie_movimento, Linhas.documento, Linhas.data,
@@ -98,65 +99,68 @@ SELECT G.codigo_grupo_empenho,
                round(Linhas.centavos / 100.0, 2) AS valor,
                C.codigo_objeto_custo AS codigo_objeto_custo,
                Linhas.fonte, Linhas.chave1, Linhas.chave2
-          FROM (SELECT Q.*,
-                       COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                           OVER (PARTITION BY movimento, titulo, chave2, centavos) AS pagamentos,
+          FROM (SELECT W.*,
                        ROW_NUMBER()
-                           OVER (PARTITION BY movimento, titulo, chave2, centavos, fonte ORDER BY chave1) AS repeticao
-                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
-                               origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
-                               sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
-                                                         <= round(SUM(exato) OVER (PARTITION BY fonte, chave1))
-                                                            - SUM(piso) OVER (PARTITION BY fonte, chave1)
-                                                    THEN 1 ELSE 0 END) AS centavos
-                          FROM (SELECT S.*, floor(exato) AS piso
-                                  FROM (SELECT fonte, chave1, chave2, movimento, titulo,
-                                               origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
-                                               round(abs(bruto) * 100 *
-                                                   CASE WHEN chave2 IS NULL THEN 1
-                                                        WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
-                                                        WHEN COALESCE(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
-                                                         AND (valor_titulo - COALESCE(soma_custos, 0)) / valor_titulo > 0
-                                                        THEN (valor_titulo - COALESCE(soma_custos, 0)) / valor_titulo
-                                                        WHEN COALESCE(valor_titulo, 0) <> 0 THEN 0
-                                                        WHEN soma_custos <> 0 THEN COALESCE(custo, 0) / soma_custos
-                                                        WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
-                                                        ELSE 0 END, 6) AS exato,
-                                               CASE WHEN bruto < 0 THEN -1 ELSE 1 END AS sinal
-                                          FROM (SELECT X.fonte, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo, X.bruto,
-                                                       X.origem, X.sequencial_conta_corrente, X.tipo, X.codigo_especie_movimento, X.documento, X.data,
-                                                       T.valor AS valor_titulo, C.valor AS custo,
-                                                       SUM(C.valor) OVER custos AS soma_custos,
-                                                       MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
-                                                       MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
-                                                       MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
-                                                  FROM (SELECT 5 AS fonte, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
-                                                               P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto, M.origem,
-                                                               M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
-                                                          FROM Periodo M
-                                                          JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
-                                                         WHERE M.valor > 0 AND :pagar = 'S'
-                                                        UNION ALL
-                                                        SELECT 2, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
-                                                               M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
-                                                          FROM Periodo M
-                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
-                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                         WHERE M.valor > 0 AND :estorno = 'S'
-                                                        UNION ALL
-                                                        SELECT 3, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
-                                                               M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
-                                                          FROM Periodo M
-                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
-                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                         WHERE M.valor > 0 AND :estorno = 'S') X
-                                                  JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
-                                                  LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                                WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) R) Q) Linhas
+                           OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte, ordem ORDER BY estorno) AS primeiro
+                  FROM (SELECT Q.*,
+                               COUNT(CASE WHEN fonte = 5 THEN 1 END)
+                                   OVER (PARTITION BY movimento, titulo, bruto, chave2) AS pagamentos,
+                               ROW_NUMBER()
+                                   OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte, estorno ORDER BY chave1) AS ordem
+                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, bruto,
+                                       origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
+                                       sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
+                                                                 <= round(SUM(exato) OVER (PARTITION BY fonte, chave1))
+                                                                    - SUM(piso) OVER (PARTITION BY fonte, chave1)
+                                                            THEN 1 ELSE 0 END) AS centavos
+                                  FROM (SELECT S.*, floor(exato) AS piso
+                                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, bruto,
+                                                       origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
+                                                       round(abs(bruto) * 100 *
+                                                           CASE WHEN chave2 IS NULL THEN 1
+                                                                WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
+                                                                WHEN COALESCE(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
+                                                                 AND (valor_titulo - COALESCE(soma_custos, 0)) / valor_titulo > 0
+                                                                THEN (valor_titulo - COALESCE(soma_custos, 0)) / valor_titulo
+                                                                WHEN COALESCE(valor_titulo, 0) <> 0 THEN 0
+                                                                WHEN soma_custos <> 0 THEN COALESCE(custo, 0) / soma_custos
+                                                                WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
+                                                                ELSE 0 END, 6) AS exato,
+                                                       CASE WHEN bruto < 0 THEN -1 ELSE 1 END AS sinal
+                                                  FROM (SELECT X.fonte, X.estorno, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo, X.bruto,
+                                                               X.origem, X.sequencial_conta_corrente, X.tipo, X.codigo_especie_movimento, X.documento, X.data,
+                                                               T.valor AS valor_titulo, C.valor AS custo,
+                                                               SUM(C.valor) OVER custos AS soma_custos,
+                                                               MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
+                                                               MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
+                                                               MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
+                                                          FROM (SELECT 5 AS fonte, CAST(NULL AS integer) AS estorno, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
+                                                                       P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto, M.origem,
+                                                                       M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
+                                                                  FROM Periodo M
+                                                                  JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+                                                                 WHERE M.valor > 0 AND :pagar = 'S'
+                                                                UNION ALL
+                                                                SELECT 2, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
+                                                                       M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
+                                                                  FROM Periodo M
+                                                                  JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
+                                                                  JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                 WHERE M.valor > 0 AND :estorno = 'S'
+                                                                UNION ALL
+                                                                SELECT 3, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
+                                                                       M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
+                                                                  FROM Periodo M
+                                                                  JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
+                                                                  JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                 WHERE M.valor > 0 AND :estorno = 'S') X
+                                                          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
+                                                          LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                                        WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) R) Q) W) Linhas
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = Linhas.titulo
           LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_custo_titulo_pagar = Linhas.chave2
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
-         WHERE Linhas.fonte <> 2 OR Linhas.repeticao > Linhas.pagamentos
+         WHERE Linhas.fonte <> 2 OR (Linhas.pagamentos = 0 AND Linhas.primeiro = 1)
         UNION ALL
         -- pagamentos com acrescimo 1 e 2, com desconto 1 e 2: each surcharge or discount of a
         -- payment that is above 0, under the ledger account of its accounting account
