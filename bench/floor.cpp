@@ -3,20 +3,23 @@
 // report's text items drawn by a bare QPdfWriter.
 //
 //   mbbench_floor [--engine sqlite|postgresql] [--rows N] [--period open|month|day]
-//                 [--form index|scan|ours] [--jit on|off] [--items FILE] [--out FILE.pdf] [--no-query]
-//                 [--no-pdf] [--explain] [--hash] [--company N]
+//                 [--form index|scan|hashed|ours|FILE.sql] [--jit on|off] [--items FILE]
+//                 [--out FILE.pdf] [--no-query] [--no-pdf] [--explain] [--hash] [--company N]
 //
-// Query: the fastest form of the report statement we know for the same rows, with the
-// parameter values of the batch run for the period (bench::periodFilters), bound and stepped
-// with sqlite3 or libpq (single row mode), every value of every row read. On SQLite the forms
-// read the period's movements one way, written in: "index" through the index of the date,
-// "scan" in stored order (the report's statement decides between the two at run time from
-// the bound dates; the floor is the faster of the two for each period, see bench/README.md).
-// "ours" is the report's statement as it stands, the only form on PostgreSQL, whose server
-// makes that choice itself, run without the server's JIT (--jit on keeps the server's
-// setting), as the report's cursors are. PDF: the text items that mbbench_reportpdf
-// --items recorded from the report's pages, drawn one drawText(point, text) each at the
-// position the report's painter computed, in a QPdfWriter of the same resolution and paper.
+// Query: a form of the report statement for the same rows, with the parameter values of the
+// batch run for the period (bench::periodFilters; --company keeps one company, as the
+// report window's default does), bound and stepped with sqlite3 or libpq (single row mode),
+// every value of every row read. The floor of a period is the fastest form we know for it
+// (bench/README.md says which). On SQLite "index" and "scan" read the period's movements one
+// way, written in: through the index of the date, or in stored order (the report's statement
+// decides between the two at run time from the bound dates). On PostgreSQL "hashed" keeps or
+// leaves out the plain bank movements and the transfers by hashed anti-joins (see
+// hashedAntiJoins). "ours" is the report's statement as it stands; FILE.sql a statement of
+// one's own, in the catalogue's dialect with its named parameters. PostgreSQL runs without
+// the server's JIT (--jit on keeps the server's setting), as the report's cursors do. PDF:
+// the text items that mbbench_reportpdf --items recorded from the report's pages, drawn one
+// drawText(point, text) each at the position the report's painter computed, in a QPdfWriter
+// of the same resolution and paper.
 // --explain prints the chosen form's plan instead of running it: SQLite's EXPLAIN QUERY PLAN,
 // PostgreSQL's EXPLAIN (ANALYZE, BUFFERS), which runs the statement on the server.
 #include "bench/benchutil.h"
@@ -37,6 +40,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -71,6 +75,47 @@ QString periodReadOneWay(const QString &statement, bool throughIndex) {
            statement.mid(to);
 }
 
+// The report's PostgreSQL statement with the plain bank movements and the transfers kept or
+// left out by two hashed anti-joins instead of one index probe per movement and linked table:
+// against the movements that pay, receive or settle something (Liquidados), and those that a
+// reversal of a payable or an unidentified credit names (Citados), each set read whole once.
+// The same rows (--hash shows it); faster for a long period, far slower for a short one, where
+// reading those tables whole costs more than the probes (see bench/README.md).
+QString hashedAntiJoins(const QString &statement) {
+    const int main = statement.indexOf(QStringLiteral("SELECT G.codigo_grupo_empenho"));
+    static const QRegularExpression probes(
+        QStringLiteral(R"(AND NOT EXISTS \(SELECT 1 FROM korva_fin\.recebimento_titulo R.*?(?=\n\s*UNION ALL))"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch bancario = probes.match(statement);
+    const QRegularExpressionMatch transferencia = probes.match(statement, bancario.capturedEnd());
+    if (main < 0 || !bancario.hasMatch() || !transferencia.hasMatch() || transferencia.capturedStart() < main)
+        throw std::runtime_error("the report statement is not the one the hashed form rewrites");
+    const QString liquidado =
+        QStringLiteral("AND NOT EXISTS (SELECT 1 FROM Liquidados L WHERE L.id = M.sequencial_movimento_bancario)");
+    const QString citado =
+        QStringLiteral("AND NOT EXISTS (SELECT 1 FROM Citados X WHERE X.id = M.sequencial_movimento_bancario)");
+    QString out = statement;
+    out.replace(transferencia.capturedStart(), transferencia.capturedLength(), liquidado);
+    out.replace(bancario.capturedStart(), bancario.capturedLength(), liquidado + QLatin1Char(' ') + citado);
+    out.insert(out.indexOf(QStringLiteral("SELECT G.codigo_grupo_empenho")), QStringLiteral(R"(,
+Liquidados AS MATERIALIZED (
+        SELECT sequencial_movimento_bancario AS id FROM korva_fin.recebimento_titulo
+        UNION SELECT sequencial_movimento_bancario FROM korva_fin.pagamento_titulo
+        UNION SELECT sequencial_movimento_bancario FROM korva_fin.movimento_cheque_pre),
+Citados AS MATERIALIZED (
+        SELECT EP.id_movimento_estornado AS id
+          FROM korva_fin.estorno_pagamento EP
+          JOIN korva_fin.estorno_pagamento_titulo EPT ON EPT.id_estorno_pagamento = EP.id_estorno_pagamento
+          JOIN korva_fin.titulo_pagar TP ON TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
+        UNION SELECT EP.id_movimento_gerado
+          FROM korva_fin.estorno_pagamento EP
+          JOIN korva_fin.estorno_pagamento_titulo EPT ON EPT.id_estorno_pagamento = EP.id_estorno_pagamento
+          JOIN korva_fin.titulo_pagar TP ON TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
+        UNION SELECT sequencial_movimento_bancario FROM korva_fin.credito_indefinido)
+)"));
+    return out;
+}
+
 // The report statement in the engine's positional form and its values, as the database
 // layer would send them.
 struct Statement {
@@ -86,6 +131,8 @@ Statement reportStatement(db::Engine engine, const QString &form, const reports:
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(("cannot read " + form).toStdString());
         q.setText(QString::fromUtf8(file.readAll()));
+    } else if (form == QLatin1String("hashed") && engine == db::Engine::PostgreSQL) {
+        q.setText(hashedAntiJoins(q.text()));
     } else if (form != QLatin1String("ours")) {
         if (engine != db::Engine::SQLite || (form != QLatin1String("index") && form != QLatin1String("scan")))
             throw std::runtime_error(
@@ -111,8 +158,10 @@ QByteArray paramText(const db::Param &p) {
     }
 }
 
-// When the first row came, in seconds from the start of the query (set by the query functions).
+// When the first row came, in seconds from the start of the query, and how long SQLite took
+// to prepare the statement (set by the query functions).
 double firstRowSeconds = -1;
+double preparedSeconds = -1;
 
 // With --hash, every value's text goes into one FNV-1a hash of the rows in their order (a
 // NULL as a byte of its own), so that two forms can be shown to give the same rows.
@@ -147,6 +196,7 @@ qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes, const QEl
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(handle, s.sql.constData(), int(s.sql.size()), &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(handle));
+    preparedSeconds = clock.nsecsElapsed() / 1e9;
     bindSqlite(st, s);
     qint64 rows = 0;
     const int columns = sqlite3_column_count(st);
@@ -302,7 +352,8 @@ int main(int argc, char **argv) {
         {QStringLiteral("no-pdf"), QStringLiteral("Skip the PDF.")},
         {QStringLiteral("period"), QStringLiteral("open, month or day."), QStringLiteral("period"),
          QStringLiteral("open")},
-        {QStringLiteral("form"), QStringLiteral("index, scan (SQLite), ours or a statement FILE.sql."),
+        {QStringLiteral("form"),
+         QStringLiteral("index, scan (SQLite), hashed (PostgreSQL), ours or a statement FILE.sql."),
          QStringLiteral("form"), QStringLiteral("ours")},
         {QStringLiteral("jit"), QStringLiteral("PostgreSQL: the server's JIT on or off."), QStringLiteral("jit"),
          QStringLiteral("off")},
@@ -346,6 +397,8 @@ int main(int argc, char **argv) {
             std::printf("query: %lld rows (%lld bytes of text) in %.4f s, the first after %.4f s\n",
                         static_cast<long long>(rows), static_cast<long long>(bytes), timer.nsecsElapsed() / 1e9,
                         firstRowSeconds);
+            if (preparedSeconds >= 0)
+                std::printf("prepared in %.4f s\n", preparedSeconds);
             if (hashRows)
                 std::printf("rows' hash %016llx\n", static_cast<unsigned long long>(rowsHash));
             database.detach();

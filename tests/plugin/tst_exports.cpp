@@ -177,22 +177,10 @@ private slots:
     }
 };
 
-// With --no-screen-calls: a host without a screen that hands over nothing and asks for the
-// modal report, then releases the library; the test above reads its error output.
-int noScreenCalls(int argc, char **argv) {
-    QApplication app(argc, argv);
-    void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return 2;
-    reinterpret_cast<decltype(&DBSync)>(dlsym(lib, "DBSync"))(nullptr, nullptr, nullptr);
-    reinterpret_cast<decltype(&Ex_F_RResumoEmpenhoBancario)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"))(nullptr, 1);
-    reinterpret_cast<decltype(&LibExit)>(dlsym(lib, "LibExit"))();
-    dlclose(lib);
-    return 0;
-}
-
-// With --no-application-calls: the same calls from a host that has no Qt application at all.
-int noApplicationCalls() {
+// A host that hands over nothing and asks for the modal report, then releases the library:
+// with --no-screen-calls a host without a screen, with --no-application-calls one without
+// any Qt application; the tests above read their error output.
+int callsThatCannotBeShown() {
     void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!lib)
         return 2;
@@ -204,10 +192,12 @@ int noApplicationCalls() {
 }
 
 int main(int argc, char **argv) {
-    if (argc > 1 && qstrcmp(argv[1], "--no-screen-calls") == 0)
-        return noScreenCalls(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--no-screen-calls") == 0) {
+        QApplication app(argc, argv);
+        return callsThatCannotBeShown();
+    }
     if (argc > 1 && qstrcmp(argv[1], "--no-application-calls") == 0)
-        return noApplicationCalls();
+        return callsThatCannotBeShown();
     QApplication app(argc, argv);
     TestExports test;
     QTEST_SET_MAIN_SOURCE_PATH
