@@ -1,6 +1,7 @@
 // The report engine: display formats, exact totals, group breaks, page overflow, progress
 // and cancellation, layout faults, and a sample sales list rendered to PDF and read back
 // with pdftotext.
+#include "engine/format/amount.h"
 #include "engine/format/displayformat.h"
 #include "engine/report.h"
 #include "tests/engine/salesdata.h"
@@ -146,6 +147,7 @@ private slots:
     void figuresAreNeverCut();
     void pageNumberStaysInItsBox();
     void valueFormatterAgrees();
+    void realAmountsReadAsTheirText();
 };
 
 void TestEngine::initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -902,6 +904,66 @@ void TestEngine::valueFormatterAgrees() {
                     QFAIL(qPrintable(QStringLiteral("%1 with \"%2\" in %3: \"%4\", not \"%5\"")
                                          .arg(v.toString(), picture, locale.name(), got, expected)));
             }
+    }
+}
+
+// A real's amount is what its 15-digit text reads exactly (rounded half away from zero to
+// ten-thousandths), also near the rounding edges and the largest amounts; one too large is
+// refused as its text is.
+void TestEngine::realAmountsReadAsTheirText() {
+    QList<double> values = {0.0,
+                            -0.0,
+                            0.00005,
+                            -0.00005,
+                            0.000049999,
+                            0.00015,
+                            1.00005,
+                            2.5,
+                            -2.5,
+                            9.99995,
+                            0.1 + 0.2,
+                            1e-5,
+                            1e-300,
+                            5e-324,
+                            1e13,
+                            99999999999999.99,
+                            1e14,
+                            -1e14,
+                            99999999999999.9999,
+                            1e15,
+                            1e300,
+                            -1e300,
+                            123456789.12345,
+                            12297.9,
+                            1400.0,
+                            -15.0,
+                            100.01,
+                            0.3333333333333333};
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, int(rng.bounded(24)) - 8);
+        double x = (rng.generateDouble() - 0.5) * magnitude;
+        if (i % 4 == 0)
+            x = std::round(x * 100) / 100; // cents, as the database keeps them
+        else if (i % 4 == 1)
+            x = std::round(x * 20000) / 20000; // on a half of a ten-thousandth
+        values << x;
+    }
+    for (double x : values) {
+        const QString text = QString::number(x, 'g', 15);
+        app::Currency expected;
+        const bool fits = rpt::parseDecimal(text, &expected);
+        bool read = true;
+        app::Currency got;
+        try {
+            got = rpt::toCurrency(QVariant(x));
+        } catch (const rpt::Error &) {
+            read = false;
+        }
+        if (read != fits || (fits && got.scaled != expected.scaled))
+            QFAIL(qPrintable(QStringLiteral("%1: %2, not %3")
+                                 .arg(text, read ? QString::number(got.scaled) : QStringLiteral("refused"),
+                                      fits ? QString::number(expected.scaled) : QStringLiteral("refused"))));
     }
 }
 
