@@ -97,6 +97,36 @@ public:
 
     bool composing() const { return m_composed; }
 
+    // The composed width of a text pixels() has just measured (the same number), or NaN when
+    // the font is not composed or the text not composable.
+    double composedWidth(const QString &text) {
+        return m_composed ? composed(text) : std::numeric_limits<double>::quiet_NaN();
+    }
+
+    // The width in measuring pixels of a line of width linePixels (composed; its last
+    // character last) with a space and word put after it, as pixels() would give for the
+    // whole: composed widths are sums of multiples of 1/64, exact in a double, so adding the
+    // new characters to the line's width gives the same number as measuring it all again.
+    // The whole is checked against shaping where pixels() would check it. NaN when the word
+    // is not composable or the check turns composing off (the caller measures it all then).
+    double extended(double linePixels, char16_t last, const QString &line, QStringView word) {
+        if (!m_composed || !composable(u' '))
+            return std::numeric_limits<double>::quiet_NaN();
+        double w = linePixels + kerning(last, u' ') + advance(u' ');
+        char16_t prev = u' ';
+        for (QChar ch : word) {
+            const char16_t c = ch.unicode();
+            if (!composable(c))
+                return std::numeric_limits<double>::quiet_NaN();
+            w += advance(c) + kerning(prev, c);
+            prev = c;
+        }
+        const quint64 n = ++m_measured;
+        if ((n <= kFirstChecks || n % kCheckEvery == 0) && !check(line + QLatin1Char(' ') + word.toString()))
+            return std::numeric_limits<double>::quiet_NaN();
+        return w;
+    }
+
     FontSpec font;
     double lineHeightMm = 0;
 
@@ -236,30 +266,67 @@ QString TextMetrics::fit(const FontSpec &font, const QString &text, double width
 
 // Greedy word wrapping that keeps line breaks and empty lines.
 QStringList TextMetrics::wrap(const FontSpec &font, const QString &text, double widthMm) {
+    constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
     QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    QStringList paragraphs = t.split(QLatin1Char('\n'));
-    if (paragraphs.size() > 1 && paragraphs.last().isEmpty())
-        paragraphs.removeLast(); // a final line break opens no line
+    if (t.contains(QLatin1Char('\r'))) {
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    if (t.contains(QLatin1Char('\t')))
+        t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    // Paragraphs at the line breaks, read in place; a final line break opens no line.
+    std::vector<QStringView> paragraphs;
+    const QStringView all(t);
+    for (qsizetype from = 0;;) {
+        const qsizetype end = all.indexOf(QLatin1Char('\n'), from);
+        paragraphs.push_back(end < 0 ? all.mid(from) : all.mid(from, end - from));
+        if (end < 0)
+            break;
+        from = end + 1;
+    }
+    if (paragraphs.size() > 1 && paragraphs.back().isEmpty())
+        paragraphs.pop_back();
     QStringList lines;
-    for (const QString &para : paragraphs) {
-        const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.isEmpty()) {
-            lines << QString();
-            continue;
-        }
+    for (QStringView para : paragraphs) {
         QString current;
-        for (QString word : words) {
-            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-            if (fits(font, candidate, widthMm)) {
-                current = candidate;
-                continue;
+        double currentPixels = unknown; // composed, when known
+        bool words = false;
+        for (QStringView w : para.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            words = true;
+            if (!current.isEmpty()) {
+                // The line grows by a word: its width from the line's, when composed.
+                const double px =
+                    !m_composed || std::isnan(currentPixels)
+                        ? unknown
+                        : face(font).extended(currentPixels, current.at(current.size() - 1).unicode(), current, w);
+                if (!std::isnan(px)) {
+                    if (toMm(px) <= widthMm) {
+                        current += QLatin1Char(' ');
+                        current += w;
+                        currentPixels = px;
+                        continue;
+                    }
+                } else {
+                    QString candidate = current;
+                    candidate += QLatin1Char(' ');
+                    candidate += w;
+                    if (fits(font, candidate, widthMm)) {
+                        current = candidate;
+                        currentPixels = unknown; // measured whole from now on
+                        continue;
+                    }
+                }
+            } else {
+                const QString word = w.toString();
+                if (fits(font, word, widthMm)) {
+                    current = word;
+                    currentPixels = m_composed ? face(font).composedWidth(word) : unknown;
+                    continue;
+                }
             }
             if (!current.isEmpty())
                 lines << current;
-            current.clear();
+            QString word = w.toString();
             while (!word.isEmpty() && !fits(font, word, widthMm)) {
                 QString head = fit(font, word, widthMm);
                 if (head.isEmpty())
@@ -268,8 +335,11 @@ QStringList TextMetrics::wrap(const FontSpec &font, const QString &text, double 
                 word.remove(0, head.size());
             }
             current = word;
+            currentPixels = m_composed && !word.isEmpty() ? face(font).composedWidth(word) : unknown;
         }
-        if (!current.isEmpty())
+        if (!words)
+            lines << QString();
+        else if (!current.isEmpty())
             lines << current;
     }
     return lines;

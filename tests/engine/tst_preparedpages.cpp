@@ -163,6 +163,8 @@ private slots:
     void composedWidths_data();
     void composedWidths();
     void randomTextsCompose();
+    void wrapKeepsLineBreaks_data();
+    void wrapKeepsLineBreaks();
     void pagesRoundTrip_data();
     void pagesRoundTrip();
     void pageOutOfRange();
@@ -230,7 +232,8 @@ void TestPreparedPages::composedWidths() {
         QVERIFY(composed.composes(f));
 }
 
-// Thousands of random texts of the characters reports print: no width differs.
+// Thousands of random texts of the characters reports print: no width differs, and no line
+// of a wrapped text.
 void TestPreparedPages::randomTextsCompose() {
     const QString chars = QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
                                          "abcdefghijklmnopqrstuvwxyz{|}~áéíóúâêôãõçÁÉÍÓÚÂÊÔÃÕÇàÀüÜºª°§«»");
@@ -240,18 +243,53 @@ void TestPreparedPages::randomTextsCompose() {
         shaped.setComposedWidths(false);
         for (int i = 0; i < 3000; ++i) {
             QString s;
-            for (int n = 1 + int(rng.bounded(20)); n > 0; --n)
-                s += chars.at(int(rng.bounded(int(chars.size()))));
+            for (int n = 1 + int(rng.bounded(40)); n > 0; --n)
+                s += rng.bounded(5) == 0 ? QLatin1Char(' ') : chars.at(int(rng.bounded(int(chars.size()))));
             if (!sameBits(composed.width(f, s), shaped.width(f, s)))
                 QFAIL(qPrintable(QStringLiteral("\"%1\" at %2 pt: %3 against %4")
                                      .arg(s)
                                      .arg(f.size)
                                      .arg(composed.width(f, s), 0, 'g', 17)
                                      .arg(shaped.width(f, s), 0, 'g', 17)));
+            // Lines made word by word on the composed widths break where shaping breaks them.
+            const double w = 3.0 + rng.bounded(40.0);
+            if (composed.wrap(f, s, w) != shaped.wrap(f, s, w))
+                QFAIL(qPrintable(QStringLiteral("\"%1\" at %2 pt in %3 mm: \"%4\" against \"%5\"")
+                                     .arg(s)
+                                     .arg(f.size)
+                                     .arg(w)
+                                     .arg(composed.wrap(f, s, w).join(QLatin1Char('|')),
+                                          shaped.wrap(f, s, w).join(QLatin1Char('|')))));
         }
         if (arialResolves())
             QVERIFY(composed.composes(f));
     }
+}
+
+void TestPreparedPages::wrapKeepsLineBreaks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << QString() << QStringList{QString()};
+    QTest::newRow("line break alone") << QStringLiteral("\n") << QStringList{QString()};
+    QTest::newRow("final line break") << QStringLiteral("a\n") << QStringList{QStringLiteral("a")};
+    QTest::newRow("empty line kept") << QStringLiteral("a\n\nb")
+                                     << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+    QTest::newRow("spaces collapse") << QStringLiteral("  a   b  ") << QStringList{QStringLiteral("a b")};
+    QTest::newRow("blank line") << QStringLiteral("a\n   \nb")
+                                << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+    QTest::newRow("returns and tabs") << QStringLiteral("a\r\nb\rc\td")
+                                      << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c d")};
+}
+
+// Paragraphs and blank lines come out as written, words joined by one space, whatever the
+// widths (the box here is wide enough for every line).
+void TestPreparedPages::wrapKeepsLineBreaks() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    rpt::TextMetrics composed, shaped;
+    shaped.setComposedWidths(false);
+    QCOMPARE(composed.wrap(font(9), text, 150.0), lines);
+    QCOMPARE(shaped.wrap(font(9), text, 150.0), lines);
 }
 
 void TestPreparedPages::pagesRoundTrip_data() {
