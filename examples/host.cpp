@@ -22,20 +22,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Runs SQL on the host's connection; false (with the reason printed) when it fails.
-bool run(sqlite3 *lite, PGconn *pg, const std::string &sql) {
+// Runs one statement on the host's connection, its values bound as text parameters (?1, ?2
+// on SQLite, $1, $2 on PostgreSQL: never spliced into the text); false (with the reason
+// printed) when it fails.
+bool run(sqlite3 *lite, PGconn *pg, const char *sql, const std::vector<std::string> &values = {}) {
     if (lite) {
-        char *error = nullptr;
-        if (sqlite3_exec(lite, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK)
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(lite, sql, -1, &st, nullptr);
+        for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+            rc = sqlite3_bind_text(st, int(i) + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+        sqlite3_finalize(st);
+        if (rc == SQLITE_OK || rc == SQLITE_DONE)
             return true;
-        std::fprintf(stderr, "example-host: %s\n", error ? error : "sqlite3_exec");
-        sqlite3_free(error);
+        std::fprintf(stderr, "example-host: %s\n", sqlite3_errmsg(lite));
         return false;
     }
-    PGresult *r = PQexec(pg, sql.c_str());
+    std::vector<const char *> texts;
+    for (const std::string &v : values)
+        texts.push_back(v.c_str());
+    PGresult *r = PQexecParams(pg, sql, int(texts.size()), nullptr, texts.data(), nullptr, nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     if (!ok)
         std::fprintf(stderr, "example-host: %s", PQresultErrorMessage(r));
@@ -77,29 +89,30 @@ int main(int argc, char **argv) {
             SQLITE_OK)
             return fail("cannot open " + where);
         sqlite3_busy_timeout(lite, 5000);
-        std::string attach;
         for (const char *schema : {"korva", "korva_fin", "korva_fis", "korva_ger", "korva_mat"})
-            attach +=
-                "ATTACH DATABASE '" + dir.filePath(QString(schema) + ".db").toStdString() + "' AS " + schema + ";";
-        if (!run(lite, nullptr, attach) ||
-            !run(lite, nullptr,
-                 "CREATE TEMP TABLE korva_sessao (empresa INTEGER, usuario TEXT, relogio TIMESTAMP);"
-                 "CREATE TEMP TABLE clausula_in (chave INTEGER, numero NUMERIC, data TIMESTAMP, caracter TEXT);"
-                 "CREATE INDEX temp.clausula_in_chave_ix ON clausula_in (chave, numero);"
-                 "CREATE TEMP TABLE inconsistencia_pendente AS "
-                 "  SELECT * FROM korva_fis.inconsistencia_contabilizacao WHERE 0;"
-                 "INSERT INTO temp.korva_sessao (empresa, usuario, relogio) VALUES (1, 'EXEMPLO', NULL);"))
-            return 1;
+            if (!run(lite, nullptr, ("ATTACH DATABASE ?1 AS " + std::string(schema)).c_str(),
+                     {dir.filePath(QString(schema) + ".db").toStdString()}))
+                return 1;
+        for (const char *sql :
+             {"CREATE TEMP TABLE korva_sessao (empresa INTEGER, usuario TEXT, relogio TIMESTAMP)",
+              "CREATE TEMP TABLE clausula_in (chave INTEGER, numero NUMERIC, data TIMESTAMP, "
+              "caracter TEXT)",
+              "CREATE INDEX temp.clausula_in_chave_ix ON clausula_in (chave, numero)",
+              "CREATE TEMP TABLE inconsistencia_pendente AS "
+              "SELECT * FROM korva_fis.inconsistencia_contabilizacao WHERE 0",
+              "INSERT INTO temp.korva_sessao (empresa, usuario, relogio) VALUES (1, 'EXEMPLO', NULL)"})
+            if (!run(lite, nullptr, sql))
+                return 1;
         handle = lite;
     } else if (engine == "postgresql") {
         pg = PQconnectdb(where.c_str());
         if (PQstatus(pg) != CONNECTION_OK)
             return fail(PQerrorMessage(pg));
         PQsetClientEncoding(pg, "UTF8");
-        if (!run(nullptr, pg,
-                 "SELECT korva.inicia_sessao(); SELECT korva.set_nls_parameters(); "
-                 "SELECT korva.pkg_korva_set_empresa(1);"))
-            return 1;
+        for (const char *sql : {"SELECT korva.inicia_sessao()", "SELECT korva.set_nls_parameters()",
+                                "SELECT korva.pkg_korva_set_empresa(1)"})
+            if (!run(nullptr, pg, sql))
+                return 1;
         handle = pg;
     } else {
         std::fprintf(stderr, "example-host: unknown engine %s\n", engine.c_str());
