@@ -136,7 +136,7 @@ Statement reportStatement(db::Engine engine, const QString &form, const reports:
     } else if (form != QLatin1String("ours")) {
         if (engine != db::Engine::SQLite || (form != QLatin1String("index") && form != QLatin1String("scan")))
             throw std::runtime_error(
-                "--form is index, scan, ours or a FILE.sql on SQLite, ours or a FILE.sql on PostgreSQL");
+                "--form is index, scan, ours or a FILE.sql on SQLite, hashed, ours or a FILE.sql on PostgreSQL");
         q.setText(periodReadOneWay(q.text(), form == QLatin1String("index")));
     }
     reports::vincularParametros(q, filters, false);
@@ -157,6 +157,20 @@ QByteArray paramText(const db::Param &p) {
     default: return p.value().toString().toUtf8();
     }
 }
+
+// The statement's values as libpq takes them: text, a null pointer for NULL.
+struct PgValues {
+    explicit PgValues(const Statement &s) {
+        texts.reserve(size_t(s.values.size())); // the pointers point into these
+        for (const db::Param &p : s.values) {
+            texts.push_back(paramText(p));
+            pointers.push_back(p.isNull() ? nullptr : texts.back().constData());
+        }
+    }
+    int count() const { return int(pointers.size()); }
+    std::vector<QByteArray> texts;
+    std::vector<const char *> pointers;
+};
 
 // When the first row came, in seconds from the start of the query, and how long SQLite took
 // to prepare the statement (set by the query functions).
@@ -225,13 +239,8 @@ qint64 querySqlite(sqlite3 *handle, const Statement &s, qint64 &bytes, const QEl
 
 // Runs the statement with libpq in single-row mode and reads every value. Returns rows read.
 qint64 queryPostgres(PGconn *conn, const Statement &s, qint64 &bytes, const QElapsedTimer &clock) {
-    std::vector<QByteArray> texts;
-    std::vector<const char *> pointers;
-    for (const db::Param &p : s.values) {
-        texts.push_back(paramText(p));
-        pointers.push_back(p.isNull() ? nullptr : texts.back().constData());
-    }
-    if (!PQsendQueryParams(conn, s.sql.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr,
+    const PgValues values(s);
+    if (!PQsendQueryParams(conn, s.sql.constData(), values.count(), nullptr, values.pointers.data(), nullptr, nullptr,
                            0))
         throw std::runtime_error(PQerrorMessage(conn));
     PQsetSingleRowMode(conn);
@@ -266,13 +275,8 @@ qint64 queryPostgres(PGconn *conn, const Statement &s, qint64 &bytes, const QEla
 // as the server writes it.
 void printPlan(bool postgres, hostdb::Connection &host, const Statement &s) {
     if (postgres) {
-        std::vector<QByteArray> texts;
-        std::vector<const char *> pointers;
-        for (const db::Param &p : s.values) {
-            texts.push_back(paramText(p));
-            pointers.push_back(p.isNull() ? nullptr : texts.back().constData());
-        }
-        PGresult *r = PQexecParams(host.pg(), s.sql.constData(), int(pointers.size()), nullptr, pointers.data(),
+        const PgValues values(s);
+        PGresult *r = PQexecParams(host.pg(), s.sql.constData(), values.count(), nullptr, values.pointers.data(),
                                    nullptr, nullptr, 0);
         const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
         for (int i = 0; ok && i < PQntuples(r); ++i)

@@ -6,7 +6,7 @@
 //
 // The host's side (its application, its demo database on SQLite, its session parameter rows)
 // is ready before the clock starts; with --host-window the host has also shown a window of
-// its own, as a host that is up has (its style and fonts in use already). Prints the milliseconds of dlopen, DBSync and the window
+// its own, as a host that is up has. Prints the milliseconds of dlopen, DBSync and the window
 // shown (exposed on the offscreen or real screen), and their sum. One load per process: run
 // the program several times for a median.
 #include "hostdb/connection.h"
@@ -61,8 +61,8 @@ int main(int argc, char **argv) {
     std::unique_ptr<hostdb::Connection> db = hostdb::Connection::openSqlite(folder, session);
     db->writeSessionParameters(
         {{QStringLiteral("LANGUAGE"), QStringLiteral("1")}, {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
-    // A host that is up already has shown its own window: its style and fonts are ready, and
-    // the library does not pay for their first use.
+    // A host that is up already has shown its own window (its style and platform window in
+    // use; an empty window draws no text, so the fonts are still the library's to open).
     std::unique_ptr<QWidget> hostWindow;
     if (parser.isSet(QStringLiteral("host-window"))) {
         hostWindow = std::make_unique<QWidget>();
