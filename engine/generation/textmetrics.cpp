@@ -110,17 +110,11 @@ public:
     // The whole is checked against shaping where pixels() would check it. NaN when the word
     // is not composable or the check turns composing off (the caller measures it all then).
     double extended(double linePixels, char16_t last, const QString &line, QStringView word) {
-        if (!m_composed || !composable(u' '))
+        if (!m_composed)
             return std::numeric_limits<double>::quiet_NaN();
-        double w = linePixels + kerning(last, u' ') + advance(u' ');
-        char16_t prev = u' ';
-        for (QChar ch : word) {
-            const char16_t c = ch.unicode();
-            if (!composable(c))
-                return std::numeric_limits<double>::quiet_NaN();
-            w += advance(c) + kerning(prev, c);
-            prev = c;
-        }
+        const double w = composeOnto(composeOnto(linePixels, last, u" "), u' ', word);
+        if (std::isnan(w))
+            return w;
         const quint64 n = ++m_measured;
         if ((n <= kFirstChecks || n % kCheckEvery == 0) && !check(line + QLatin1Char(' ') + word.toString()))
             return std::numeric_limits<double>::quiet_NaN();
@@ -132,16 +126,20 @@ public:
 
 private:
     // The composed width, or NaN when the text holds a character that is not composable.
-    double composed(const QString &text) {
-        const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
-        const qsizetype n = text.size();
-        double w = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (!composable(s[i]))
+    double composed(const QString &text) { return composeOnto(0, -1, text); }
+
+    // w with the characters of text put after it: each one's advance, then the kerning of its
+    // pair with the one before (prev for the first; none when prev is negative). NaN when a
+    // character is not composable.
+    double composeOnto(double w, int prev, QStringView text) {
+        for (QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (!composable(c))
                 return std::numeric_limits<double>::quiet_NaN();
-            w += advance(s[i]);
-            if (i > 0)
-                w += kerning(s[i - 1], s[i]);
+            w += advance(c);
+            if (prev >= 0)
+                w += kerning(char16_t(prev), c);
+            prev = c;
         }
         return w;
     }
@@ -286,6 +284,8 @@ QStringList TextMetrics::wrap(const FontSpec &font, const QString &text, double 
     }
     if (paragraphs.size() > 1 && paragraphs.back().isEmpty())
         paragraphs.pop_back();
+    // The composed width of a line's first word, so that the line grows from it.
+    auto startWidth = [&](const QString &word) { return m_composed ? face(font).composedWidth(word) : unknown; };
     QStringList lines;
     for (QStringView para : paragraphs) {
         QString current;
@@ -320,7 +320,7 @@ QStringList TextMetrics::wrap(const FontSpec &font, const QString &text, double 
                 const QString word = w.toString();
                 if (fits(font, word, widthMm)) {
                     current = word;
-                    currentPixels = m_composed ? face(font).composedWidth(word) : unknown;
+                    currentPixels = startWidth(word);
                     continue;
                 }
             }
@@ -335,7 +335,7 @@ QStringList TextMetrics::wrap(const FontSpec &font, const QString &text, double 
                 word.remove(0, head.size());
             }
             current = word;
-            currentPixels = m_composed && !word.isEmpty() ? face(font).composedWidth(word) : unknown;
+            currentPixels = startWidth(word);
         }
         if (!words)
             lines << QString();
