@@ -237,8 +237,11 @@ void Generator::accumulate() {
 // calculations ask with the names they hold, every row: a name whose text is the very text
 // asked about before (shared, and kept alive here, so never another name's) is found by
 // that text's place, without hashing or comparing it; others are looked up as written, so
-// that each is lowered once per generation.
+// that each is lowered once per generation. Names made anew at every call (a handler's) are
+// texts of their own each time: the texts remembered are forgotten past a few hundred, so
+// that they never grow with the rows.
 int Generator::column(const QString &field) const {
+    constexpr qsizetype kRememberedTexts = 256;
     const auto known = m_columnByText.constFind(field.constData());
     if (known != m_columnByText.constEnd())
         return known->column;
@@ -250,6 +253,8 @@ int Generator::column(const QString &field) const {
         c = m_fieldIndex.value(field.toLower(), -1);
         m_columnByName.insert(field, c);
     }
+    if (m_columnByText.size() >= kRememberedTexts)
+        m_columnByText.clear();
     m_columnByText.insert(field.constData(), NamedColumn{field, c});
     return c;
 }

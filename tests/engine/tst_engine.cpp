@@ -310,7 +310,8 @@ void TestEngine::hiddenBandsKeepTotals() {
 }
 
 // A band's handler that points an item at another field, and reads fields by names made on
-// the spot, gets the field each name says on every row, however often the names are asked.
+// the spot, gets the field each name says on every row, however often the names are asked
+// (more names than the generation remembers by their text).
 void TestEngine::fieldNamesFollowTheirItems() {
     Report r;
     r.loadLayoutData(layout(QString(), QStringLiteral(R"J(
@@ -318,8 +319,13 @@ void TestEngine::fieldNamesFollowTheirItems() {
           {"type": "dbText", "name": "x", "field": "A", "width": 20},
           {"type": "variable", "name": "v", "left": 30, "width": 20}]})J")));
     rpt::MemoryPipeline pipe({"A", "B", "C"});
-    for (int i = 0; i < 6; ++i)
+    const int rows = 400;
+    QStringList expected;
+    for (int i = 0; i < rows; ++i) {
         pipe.addRow({QStringLiteral("a%1").arg(i), QStringLiteral("b%1").arg(i), QStringLiteral("c%1").arg(i)});
+        expected << QStringLiteral("%1%2").arg(QChar(u'a' + i % 3)).arg(i)
+                 << QString(QChar(u'a' + i % 3)) + QChar(u'a' + (i + 1) % 3) + QChar(u'a' + (i + 2) % 3);
+    }
     r.setPipeline(&pipe);
     int row = 0;
     r.onBandBeforePrint(QStringLiteral("det"), [&] {
@@ -332,7 +338,8 @@ void TestEngine::fieldNamesFollowTheirItems() {
         ++row;
     });
     QVERIFY(r.generate());
-    QCOMPARE(allTexts(r), QStringList({"a0", "abc", "b1", "bca", "c2", "cab", "a3", "abc", "b4", "bca", "c5", "cab"}));
+    QCOMPARE(allTexts(r).mid(0, 6), QStringList({"a0", "abc", "b1", "bca", "c2", "cab"}));
+    QCOMPARE(allTexts(r), expected);
 }
 
 // A memo grows its band, the next row starts below it, and a memo taller than the page
