@@ -41,8 +41,8 @@
 -- to the lower key, and -50.01 when the gross value is -100.01 or when the rows are of
 -- -50.00 each on a title of 100.00. Shares of both signs: 60.00, 60.00 and -30.00 on a
 -- title of 90.00, paid 10.00, have shares of 6.666.., 6.666.. and -3.333..; cut down they
--- are 6.66, 6.66 and -3.34, each having lost .00666.. of a cent, and the two cents they lack
--- against 10.00 go to the two lowest keys: 6.67 + 6.67 - 3.34.
+-- are 6.66, 6.66 and -3.34, each having lost two thirds of a cent, and the two cents they
+-- lack against 10.00 go to the two lowest keys: 6.67 + 6.67 - 3.34.
 -- Everything is counted in integers, so that no rounding on the way moves a cent: |G| x |p|
 -- in cents divided by t, its quotient and remainder (fracao) exact; the lost fractions
 -- compared as remainders over the title row's one t; the cents the cut shares lack are the
