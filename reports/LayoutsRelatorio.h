@@ -1,7 +1,8 @@
 #pragma once
-// The two layouts of the bank movement report and what is done to them before each print:
-// the header texts, the origin marks, the bands the print options show or hide, the logo,
-// and the balance of every total band (credits minus debits).
+// The two layouts of the bank movement report (reports/layouts, described in its README)
+// and what is done to them before each print: the header texts, the origin marks, the bands
+// the print options show or hide, the logo, and the balance of every total band (credits
+// minus debits).
 //
 // Window-independent: the report window fills a CabecalhoRelatorio and an OpcoesImpressao
 // from its controls, the batch run from its options and the same queries, and both prepare

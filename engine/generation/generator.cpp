@@ -3,6 +3,7 @@
 #include "engine/format/displayformat.h"
 
 #include <QDebug>
+#include <cmath>
 
 namespace rpt {
 
@@ -333,11 +334,25 @@ QString Generator::itemText(const Item &item, LateText *late, bool *figure) {
     return QString();
 }
 
+// The item's font at the largest size, in tenths of a point, at which text fits widthMm.
+// Widths grow with the size, so the first guess is the size in proportion, then a tenth
+// less until it fits; the tenths keep the document's font table short.
+FontSpec Generator::fontToFit(const FontSpec &font, const QString &text, double widthMm) {
+    FontSpec smaller = font;
+    const double width = m_tm.width(font, text);
+    int tenths = qMax(1, int(std::floor(font.size * 10 * widthMm / width)));
+    for (;; --tenths) {
+        smaller.size = tenths / 10.0;
+        if (tenths == 1 || m_tm.fits(smaller, text, widthMm))
+            return smaller;
+    }
+}
+
 // Lays out a text item: wrapped lines for memos and wrapping texts (growing the band
 // when they stretch), one line otherwise. A line wider than its item is cut to the width,
 // except a figure (a number, a date, any right-aligned text that reads as a number): a cut
-// figure is a wrong figure, so it prints whole, growing out of its box on the side away
-// from its alignment (to the left when right-aligned, to both sides when centred).
+// figure is a wrong figure, and one that grew out of its box printed over its neighbours,
+// so it prints whole in a smaller font that fits the box (see fontToFit).
 void Generator::addText(BandImage &img, const Item &item, const QString &text, LateText late, bool figure) {
     const double lh = m_tm.lineHeight(item.font);
     Primitive p;
@@ -376,6 +391,8 @@ void Generator::addText(BandImage &img, const Item &item, const QString &text, L
         if (w > 0) {
             const bool whole = figure || (item.align == HAlign::Right && looksLikeFigure(text));
             p.text = whole ? text : m_tm.fit(item.font, text, w);
+            if (whole && !m_tm.fits(item.font, text, w))
+                p.font = quint16(m_doc.fontIndex(fontToFit(item.font, text, w)));
         } else {
             p.text = text;
             w = m_tm.width(item.font, text);

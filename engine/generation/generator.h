@@ -36,6 +36,7 @@ private:
     void printBand(Band *band, bool body = true);
     BandImage layOut(Band &band);
     void addText(BandImage &img, const Item &item, const QString &text, LateText late, bool figure);
+    FontSpec fontToFit(const FontSpec &font, const QString &text, double widthMm);
     void place(BandImage img, bool body);
     void put(const BandImage &img, double y);
     void newPage();

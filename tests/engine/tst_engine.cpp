@@ -103,7 +103,7 @@ struct Word {
 QList<Word> pdfWords(const QString &pdf) {
     QProcess proc;
     proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(60000) || proc.exitCode() != 0)
+    if (!proc.waitForFinished(-1) || proc.exitCode() != 0)
         return {};
     const QString html = QString::fromUtf8(proc.readAllStandardOutput());
     static const QRegularExpression tag(QStringLiteral(
@@ -793,7 +793,7 @@ void TestEngine::figuresAreNeverCut_data() {
 }
 
 // A figure (a number, a date, a right-aligned text that reads as a number) in a box too
-// narrow for it prints whole, standing on its box's edge and growing the other way; other
+// narrow for it prints whole in a smaller font, inside its box at its aligned edge; other
 // texts are still cut to their box.
 void TestEngine::figuresAreNeverCut() {
     QFETCH(QString, item);
@@ -831,7 +831,9 @@ void TestEngine::figuresAreNeverCut() {
         return;
     }
     QCOMPARE(w.text, printed);
-    QVERIFY2(w.xMax - w.xMin > width, "the figure is wider than its box");
+    // Whole and inside its box (drawn smaller: at the item's size it is wider than the box).
+    QVERIFY2(w.xMin >= left - 0.5 && w.xMax <= left + width + 0.5,
+             qPrintable(QStringLiteral("from %1 to %2").arg(w.xMin).arg(w.xMax)));
     if (align == QLatin1String("right"))
         QVERIFY2(qAbs(w.xMax - (left + width)) < 0.5, qPrintable(QStringLiteral("right edge %1").arg(w.xMax)));
     else if (align == QLatin1String("left"))

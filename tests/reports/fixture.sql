@@ -8,7 +8,10 @@
 -- partial reversal whose share on one cost row is the payment's, two equal payment rows of one
 -- title in one movement, one of them reversed; a payment reversed twice, with its payment row
 -- or without; a reversal that lists the paid title twice; reversals of a deleted payment that
--- list one title twice, and two of them that list it a different number of times.
+-- list one title twice, and two of them that list it a different number of times; shares
+-- whose half cents only their exact sum shows (cost rows covering part of the title), cost
+-- rows of a negative value, and of both signs; a payment and a bank movement at the same
+-- moment under one ledger account, the payment's lines of two cost objects around the other's.
 -- A 300-character accented description with line breaks is bound by the test (movement 200).
 
 -- Cost object 0 lets a list of cost objects take in the movements without one.
@@ -83,7 +86,14 @@ INSERT INTO korva_fin.movimento_bancario
 (300, 1, 1, 8, 10, 'E', 'NF-9032', 'Estorno de duas parcelas apagadas', '2026-12-21 10:00:00', 200.00, NULL, NULL, NULL),
 (301, 1, 1, 4, 3, 'P', 'NF-9033', NULL, '2026-12-22 10:00:00', 200.00, NULL, NULL, NULL),
 (302, 1, 1, 8, 10, 'E', 'NF-9033', 'Estorno de uma parcela apagada', '2026-12-23 10:00:00', 100.00, NULL, NULL, NULL),
-(303, 1, 1, 8, 10, 'E', 'NF-9033', 'Estorno das duas parcelas apagadas', '2026-12-23 11:00:00', 200.00, NULL, NULL, NULL);
+(303, 1, 1, 8, 10, 'E', 'NF-9033', 'Estorno das duas parcelas apagadas', '2026-12-23 11:00:00', 200.00, NULL, NULL, NULL),
+(304, 1, 1, 4, 3, 'P', 'NF-9034', NULL, '2026-12-24 10:00:00', 100.01, NULL, NULL, NULL),
+(305, 1, 1, 4, 3, 'P', 'NF-9035', NULL, '2026-12-25 10:00:00', 0.05, NULL, NULL, NULL),
+(306, 1, 1, 4, 3, 'P', 'NF-9036', NULL, '2026-12-26 10:00:00', 0.07, NULL, NULL, NULL),
+(307, 1, 1, 4, 3, 'P', 'NF-9037', NULL, '2026-12-27 10:00:00', 100.01, NULL, NULL, NULL),
+(308, 1, 1, 4, 3, 'P', 'NF-9038', NULL, '2026-12-28 10:00:00', 10.00, NULL, NULL, NULL),
+(309, 1, 1, 4, 3, 'P', 'NF-9039', NULL, '2026-12-29 10:00:00', 100.00, NULL, NULL, NULL),
+(310, 1, 1, 6, 5, 'B', 'TRF-0310', 'No mesmo instante', '2026-12-29 10:00:00', 20.00, 207, 2, NULL);
 
 INSERT INTO korva_fin.titulo_pagar
   (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo, valor, observacao, data_emissao, data_vencimento) VALUES
@@ -112,7 +122,13 @@ INSERT INTO korva_fin.titulo_pagar
 (42, 1, 2, 'NF-9030', 100.00, 'Pagamento apagado estornado duas vezes', NULL, NULL),
 (43, 1, 2, 'NF-9031', 100.00, 'Estorno com o título duas vezes', NULL, NULL),
 (44, 1, 2, 'NF-9032', 200.00, 'Duas parcelas apagadas', NULL, NULL),
-(45, 1, 2, 'NF-9033', 200.00, 'Duas parcelas apagadas, dois estornos', NULL, NULL);
+(45, 1, 2, 'NF-9033', 200.00, 'Duas parcelas apagadas, dois estornos', NULL, NULL),
+(46, 1, 2, 'NF-9034', 300.00, 'Custos de metade do título', NULL, NULL),
+(47, 1, 2, 'NF-9035', 6.00, 'Meio centavo em três', NULL, NULL),
+(48, 1, 2, 'NF-9036', 12.00, 'Meio centavo em seis', NULL, NULL),
+(49, 1, 2, 'NF-9037', 100.00, 'Custos negativos', NULL, NULL),
+(50, 1, 2, 'NF-9038', 90.00, 'Custos de sinais opostos', NULL, NULL),
+(51, 1, 2, 'NF-9039', 100.00, 'Dois objetos de custo', NULL, NULL);
 
 INSERT INTO korva_fin.custo_titulo_pagar
   (sequencial_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, codigo_objeto_custo, valor) VALUES
@@ -158,7 +174,26 @@ INSERT INTO korva_fin.custo_titulo_pagar
 (59, 42, 207, 1, 100.00),
 (60, 43, 207, 1, 100.00),
 (61, 44, 207, 1, 200.00),
-(62, 45, 207, 1, 200.00);
+(62, 45, 207, 1, 200.00),
+(63, 46, 207, 1, 50.00),
+(64, 46, 207, 2, 50.00),
+(65, 46, 207, 3, 50.00),
+(66, 47, 207, 1, 1.00),
+(67, 47, 207, 2, 1.00),
+(68, 47, 207, 3, 1.00),
+(69, 48, 207, 1, 1.00),
+(70, 48, 207, 2, 1.00),
+(71, 48, 207, 3, 1.00),
+(72, 48, 207, 5, 1.00),
+(73, 48, 207, 12, 1.00),
+(74, 48, 207, 15, 1.00),
+(75, 49, 207, 1, -50.00),
+(76, 49, 207, 2, -50.00),
+(77, 50, 207, 1, 60.00),
+(78, 50, 207, 2, 60.00),
+(79, 50, 207, 3, -30.00),
+(80, 51, 207, 1, 50.00),
+(81, 51, 207, 3, 50.00);
 
 INSERT INTO korva_fin.pagamento_titulo
   (sequencial_pagamento_titulo, sequencial_movimento_bancario, sequencial_titulo_pagar, data_pagamento,
@@ -187,7 +222,13 @@ INSERT INTO korva_fin.pagamento_titulo
 (40, 289, 40, NULL, 50.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 50.00),
 (41, 289, 40, NULL, 50.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 50.00),
 (42, 291, 41, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00),
-(43, 297, 43, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00);
+(43, 297, 43, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00),
+(44, 304, 46, NULL, 100.01, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.01),
+(45, 305, 47, NULL, 0.05, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0.05),
+(46, 306, 48, NULL, 0.07, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0.07),
+(47, 307, 49, NULL, 100.01, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.01),
+(48, 308, 50, NULL, 10.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 10.00),
+(49, 309, 51, NULL, 100.00, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 100.00);
 
 INSERT INTO korva_fin.estorno_pagamento
   (id_estorno_pagamento, id_movimento_estornado, id_movimento_gerado, data_estorno, motivo) VALUES

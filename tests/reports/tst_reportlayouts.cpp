@@ -89,16 +89,17 @@ QString textoCorrido(const QString &pdf) {
     return t;
 }
 
-// Every word of every page of a PDF, with its left and right edge in millimetres from the
-// paper's left edge and the width of its page.
+// Every word of every page of a PDF, with its box in millimetres from the paper's top-left
+// corner and the width of its page.
 struct Extensao {
     QString texto;
     int pagina; // 1-based
-    double xMinMm, xMaxMm, larguraPaginaMm;
+    double xMinMm, yMinMm, xMaxMm, yMaxMm, larguraPaginaMm;
 };
 QList<Extensao> extensoes(const QString &pdf) {
-    static const QRegularExpression re(QStringLiteral(
-        "<page width=\"([\\d.]+)\"|<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    static const QRegularExpression re(
+        QStringLiteral("<page width=\"([\\d.]+)\"|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     constexpr double mm = 25.4 / 72.0;
     QList<Extensao> out;
     int pagina = 0;
@@ -111,8 +112,36 @@ QList<Extensao> extensoes(const QString &pdf) {
             largura = m.captured(1).toDouble() * mm;
             continue;
         }
-        out << Extensao{m.captured(4), pagina, m.captured(2).toDouble() * mm, m.captured(3).toDouble() * mm, largura};
+        out << Extensao{m.captured(6),
+                        pagina,
+                        m.captured(2).toDouble() * mm,
+                        m.captured(3).toDouble() * mm,
+                        m.captured(4).toDouble() * mm,
+                        m.captured(5).toDouble() * mm,
+                        largura};
     }
+    return out;
+}
+
+// The pairs of words of one page printed over each other: their boxes share more than a
+// hair across and half the height of the lower one (the lines of a text only touch).
+QStringList sobrepostas(const QList<Extensao> &ws) {
+    QStringList out;
+    for (qsizetype i = 0; i < ws.size(); ++i)
+        for (qsizetype j = i + 1; j < ws.size() && ws[j].pagina == ws[i].pagina; ++j) {
+            const Extensao &a = ws[i], &b = ws[j];
+            const double largura = qMin(a.xMaxMm, b.xMaxMm) - qMax(a.xMinMm, b.xMinMm);
+            const double altura = qMin(a.yMaxMm, b.yMaxMm) - qMax(a.yMinMm, b.yMinMm);
+            if (largura > 0.1 && altura > 0.5 * qMin(a.yMaxMm - a.yMinMm, b.yMaxMm - b.yMinMm))
+                out << QStringLiteral("page %1: \"%2\" (%3 to %4 mm) and \"%5\" (%6 to %7 mm)")
+                           .arg(a.pagina)
+                           .arg(a.texto)
+                           .arg(a.xMinMm, 0, 'f', 2)
+                           .arg(a.xMaxMm, 0, 'f', 2)
+                           .arg(b.texto)
+                           .arg(b.xMinMm, 0, 'f', 2)
+                           .arg(b.xMaxMm, 0, 'f', 2);
+        }
     return out;
 }
 
@@ -395,9 +424,79 @@ private slots:
                          e.xMaxMm, e.larguraPaginaMm);
         }
         QCOMPARE(fora, 0);
+        const QStringList sobre = sobrepostas(ws);
+        QVERIFY2(sobre.isEmpty(), qPrintable(sobre.mid(0, 5).join(QLatin1Char('\n'))));
         // The last page says which it is, whole.
         QVERIFY(textoCorrido(pdf).contains(QStringLiteral("Página %1 de %1").arg(paginas)));
         QVERIFY(textoCorrido(pdf).contains(QStringLiteral("(9,999,999,999,999.99)")));
+        QVERIFY(amb.errors.isEmpty());
+    }
+
+    // Amounts of thirteen digits and totals past them, in parentheses too, print whole and
+    // inside their boxes in every band of both layouts (smaller where they must): no two
+    // texts of a page are printed over each other.
+    void totalsNeverOverprint_data() {
+        QTest::addColumn<bool>("contas");      // Exibir Contas Contábeis
+        QTest::addColumn<bool>("lancamentos"); // Exibir Lançamentos
+        QTest::addColumn<bool>("quebraConta"); // Quebrar por Conta Contábil
+        QTest::addColumn<QStringList>("valores");
+        // Ledger account 101: debit 9,999,999,999,999.99 (cost object 1), credit
+        // 1,234,567,890.12 (2); 201: credit 8,888,888,888,888.88; none: credit
+        // -9,999,999,999,999.99. The report: debit 9,999,999,999,999.99, credit
+        // -1,109,876,543,220.99, balance -11,109,876,543,220.98.
+        const QStringList totais{"9,999,999,999,999.99", "(1,109,876,543,220.99)", "(11,109,876,543,220.98)"};
+        const QStringList contas{"(9,998,765,432,109.87)", "8,888,888,888,888.88", "(9,999,999,999,999.99)"};
+        QTest::newRow("portrait, movements")
+            << true << true << true << (totais + contas + QStringList{"1,234,567,890.12"});
+        QTest::newRow("portrait, ledger accounts") << true << false << true << (totais + contas);
+        QTest::newRow("portrait, groups") << false << false << false << totais;
+        QTest::newRow("landscape, movements") << true << true << false << (totais + contas);
+    }
+    void totalsNeverOverprint() {
+        QFETCH(bool, contas);
+        QFETCH(bool, lancamentos);
+        QFETCH(bool, quebraConta);
+        QFETCH(QStringList, valores);
+        QFETCH_GLOBAL(db::Engine, engine);
+        TestDb &t = db();
+        const QString data = engine == db::Engine::SQLite ? QStringLiteral("'2026-12-01 10:00:00'")
+                                                          : QStringLiteral("CAST('2026-12-01 10:00:00' AS timestamp)");
+        t.exec(
+            QStringLiteral("INSERT INTO korva_fin.movimento_bancario (sequencial_movimento_bancario, "
+                           "sequencial_conta_corrente, codigo_empresa, codigo_especie_movimento, codigo_historico, "
+                           "origem, documento, complemento, data, valor, codigo_empenho, codigo_objeto_custo) VALUES "
+                           "(21, 1, 1, 1, 1, 'B', 'DOC-21', 'Débito enorme', %1, 9999999999999.99, 101, 1), "
+                           "(22, 1, 1, 2, 1, 'B', 'DOC-22', 'Crédito grande', %1, 1234567890.12, 101, 2), "
+                           "(23, 1, 1, 2, 1, 'B', 'DOC-23', 'Crédito enorme', %1, 8888888888888.88, 201, 1), "
+                           "(24, 1, 1, 2, 1, 'B', 'DOC-24', 'Crédito negativo', %1, -9999999999999.99, NULL, 2)")
+                .arg(data));
+        const auto desfaz = qScopeGuard([&] {
+            t.exec(QStringLiteral("DELETE FROM korva_fin.movimento_bancario "
+                                  "WHERE sequencial_movimento_bancario BETWEEN 21 AND 24"));
+        });
+        Window w = abrirJanela();
+        w->AdrockDateTimeEdit1->setDate(QDate(2026, 12, 1));
+        w->AdrockDateTimeEdit2->setDate(QDate(2026, 12, 1));
+        w->AdrockDateTimeEdit3->setDate(QDate(2026, 12, 31));
+        w->CheckBox3->setChecked(contas);
+        w->CheckBox4->setChecked(lancamentos);
+        w->ckbQuebraCContabil->setChecked(quebraConta);
+        w->ckbxObjetoCusto->setChecked(true);
+        const QString pdf = imprimir(
+            w.get(), QStringLiteral("treze_") +
+                         QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
+        const QString texto = textoCorrido(pdf);
+        for (const QString &v : valores)
+            QVERIFY2(texto.contains(v), qPrintable(v + QStringLiteral("\n---\n") + texto));
+        const QList<Extensao> ws = extensoes(pdf);
+        QVERIFY(!ws.isEmpty());
+        const QStringList sobre = sobrepostas(ws);
+        QVERIFY2(sobre.isEmpty(), qPrintable(sobre.join(QLatin1Char('\n'))));
+        // Every amount reads as one amount (two printed over each other read as one word).
+        static const QRegularExpression valor(QStringLiteral("^\\(?\\d{1,3}(,\\d{3})*\\.\\d{2}\\)?$"));
+        for (const Extensao &e : ws)
+            if (e.texto.contains(QLatin1Char('.')) && e.texto.contains(QRegularExpression(QStringLiteral("\\d"))))
+                QVERIFY2(valor.match(e.texto).hasMatch(), qPrintable(e.texto));
         QVERIFY(amb.errors.isEmpty());
     }
 

@@ -444,6 +444,24 @@ private slots:
             caso("bruto negativo", apenas("P", dia(2026, 12, 8), dia(2026, 12, 8)),
                  {"285 P 1 2 202 1 100.00", "285 P 1 2 202 1 -50.01", "285 P 1 2 202 2 100.00",
                   "285 P 1 2 202 2 -50.00"});
+            // Cost rows that cover part of the title: the half cent shows only in the shares'
+            // exact sum, which is rounded once. 100.01 x 50/300 three times is 50.005: 16.67
+            // each; 0.05 x 1/6 three times is 0.025: a cent each; 0.07 x 1/12 six times is
+            // 0.035: four cents, to the lowest keys.
+            caso("meio centavo na soma de três", apenas("P", dia(2026, 12, 24), dia(2026, 12, 24)),
+                 {"304 P 1 2 207 1 16.67", "304 P 1 2 207 2 16.67", "304 P 1 2 207 3 16.67"});
+            caso("meio centavo na soma de 0.05", apenas("P", dia(2026, 12, 25), dia(2026, 12, 25)),
+                 {"305 P 1 2 207 1 0.01", "305 P 1 2 207 2 0.01", "305 P 1 2 207 3 0.01"});
+            caso("meio centavo na soma de seis", apenas("P", dia(2026, 12, 26), dia(2026, 12, 26)),
+                 {"306 P 1 2 207 1 0.01", "306 P 1 2 207 2 0.01", "306 P 1 2 207 3 0.01", "306 P 1 2 207 5 0.01"});
+            // Cost rows of -50.00 each on a title of 100.00 paid 100.01: the spare cent to the
+            // lower key, as with rows of 50.00; rows of both signs (60.00, 60.00 and -30.00 of
+            // 90.00, paid 10.00): the one against the sum rounded away from zero, the two cents
+            // the sum lacks to the lowest keys.
+            caso("custos negativos", apenas("P", dia(2026, 12, 27), dia(2026, 12, 27)),
+                 {"307 P 1 2 207 1 -50.01", "307 P 1 2 207 2 -50.00"});
+            caso("custos de sinais opostos", apenas("P", dia(2026, 12, 28), dia(2026, 12, 28)),
+                 {"308 P 1 2 207 1 6.67", "308 P 1 2 207 2 6.67", "308 P 1 2 207 3 -3.34"});
             // The demo's payment of 100.01 over two equal cost rows: 50.01 + 50.00.
             caso("pagamento em metades", apenas("P", dia(2026, 10, 16), dia(2026, 10, 16)),
                  {"23 P 1 2 207 1 50.01", "23 P 1 2 207 3 50.00"});
@@ -600,24 +618,29 @@ private slots:
 
     // The lines of a ledger account: by date when the report does not break by cost object,
     // by cost object and then date when it does (the demo's ledger account 101 holds both
-    // orders' differences), on both engines.
+    // orders' differences); either way the lines of one movement stand together, also a
+    // payment's lines of two cost objects beside a movement of a third at the same moment
+    // (movements 309 and 310), on both engines.
     void ordemDasLinhas_data() { testsupport::addEngineColumn(); }
     void ordemDasLinhas() {
         QFETCH(db::Engine, engine);
         usar(engine);
         for (const bool quebra : {false, true}) {
             FiltrosRelatorio f = filtrosPadrao();
+            f.dataFinal = dia(2026, 12, 31);
             f.quebrarObjetoCusto = quebra;
             const QList<QStringList> linhas = executar(f);
             verificarInvariantes(linhas);
             QStringList datas101;
-            QSet<QString> objetosVistos; // cost objects already closed in this ledger account
+            QSet<QString> objetosVistos;    // cost objects already closed in this ledger account
+            QSet<QString> movimentosVistos; // movements already closed in this ledger account (cost object)
             for (int i = 0; i < linhas.size(); ++i) {
                 const QStringList &r = linhas[i];
                 if (r[cEmpenho] == "101")
                     datas101 << r[cData];
                 if (i == 0 || linhas[i - 1][cGrupo] != r[cGrupo] || linhas[i - 1][cEmpenho] != r[cEmpenho]) {
                     objetosVistos.clear();
+                    movimentosVistos.clear();
                     continue;
                 }
                 const QStringList &p = linhas[i - 1];
@@ -626,8 +649,13 @@ private slots:
                     // each cost object's lines stand together
                     objetosVistos.insert(p[cObjeto]);
                     QVERIFY2(!objetosVistos.contains(r[cObjeto]), qPrintable(onde));
-                } else {
-                    QVERIFY2(p[cData] <= r[cData], qPrintable(onde));
+                    movimentosVistos.clear();
+                    continue;
+                }
+                QVERIFY2(p[cData] <= r[cData], qPrintable(onde));
+                if (p[cSeq] != r[cSeq]) {
+                    movimentosVistos.insert(p[cSeq]);
+                    QVERIFY2(!movimentosVistos.contains(r[cSeq]), qPrintable(onde));
                 }
             }
             QStringList ordenadas = datas101;
@@ -874,7 +902,7 @@ private slots:
             // of the sources' own intermediate sets and of constant rows.
             static const QRegularExpression inteira(QStringLiteral("^\\s*SCAN (\\S+)"));
             static const QRegularExpression permitida(
-                QStringLiteral("^(MB|M|Mov|K|L|Q|W|Linhas|Extensao|CONSTANT|\\(subquery-\\d+\\))$"));
+                QStringLiteral("^(MB|M|Mov|K|L|T|Q|W|Linhas|Extensao|CONSTANT|\\(subquery-\\d+\\))$"));
             int porData = 0, emOrdem = 0;
             for (const QString &linha : plano) {
                 const auto m = inteira.match(linha);

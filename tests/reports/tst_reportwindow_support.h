@@ -224,7 +224,8 @@ inline void imprimirPdf(TF_RResumoEmpenhoBancario *w, const QString &file) {
     QCoreApplication::processEvents();
 }
 
-// The text of pdftotext for a file (layout kept), or of pdftotext -bbox.
+// The text of pdftotext for a file (layout kept), or of pdftotext -bbox. It is waited for
+// as long as it takes (a busy machine is slow, not wrong); one that fails gives no text.
 inline QString textoPdf(const QString &pdf, bool bbox = false) {
     QProcess p;
     QStringList args;
@@ -234,7 +235,8 @@ inline QString textoPdf(const QString &pdf, bool bbox = false) {
         args << QStringLiteral("-layout");
     args << pdf << QStringLiteral("-");
     p.start(QStringLiteral("pdftotext"), args);
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -6,21 +6,18 @@
 --   - parameters are cast where they stand, numbers to numeric (codes compared with integer
 --     columns through bigint, which keeps the indexes of those columns usable);
 --   - the gross value of a payable title row (a payment's or a reversal's) is spread over the
---     title's cost rows: each row's exact share is valor_bruto * C.valor / T.valor; a cost row
---     without a value takes valor_bruto * (T.valor - the sum of the rows' values) / T.valor;
---     a title of value 0 (or none) spreads by the sum of its cost rows, or gives everything
---     to the cost row of the lowest key when that sum is 0 too (the rule in full in the
---     canonical statement). The shares become whole cents that add up to the title row's
---     value rounded once (round(numeric) goes half away from zero): each share's cents cut
---     down (its magnitude, the sign put back after), and the cents left over go to the
---     shares that lost the largest fractions, ties to the lowest cost-row key. The exact
---     shares are counted to 1e-6 of a cent, as on SQLite. This is written once, for the
---     payments and both movements of a reversal;
+--     title's cost rows in whole cents by the rule written out in the canonical statement:
+--     each cost row's part (parte) of a whole (todo), in cents; the share |G| x |parte| / todo
+--     cut into whole cents and a remainder by numeric's exact div and mod; the shares read in
+--     the direction of the title row's sum (sentido), cut down to the cent, and the cents
+--     they lack against the sum rounded once (round half away from zero) given to the largest
+--     remainders, ties to the lowest cost-row key. This is written once, for the payments and
+--     both movements of a reversal;
 --   - a surcharge or discount whose accounting account is missing or maps to no ledger
 --     account stays, without ledger account (LEFT JOIN; see the canonical statement);
 --   - the sources are joined with UNION ALL: two equal lines (two cost rows of one title
---     under the same ledger account and cost object) are two amounts, never one, but a bank
---     movement's lines add up to it once. A line of a reversed movement with the same
+--     under the same ledger account and cost object) are two amounts, never one, but no
+--     line of a bank movement is listed twice. A line of a reversed movement with the same
 --     movement, title, cost row and gross value as a payment's line (its key) is that
 --     payment's line: every such reversal line is left out, and the payment's lines stand,
 --     as many as it has (two payment rows of one title in one movement stay two lines),
@@ -31,11 +28,11 @@
 --     by their title-row keys and, of each number, the lowest reversal's line kept (two rows
 --     of one title in one reversal stay two lines); the lines carry their reversal's key for
 --     it (NULL for a payment's). A reversal's generated movement keeps all its lines; a
---     partial reversal (another gross value) keeps every line, also one whose amount on a
---     cost row is the payment's;
+--     partial reversal (another gross value) keeps every line beside the payment's, also one
+--     whose amount on a cost row is the payment's;
 --   - without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger
---     account follow the date, the cost object coming after it; with it, the cost object
---     comes first;
+--     account follow the date, kind, key and document, the cost object last, so that a
+--     movement's lines stand together; with it, the cost object comes first;
 --   - ascending order puts nulls last; the last keys (source, detail row) only settle the
 --     order of lines the report's keys leave tied, so that both engines print them alike;
 --   - the movements of the period and the account are read once (Periodo, materialized) and
@@ -152,62 +149,69 @@ SELECT G.codigo_grupo_empenho,
                Linhas.fonte, Linhas.chave1, Linhas.chave2
           FROM (SELECT W.*,
                        ROW_NUMBER()
-                           OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte, ordem ORDER BY estorno) AS primeiro
+                           OVER (PARTITION BY movimento, titulo, bruto_centavos, chave2, fonte, ordem ORDER BY estorno) AS primeiro
                   FROM (SELECT Q.*,
                                COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                                   OVER (PARTITION BY movimento, titulo, bruto, chave2) AS pagamentos,
+                                   OVER (PARTITION BY movimento, titulo, bruto_centavos, chave2) AS pagamentos,
                                ROW_NUMBER()
-                                   OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte, estorno ORDER BY chave1) AS ordem
-                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, bruto,
+                                   OVER (PARTITION BY movimento, titulo, bruto_centavos, chave2, fonte, estorno ORDER BY chave1) AS ordem
+                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, bruto_centavos,
                                        origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
-                                       sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY exato - piso DESC, chave2)
-                                                                 <= round(SUM(exato) OVER (PARTITION BY fonte, chave1))
-                                                                    - SUM(piso) OVER (PARTITION BY fonte, chave1)
-                                                            THEN 1 ELSE 0 END) AS centavos
-                                  FROM (SELECT S.*, floor(exato) AS piso
-                                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, bruto,
-                                                       origem, sequencial_conta_corrente, tipo, codigo_especie_movimento, documento, data,
-                                                       round(abs(bruto) * 100 *
-                                                           CASE WHEN chave2 IS NULL THEN 1
-                                                                WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
-                                                                WHEN COALESCE(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
-                                                                 AND (valor_titulo - COALESCE(soma_custos, 0)) / valor_titulo > 0
-                                                                THEN (valor_titulo - COALESCE(soma_custos, 0)) / valor_titulo
-                                                                WHEN COALESCE(valor_titulo, 0) <> 0 THEN 0
-                                                                WHEN soma_custos <> 0 THEN COALESCE(custo, 0) / soma_custos
-                                                                WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
-                                                                ELSE 0 END, 6) AS exato,
-                                                       CASE WHEN bruto < 0 THEN -1 ELSE 1 END AS sinal
-                                                  FROM (SELECT X.fonte, X.estorno, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo, X.bruto,
-                                                               X.origem, X.sequencial_conta_corrente, X.tipo, X.codigo_especie_movimento, X.documento, X.data,
-                                                               T.valor AS valor_titulo, C.valor AS custo,
-                                                               SUM(C.valor) OVER custos AS soma_custos,
-                                                               MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
-                                                               MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
-                                                               MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
-                                                          FROM (SELECT 5 AS fonte, CAST(NULL AS integer) AS estorno, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
-                                                                       P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto, M.origem,
-                                                                       M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
-                                                                  FROM Periodo M
-                                                                  JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
-                                                                 WHERE M.valor > 0 AND :pagar = 'S'
-                                                                UNION ALL
-                                                                SELECT 2, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
-                                                                       M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
-                                                                  FROM Periodo M
-                                                                  JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
-                                                                  JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                                 WHERE M.valor > 0 AND :estorno = 'S'
-                                                                UNION ALL
-                                                                SELECT 3, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
-                                                                       M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
-                                                                  FROM Periodo M
-                                                                  JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
-                                                                  JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                                 WHERE M.valor > 0 AND :estorno = 'S') X
-                                                          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
-                                                          LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                                        WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) R) Q) W) Linhas
+                                       sign(bruto_centavos) * sentido
+                                       * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY resto DESC, chave2)
+                                                           <= div(2 * SUM(resto) OVER (PARTITION BY fonte, chave1) + todo, 2 * todo)
+                                                      THEN 1 ELSE 0 END) AS centavos
+                                  FROM (SELECT T.*,
+                                               CASE WHEN sign(parte) = -sentido THEN -div(abs(bruto_centavos) * abs(parte), todo) - sign(fracao)
+                                                    ELSE div(abs(bruto_centavos) * abs(parte), todo) END AS piso,
+                                               CASE WHEN sign(parte) = -sentido AND fracao > 0 THEN todo - fracao ELSE fracao END AS resto
+                                          FROM (SELECT S.*,
+                                                       CASE WHEN SUM(parte) OVER (PARTITION BY fonte, chave1) < 0 THEN -1 ELSE 1 END AS sentido,
+                                                       mod(abs(bruto_centavos) * abs(parte), todo) AS fracao
+                                                  FROM (SELECT L.*,
+                                                               CASE WHEN chave2 IS NULL THEN 1
+                                                                    WHEN titulo_centavos <> 0 AND custo_centavos IS NOT NULL THEN custo_centavos * sign(titulo_centavos)
+                                                                    WHEN titulo_centavos <> 0 AND chave2 = primeiro_sem_valor
+                                                                    THEN greatest((titulo_centavos - COALESCE(soma_custos, 0)) * sign(titulo_centavos), 0)
+                                                                    WHEN titulo_centavos <> 0 THEN 0
+                                                                    WHEN soma_custos <> 0 THEN COALESCE(custo_centavos, 0) * sign(soma_custos)
+                                                                    WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
+                                                                    ELSE 0 END AS parte,
+                                                               CASE WHEN chave2 IS NULL THEN 1
+                                                                    WHEN titulo_centavos <> 0 THEN abs(titulo_centavos)
+                                                                    WHEN soma_custos <> 0 THEN abs(soma_custos)
+                                                                    ELSE 1 END AS todo
+                                                          FROM (SELECT X.fonte, X.estorno, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo,
+                                                                       X.bruto * 100 AS bruto_centavos,
+                                                                       X.origem, X.sequencial_conta_corrente, X.tipo, X.codigo_especie_movimento, X.documento, X.data,
+                                                                       COALESCE(T.valor, 0) * 100 AS titulo_centavos, C.valor * 100 AS custo_centavos,
+                                                                       SUM(C.valor) OVER custos * 100 AS soma_custos,
+                                                                       MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
+                                                                       MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
+                                                                       MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
+                                                                  FROM (SELECT 5 AS fonte, CAST(NULL AS integer) AS estorno, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
+                                                                               P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto, M.origem,
+                                                                               M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
+                                                                          FROM Periodo M
+                                                                          JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+                                                                         WHERE M.valor > 0 AND :pagar = 'S'
+                                                                        UNION ALL
+                                                                        SELECT 2, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
+                                                                               M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
+                                                                          FROM Periodo M
+                                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
+                                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                         WHERE M.valor > 0 AND :estorno = 'S'
+                                                                        UNION ALL
+                                                                        SELECT 3, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto,
+                                                                               M.origem, M.sequencial_conta_corrente, M.tipo, M.codigo_especie_movimento, M.documento, M.data
+                                                                          FROM Periodo M
+                                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
+                                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                         WHERE M.valor > 0 AND :estorno = 'S') X
+                                                                  JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
+                                                                  LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                                                WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) T) U) Q) W) Linhas
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = Linhas.titulo
           LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_custo_titulo_pagar = Linhas.chave2
           LEFT JOIN korva_mat.fornecedor F ON F.codigo_fornecedor = T.codigo_fornecedor
@@ -308,8 +312,8 @@ SELECT G.codigo_grupo_empenho,
    AND (((:demonstrativo <> 'S') AND (Mov.tipo <> 'M')) OR (:demonstrativo = 'S'))
  ORDER BY G.codigo_grupo_empenho NULLS LAST, E.codigo_empenho NULLS LAST,
           CASE WHEN :quebra_objeto_custo = 'S' THEN Mov.codigo_objeto_custo END NULLS LAST,
-          Mov.data NULLS LAST, Mov.codigo_objeto_custo NULLS LAST, Mov.codigo_especie_movimento NULLS LAST, Mov.sequencial_movimento_bancario NULLS LAST,
-          NULLIF(Mov.documento, '') COLLATE "C" NULLS LAST,
+          Mov.data NULLS LAST, Mov.codigo_especie_movimento NULLS LAST, Mov.sequencial_movimento_bancario NULLS LAST,
+          NULLIF(Mov.documento, '') COLLATE "C" NULLS LAST, Mov.codigo_objeto_custo NULLS LAST,
           Mov.fonte, Mov.chave1 NULLS LAST, Mov.chave2 NULLS LAST
 
 -- @name RResumoEmpenhoBancario.Q_ObjetoCusto

@@ -9,26 +9,27 @@
 --     zero) and the amount columns are cast to REAL so that their type never depends on the
 --     first row;
 --   - the gross value of a payable title row (a payment's or a reversal's) is spread over the
---     title's cost rows: each row's exact share is valor_bruto * C.valor / T.valor; a cost row
---     without a value takes valor_bruto * (T.valor - the sum of the rows' values) / T.valor,
---     that difference rounded to cents so that a sum of REALs leaves no crumb of a cent
---     behind; a title of value 0 (or none) spreads by the sum of its cost rows, or gives
---     everything to the cost row of the lowest key when that sum is 0 too (the rule in full
---     in the canonical statement); SQLite would give NULL for the division by zero and lose
---     the line. The shares become whole cents that add up to the title row's value rounded
---     once: each share's cents cut down (its magnitude, the sign put back after), and the
---     cents left over go to the shares that lost the largest fractions, ties to the lowest
---     cost-row key. The exact shares are counted to 1e-6 of a cent, so that a REAL's last
---     bits decide no tie, and so are the fractions they lose (13.333333 - 13 and 3.333333 - 3
---     are two different REALs, the same fraction). This is written once, for the payments and
---     both movements of a reversal;
+--     title's cost rows in whole cents by the rule written out in the canonical statement:
+--     each cost row's part (parte) of a whole (todo); the share |G| x |parte| / todo cut into
+--     whole cents and a remainder; the shares read in the direction of the title row's sum
+--     (sentido), cut down to the cent, and the cents they lack against the sum rounded once
+--     (half away from zero) given to the largest remainders, ties to the lowest cost-row key.
+--     SQLite would give NULL for a division by zero and lose the line; the rule divides by no
+--     zero. The amounts are taken in whole cents, as INTEGERs (korva_round(x * 100, 0): the
+--     columns hold cents), and the arithmetic is in integers, so that no REAL's last bits
+--     move a cent or decide a tie. |G| x |parte| can pass 2^63, where SQLite turns a product
+--     into a REAL: its remainder modulo todo is taken eleven bits of |parte| at a time (each
+--     step stays under 2^63 for amounts under 2^50 cents, more than the columns' thirteen
+--     digits), and the quotient, |G| x |parte| less that remainder over todo, an exact
+--     integer, is a REAL within a quarter of a cent of it, rounded. This is written once,
+--     for the payments and both movements of a reversal;
 --   - a surcharge or discount whose accounting account is missing or maps to no ledger
 --     account stays, without ledger account (LEFT JOIN; see the canonical statement);
 --   - the sources are joined with UNION ALL: two equal lines (two cost rows of one title
---     under the same ledger account and cost object) are two amounts, never one, but a bank
---     movement's lines add up to it once. A line of a reversed movement with the same
+--     under the same ledger account and cost object) are two amounts, never one, but no
+--     line of a bank movement is listed twice. A line of a reversed movement with the same
 --     movement, title, cost row and gross value as a payment's line (its key, the gross
---     values rounded to the cent so that a REAL's last bits keep no pair apart) is that
+--     values in whole cents so that a REAL's last bits keep no pair apart) is that
 --     payment's line: every such reversal line is left out, and the payment's lines stand,
 --     as many as it has (two payment rows of one title in one movement stay two lines),
 --     however many reversals name the movement or list the title. Where the payment lists no
@@ -40,11 +41,11 @@
 --     it (a payment's NULL is cast to INTEGER: with arms of different affinities SQLite no
 --     longer joins each arm of the union to the titles and cost rows through their indexes,
 --     and reads the reversals' title rows whole). A reversal's generated movement keeps all
---     its lines; a partial reversal (another gross value) keeps every line, also one whose
---     amount on a cost row is the payment's;
+--     its lines; a partial reversal (another gross value) keeps every line beside the
+--     payment's, also one whose amount on a cost row is the payment's;
 --   - without the break by cost object (:quebra_objeto_custo 'N') the lines of a ledger
---     account follow the date, the cost object coming after it; with it, the cost object
---     comes first;
+--     account follow the date, kind, key and document, the cost object last, so that a
+--     movement's lines stand together; with it, the cost object comes first;
 --   - ascending order puts nulls last (NULLS LAST); the last keys (source, detail row) only
 --     settle the order of lines the report's keys leave tied, so that both engines print
 --     them alike;
@@ -173,56 +174,71 @@ SELECT G.codigo_grupo_empenho,
                Linhas.fonte, Linhas.chave1, Linhas.chave2
           FROM (SELECT W.*,
                        ROW_NUMBER()
-                           OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte, ordem ORDER BY estorno) AS primeiro
+                           OVER (PARTITION BY movimento, titulo, bruto_centavos, chave2, fonte, ordem ORDER BY estorno) AS primeiro
                   FROM (SELECT Q.*,
                                COUNT(CASE WHEN fonte = 5 THEN 1 END)
-                                   OVER (PARTITION BY movimento, titulo, bruto, chave2) AS pagamentos,
+                                   OVER (PARTITION BY movimento, titulo, bruto_centavos, chave2) AS pagamentos,
                                ROW_NUMBER()
-                                   OVER (PARTITION BY movimento, titulo, bruto, chave2, fonte, estorno ORDER BY chave1) AS ordem
-                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, korva_round(bruto, 2) AS bruto,
-                                       sinal * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY korva_round(exato - piso, 6) DESC, chave2)
-                                                                 <= korva_round(SUM(exato) OVER (PARTITION BY fonte, chave1), 0)
-                                                                    - SUM(piso) OVER (PARTITION BY fonte, chave1)
-                                                            THEN 1 ELSE 0 END) AS centavos
-                                  FROM (SELECT S.*, CAST(exato AS INTEGER) - (exato < CAST(exato AS INTEGER)) AS piso
-                                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, bruto,
-                                                       korva_round(abs(bruto) * 100 *
-                                                           CASE WHEN chave2 IS NULL THEN 1
-                                                                WHEN COALESCE(valor_titulo, 0) <> 0 AND custo IS NOT NULL THEN custo / valor_titulo
-                                                                WHEN COALESCE(valor_titulo, 0) <> 0 AND chave2 = primeiro_sem_valor
-                                                                 AND korva_round(valor_titulo - COALESCE(soma_custos, 0), 2) / valor_titulo > 0
-                                                                THEN korva_round(valor_titulo - COALESCE(soma_custos, 0), 2) / valor_titulo
-                                                                WHEN COALESCE(valor_titulo, 0) <> 0 THEN 0
-                                                                WHEN soma_custos <> 0 THEN COALESCE(custo, 0) / soma_custos
-                                                                WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
-                                                                ELSE 0 END, 6) AS exato,
-                                                       CASE WHEN bruto < 0 THEN -1 ELSE 1 END AS sinal
-                                                  FROM (SELECT X.fonte, X.estorno, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo, X.bruto,
-                                                               T.valor AS valor_titulo, C.valor AS custo,
-                                                               SUM(C.valor) OVER custos AS soma_custos,
-                                                               MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
-                                                               MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
-                                                               MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
-                                                          FROM (SELECT 5 AS fonte, CAST(NULL AS INTEGER) AS estorno, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
-                                                                       P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto
-                                                                  FROM Periodo M
-                                                                  JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
-                                                                 WHERE M.valor > 0 AND :pagar = 'S'
-                                                                UNION ALL
-                                                                SELECT 2, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
-                                                                  FROM Periodo M
-                                                                  JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
-                                                                  JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                                 WHERE M.valor > 0 AND :estorno = 'S'
-                                                                UNION ALL
-                                                                SELECT 3, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
-                                                                  FROM Periodo M
-                                                                  JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
-                                                                  JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
-                                                                 WHERE M.valor > 0 AND :estorno = 'S') X
-                                                          JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
-                                                          LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
-                                                        WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) R) Q) W) Linhas
+                                   OVER (PARTITION BY movimento, titulo, bruto_centavos, chave2, fonte, estorno ORDER BY chave1) AS ordem
+                          FROM (SELECT fonte, estorno, chave1, chave2, movimento, titulo, bruto_centavos,
+                                       sign(bruto_centavos) * sentido
+                                       * (piso + CASE WHEN ROW_NUMBER() OVER (PARTITION BY fonte, chave1 ORDER BY resto DESC, chave2)
+                                                           <= (2 * SUM(resto) OVER (PARTITION BY fonte, chave1) + todo) / (2 * todo)
+                                                      THEN 1 ELSE 0 END) AS centavos
+                                  FROM (SELECT T.*,
+                                               CASE WHEN sign(parte) = -sentido
+                                                    THEN -CAST(round((abs(bruto_centavos) * abs(parte) - fracao) / todo) AS INTEGER) - sign(fracao)
+                                                    ELSE CAST(round((abs(bruto_centavos) * abs(parte) - fracao) / todo) AS INTEGER) END AS piso,
+                                               CASE WHEN sign(parte) = -sentido AND fracao > 0 THEN todo - fracao ELSE fracao END AS resto
+                                          FROM (SELECT S.*,
+                                                       CASE WHEN SUM(parte) OVER (PARTITION BY fonte, chave1) < 0 THEN -1 ELSE 1 END AS sentido,
+                                                       -- |bruto| x |parte| mod todo, eleven bits of |parte| at a time
+                                                       (((((abs(bruto_centavos) * (abs(parte) >> 44)) % todo * 2048
+                                                           + abs(bruto_centavos) * ((abs(parte) >> 33) & 2047)) % todo * 2048
+                                                          + abs(bruto_centavos) * ((abs(parte) >> 22) & 2047)) % todo * 2048
+                                                         + abs(bruto_centavos) * ((abs(parte) >> 11) & 2047)) % todo * 2048
+                                                        + abs(bruto_centavos) * (abs(parte) & 2047)) % todo AS fracao
+                                                  FROM (SELECT L.*,
+                                                               CASE WHEN chave2 IS NULL THEN 1
+                                                                    WHEN titulo_centavos <> 0 AND custo_centavos IS NOT NULL THEN custo_centavos * sign(titulo_centavos)
+                                                                    WHEN titulo_centavos <> 0 AND chave2 = primeiro_sem_valor
+                                                                    THEN max((titulo_centavos - COALESCE(soma_custos, 0)) * sign(titulo_centavos), 0)
+                                                                    WHEN titulo_centavos <> 0 THEN 0
+                                                                    WHEN soma_custos <> 0 THEN COALESCE(custo_centavos, 0) * sign(soma_custos)
+                                                                    WHEN chave2 = COALESCE(primeiro_com_valor, primeiro) THEN 1
+                                                                    ELSE 0 END AS parte,
+                                                               CASE WHEN chave2 IS NULL THEN 1
+                                                                    WHEN titulo_centavos <> 0 THEN abs(titulo_centavos)
+                                                                    WHEN soma_custos <> 0 THEN abs(soma_custos)
+                                                                    ELSE 1 END AS todo
+                                                          FROM (SELECT X.fonte, X.estorno, X.chave1, C.sequencial_custo_titulo_pagar AS chave2, X.movimento, X.titulo,
+                                                                       CAST(korva_round(X.bruto * 100, 0) AS INTEGER) AS bruto_centavos,
+                                                                       CAST(korva_round(COALESCE(T.valor, 0) * 100, 0) AS INTEGER) AS titulo_centavos,
+                                                                       CAST(korva_round(C.valor * 100, 0) AS INTEGER) AS custo_centavos,
+                                                                       SUM(CAST(korva_round(C.valor * 100, 0) AS INTEGER)) OVER custos AS soma_custos,
+                                                                       MIN(CASE WHEN C.valor IS NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_sem_valor,
+                                                                       MIN(CASE WHEN C.valor IS NOT NULL THEN C.sequencial_custo_titulo_pagar END) OVER custos AS primeiro_com_valor,
+                                                                       MIN(C.sequencial_custo_titulo_pagar) OVER custos AS primeiro
+                                                                  FROM (SELECT 5 AS fonte, CAST(NULL AS INTEGER) AS estorno, P.sequencial_pagamento_titulo AS chave1, M.sequencial_movimento_bancario AS movimento,
+                                                                               P.sequencial_titulo_pagar AS titulo, P.valor_bruto AS bruto
+                                                                          FROM Periodo M
+                                                                          JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+                                                                         WHERE M.valor > 0 AND :pagar = 'S'
+                                                                        UNION ALL
+                                                                        SELECT 2, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
+                                                                          FROM Periodo M
+                                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_estornado = M.sequencial_movimento_bancario
+                                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                         WHERE M.valor > 0 AND :estorno = 'S'
+                                                                        UNION ALL
+                                                                        SELECT 3, ep.id_estorno_pagamento, P.id_estorno_pagamento_titulo, M.sequencial_movimento_bancario, P.sequencial_titulo_pagar, P.valor_bruto
+                                                                          FROM Periodo M
+                                                                          JOIN korva_fin.estorno_pagamento ep ON ep.id_movimento_gerado = M.sequencial_movimento_bancario
+                                                                          JOIN korva_fin.estorno_pagamento_titulo P ON P.id_estorno_pagamento = ep.id_estorno_pagamento
+                                                                         WHERE M.valor > 0 AND :estorno = 'S') X
+                                                                  JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = X.titulo
+                                                                  LEFT JOIN korva_fin.custo_titulo_pagar C ON C.sequencial_titulo_pagar = T.sequencial_titulo_pagar
+                                                                WINDOW custos AS (PARTITION BY X.fonte, X.chave1)) L) S) T) U) Q) W) Linhas
           JOIN korva_fin.movimento_bancario M ON M.sequencial_movimento_bancario = Linhas.movimento
           JOIN korva_fin.especie_movimento E ON E.codigo_especie_movimento = M.codigo_especie_movimento
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = Linhas.titulo
@@ -325,8 +341,8 @@ SELECT G.codigo_grupo_empenho,
    AND (((:demonstrativo <> 'S') AND (Mov.tipo <> 'M')) OR (:demonstrativo = 'S'))
  ORDER BY G.codigo_grupo_empenho NULLS LAST, E.codigo_empenho NULLS LAST,
           CASE WHEN :quebra_objeto_custo = 'S' THEN Mov.codigo_objeto_custo END NULLS LAST,
-          Mov.data NULLS LAST, Mov.codigo_objeto_custo NULLS LAST, Mov.codigo_especie_movimento NULLS LAST, Mov.sequencial_movimento_bancario NULLS LAST,
-          NULLIF(Mov.documento, '') NULLS LAST,
+          Mov.data NULLS LAST, Mov.codigo_especie_movimento NULLS LAST, Mov.sequencial_movimento_bancario NULLS LAST,
+          NULLIF(Mov.documento, '') NULLS LAST, Mov.codigo_objeto_custo NULLS LAST,
           Mov.fonte, Mov.chave1 NULLS LAST, Mov.chave2 NULLS LAST
 
 
