@@ -27,7 +27,7 @@
 //
 // Its messages, its help and the library's are in the session's language (--language: 1
 // Portuguese, the default, 2 Spanish, 3 English), one line per failure on the error output,
-// which carries nothing else (Qt's own notices are left out of a run without a window).
+// which carries nothing else (Qt's own notices are left out).
 //
 // Settings (an option wins over the environment, which wins over the settings file
 // $MB_SETTINGS or movbancario.ini beside the program, group [database]):
@@ -455,8 +455,8 @@ QString parseFailure(const QCommandLineParser &parser, const QStringList &argume
 }
 
 // Qt's own notices (a missing XDG_RUNTIME_DIR under cron or root, fonts, platform plug-ins)
-// are left out of a run without a window: its error output carries only the failures it
-// reports, one line each.
+// are left out: the host's error output carries only the failures it reports, one line
+// each, and Qt's critical and fatal messages.
 void quietQtNotices(QtMsgType type, const QMessageLogContext &, const QString &message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -467,7 +467,7 @@ void quietQtNotices(QtMsgType type, const QMessageLogContext &, const QString &m
 } // namespace
 
 int main(int argc, char **argv) {
-    // Headless check and batch run, and the help: no screen needed, and no notice of Qt's.
+    // Headless check and batch run, and the help: no screen needed.
     bool headless = false;
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--check") == 0 || qstrcmp(argv[i], "--report-csv") == 0 ||
@@ -475,11 +475,9 @@ int main(int argc, char **argv) {
             qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0 || qstrcmp(argv[i], "-?") == 0 ||
             qstrcmp(argv[i], "--help-all") == 0)
             headless = true;
-    if (headless) {
-        qInstallMessageHandler(quietQtNotices);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    qInstallMessageHandler(quietQtNotices);
+    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mbhost"));
     const QStringList arguments = QCoreApplication::arguments();

@@ -319,7 +319,8 @@ private:
             }
             z.next_in = reinterpret_cast<Bytef *>(in.data());
             z.avail_in = uInt(n);
-            while (z.avail_in > 0 && !ended) {
+            // On while there is input, or the output was full (more of it may be waiting).
+            do {
                 z.next_out = reinterpret_cast<Bytef *>(out.data());
                 z.avail_out = uInt(out.size());
                 const int rc = ::inflate(&z, Z_NO_FLUSH);
@@ -332,9 +333,9 @@ private:
                 made += produced;
                 content.add(out.data(), produced);
                 ended = rc == Z_STREAM_END;
-                if (rc == Z_BUF_ERROR && produced == 0)
-                    break;
-            }
+                if (rc == Z_BUF_ERROR)
+                    break; // nothing more without more input
+            } while (!ended && (z.avail_in > 0 || z.avail_out == 0));
         }
         if (e.method == Z_DEFLATED)
             ::inflateEnd(&z);

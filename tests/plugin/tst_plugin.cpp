@@ -391,8 +391,9 @@ private slots:
     }
 
     // In a process without a screen (a scheduled batch run) a failed hand-over opens no
-    // window: its reason goes to the standard error output on one line, and the host reads
-    // it back; the library is left without a connection as with a screen.
+    // window: its reason goes to the standard error output on one line, in the language of
+    // the session's rows read before the failure, and the host reads it back; the library
+    // is left without a connection as with a screen.
     void failedHandOverWithoutScreen_data() { testsupport::addEngineColumn(); }
     void failedHandOverWithoutScreen() {
         QFETCH(db::Engine, engine);
@@ -401,8 +402,7 @@ private slots:
         loadLibrary();
         m_db->exec(engine == db::Engine::PostgreSQL ? "SET default_transaction_read_only = on"
                                                     : "PRAGMA query_only = 1");
-        const QString told =
-            QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
+        const QString told = QStringLiteral("La conexión con la base de datos recibida del sistema es de solo lectura.");
         testsupport::ErrorDialogRecorder dialog;
         m_recorder.reset(); // the boxes are not answered: nobody is there
         QString written;
@@ -418,7 +418,7 @@ private slots:
         }
         QVERIFY(dialog.shown.isEmpty());
         QVERIFY(!F_Erro->isVisible());
-        QCOMPARE(written, told + QStringLiteral("\nConfirm: Continuar? Sim ou não.\n"));
+        QCOMPARE(written, told + QStringLiteral("\nConfirmar: Continuar? Sim ou não.\n"));
         QCOMPARE(plugin::lastSync().status, 1);
         QCOMPARE(plugin::lastSync().message, told);
         QVERIFY(!DataModule_Library->Database1()->connected());

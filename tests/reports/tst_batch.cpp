@@ -24,13 +24,14 @@ namespace {
 // Exact cents of an amount as the CSV writes it.
 qint64 centavos(const QString &s) { return centavosCsv(s); }
 
-// An amount of cents as the report prints it ("#,0.00;(#,0.00)", C locale).
+// An amount of cents as the report prints it ("#,0.00;(#,0.00)" with the separators of the
+// locale the host runs under, which is the test's).
 QString impresso(qint64 cents) {
     const qint64 a = std::abs(cents);
     QString whole = QString::number(a / 100);
     for (int i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
-    const QString text = whole + QLatin1Char('.') + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+        whole.insert(i, QLocale().groupSeparator());
+    const QString text = whole + QLocale().decimalPoint() + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
     return cents < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
 }
 
@@ -294,8 +295,8 @@ private slots:
         QFile f(csv);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QList<QStringList> rows = lerCsv(f.readAll());
-        const QString erro = planilhaDiferente(xlsx, rows);
-        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        const QString diferente = planilhaDiferente(xlsx, rows);
+        QVERIFY2(diferente.isEmpty(), qPrintable(diferente));
         QCOMPARE(rows.takeFirst(), kColunas);
         QVERIFY(rows.size() > 10);
 
@@ -377,7 +378,7 @@ private slots:
         QTest::newRow("unknown filter") << QStringList{"--set", "foo=1"} << "parâmetro desconhecido: foo";
         QTest::newRow("no such day") << QStringList{"--set", "data_base=2026-02-30"} << "data_base: valor inválido";
         QTest::newRow("layout") << QStringList{"--layout", "sideways"} << "layout: valor inválido";
-        QTest::newRow("set without value") << QStringList{"--set", "grupo"} << "--set needs NAME=VALUE";
+        QTest::newRow("set without value") << QStringList{"--set", "grupo"} << "--set pede NOME=VALOR";
         QTest::newRow("unknown group") << QStringList{"--set", "grupo=99"} << "Grupo de Financeiro inválido !";
         QTest::newRow("inactive ledger account")
             << QStringList{"--set", "empenho=204"} << "Conta Contábil Desativada!!";
@@ -387,9 +388,9 @@ private slots:
         QTest::newRow("cost object") << QStringList{"--cost-objects", "99"} << "Ojeto de Custo (99) não cadastrado!";
         // A line break in a value would otherwise reach the run as an option of its own.
         QTest::newRow("line break in a file name") << QStringList{"--report-xlsx", "/tmp/x.xlsx\ndata_base=2026-12-31"}
-                                                   << "--report-xlsx: the value holds a line break";
+                                                   << "--report-xlsx: o valor tem uma quebra de linha";
         QTest::newRow("line break in the cost objects")
-            << QStringList{"--cost-objects", "1\r\nlayout=landscape"} << "--cost-objects: the value holds a line break";
+            << QStringList{"--cost-objects", "1\r\nlayout=landscape"} << "--cost-objects: o valor tem uma quebra de linha";
     }
     void badOptions() {
         QFETCH(QStringList, args);
@@ -564,7 +565,10 @@ private slots:
         QTest::newRow("pdf") << "pdf";
     }
     void fileSizeLimit() {
+        QFETCH_GLOBAL(db::Engine, engine);
         QFETCH(QString, suffix);
+        if (engine == db::Engine::SQLite && suffix == QLatin1String("csv"))
+            QSKIP("the demo's CSV is smaller than the SQLite database the host writes under the same limit");
         TestDb &t = db();
         QTemporaryDir pasta;
         const QStringList periodo{"--set", "data_inicial=", "--set", "data_base=2026-12-31"};
@@ -679,55 +683,31 @@ private slots:
     // word: the run is refused, status 1, one line naming the movement, the column and the
     // value, in the session's language, and nothing is written.
     void malformedMovement_data() {
+        QTest::addColumn<QString>("motor"); // the engine whose column can hold the value
         QTest::addColumn<QString>("coluna");
         QTest::addColumn<QString>("valor"); // an SQL literal of the engine
         QTest::addColumn<QString>("dito");  // the value as the message shows it
-        QFETCH_GLOBAL(db::Engine, engine);
-        if (engine == db::Engine::SQLite) {
-            QTest::newRow("date as dd/mm/yyyy") << "data"
-                                                << "'31/12/2026'"
-                                                << "'31/12/2026'";
-            QTest::newRow("date as garbage") << "data"
-                                             << "'garbage'"
-                                             << "'garbage'";
-            QTest::newRow("empty date") << "data"
-                                        << "''"
-                                        << "''";
-            QTest::newRow("no such day") << "data"
-                                         << "'2026-02-30 10:00:00'"
-                                         << "'2026-02-30 10:00:00'";
-            QTest::newRow("date as a number") << "data"
-                                              << "20261016"
-                                              << "20261016";
-            QTest::newRow("date as a blob") << "data"
-                                            << "X'0102'"
-                                            << "X'0102'";
-            QTest::newRow("amount as text") << "valor"
-                                            << "'abc'"
-                                            << "'abc'";
-            QTest::newRow("amount NaN as text") << "valor"
-                                                << "'NaN'"
-                                                << "'NaN'";
-            QTest::newRow("amount as a blob") << "valor"
-                                              << "X'01'"
-                                              << "X'01'";
-            QTest::newRow("infinite amount") << "valor"
-                                             << "9e999"
-                                             << "Inf";
-        } else {
-            QTest::newRow("amount NaN") << "valor"
-                                        << "'NaN'"
-                                        << "'NaN'";
-            QTest::newRow("infinite date") << "data"
-                                           << "'infinity'"
-                                           << "'infinity'";
-        }
+        QTest::newRow("date as dd/mm/yyyy") << "sqlite" << "data" << "'31/12/2026'" << "'31/12/2026'";
+        QTest::newRow("date as garbage") << "sqlite" << "data" << "'garbage'" << "'garbage'";
+        QTest::newRow("empty date") << "sqlite" << "data" << "''" << "''";
+        QTest::newRow("no such day") << "sqlite" << "data" << "'2026-02-30 10:00:00'" << "'2026-02-30 10:00:00'";
+        QTest::newRow("date as a number") << "sqlite" << "data" << "20261016" << "20261016";
+        QTest::newRow("date as a blob") << "sqlite" << "data" << "X'0102'" << "X'0102'";
+        QTest::newRow("amount as text") << "sqlite" << "valor" << "'abc'" << "'abc'";
+        QTest::newRow("amount NaN as text") << "sqlite" << "valor" << "'NaN'" << "'NaN'";
+        QTest::newRow("amount as a blob") << "sqlite" << "valor" << "X'01'" << "X'01'";
+        QTest::newRow("infinite amount") << "sqlite" << "valor" << "9e999" << "Inf";
+        QTest::newRow("amount NaN") << "postgresql" << "valor" << "'NaN'" << "'NaN'";
+        QTest::newRow("infinite date") << "postgresql" << "data" << "'infinity'" << "'infinity'";
     }
     void malformedMovement() {
         QFETCH_GLOBAL(db::Engine, engine);
+        QFETCH(QString, motor);
         QFETCH(QString, coluna);
         QFETCH(QString, valor);
         QFETCH(QString, dito);
+        if (motor != db::engineName(engine))
+            QSKIP("a value this engine's column cannot hold");
         auto t = TestDb::create(engine, true);
         const qint64 chave = t->scalar(QStringLiteral("SELECT min(sequencial_movimento_bancario) FROM "
                                                       "korva_fin.movimento_bancario WHERE valor <> 0"))
