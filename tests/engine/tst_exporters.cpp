@@ -372,9 +372,16 @@ void TestExporters::fileSizeLimit() {
     const QString whole = dir.filePath(QStringLiteral("inteiro.xlsx"));
     QVERIFY(rpt::exportRows(xlsx, rows, whole));
     const qint64 size = QFileInfo(whole).size();
+    QProcess unzip; // the worksheet's part as the writer assembled it from the rows
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), whole, QStringLiteral("xl/worksheets/sheet1.xml")});
+    QVERIFY(unzip.waitForFinished(60000));
+    const qint64 sheet = unzip.readAllStandardOutput().size();
+    QVERIFY(sheet > size * 4);
     QVERIFY(QFile::remove(whole));
 
-    for (const rlim_t limit : {rlim_t(size * 2), rlim_t(size / 2)}) {
+    // The rows fit under the last limit, the part assembled from them (its head and tail
+    // besides the rows) does not: only the writer's own copy is cut short.
+    for (const rlim_t limit : {rlim_t(size * 2), rlim_t(size / 2), rlim_t(sheet - 10)}) {
         const QString old = dir.filePath(QStringLiteral("antigo.xlsx"));
         {
             QFile f(old);

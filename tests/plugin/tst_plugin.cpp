@@ -402,7 +402,8 @@ private slots:
         loadLibrary();
         m_db->exec(engine == db::Engine::PostgreSQL ? "SET default_transaction_read_only = on"
                                                     : "PRAGMA query_only = 1");
-        const QString told = QStringLiteral("La conexión con la base de datos recibida del sistema es de solo lectura.");
+        const QString told =
+            QStringLiteral("La conexión con la base de datos recibida del sistema es de solo lectura.");
         testsupport::ErrorDialogRecorder dialog;
         m_recorder.reset(); // the boxes are not answered: nobody is there
         QString written;

@@ -389,8 +389,8 @@ private slots:
         // A line break in a value would otherwise reach the run as an option of its own.
         QTest::newRow("line break in a file name") << QStringList{"--report-xlsx", "/tmp/x.xlsx\ndata_base=2026-12-31"}
                                                    << "--report-xlsx: o valor tem uma quebra de linha";
-        QTest::newRow("line break in the cost objects")
-            << QStringList{"--cost-objects", "1\r\nlayout=landscape"} << "--cost-objects: o valor tem uma quebra de linha";
+        QTest::newRow("line break in the cost objects") << QStringList{"--cost-objects", "1\r\nlayout=landscape"}
+                                                        << "--cost-objects: o valor tem uma quebra de linha";
     }
     void badOptions() {
         QFETCH(QStringList, args);
@@ -687,18 +687,54 @@ private slots:
         QTest::addColumn<QString>("coluna");
         QTest::addColumn<QString>("valor"); // an SQL literal of the engine
         QTest::addColumn<QString>("dito");  // the value as the message shows it
-        QTest::newRow("date as dd/mm/yyyy") << "sqlite" << "data" << "'31/12/2026'" << "'31/12/2026'";
-        QTest::newRow("date as garbage") << "sqlite" << "data" << "'garbage'" << "'garbage'";
-        QTest::newRow("empty date") << "sqlite" << "data" << "''" << "''";
-        QTest::newRow("no such day") << "sqlite" << "data" << "'2026-02-30 10:00:00'" << "'2026-02-30 10:00:00'";
-        QTest::newRow("date as a number") << "sqlite" << "data" << "20261016" << "20261016";
-        QTest::newRow("date as a blob") << "sqlite" << "data" << "X'0102'" << "X'0102'";
-        QTest::newRow("amount as text") << "sqlite" << "valor" << "'abc'" << "'abc'";
-        QTest::newRow("amount NaN as text") << "sqlite" << "valor" << "'NaN'" << "'NaN'";
-        QTest::newRow("amount as a blob") << "sqlite" << "valor" << "X'01'" << "X'01'";
-        QTest::newRow("infinite amount") << "sqlite" << "valor" << "9e999" << "Inf";
-        QTest::newRow("amount NaN") << "postgresql" << "valor" << "'NaN'" << "'NaN'";
-        QTest::newRow("infinite date") << "postgresql" << "data" << "'infinity'" << "'infinity'";
+        QTest::newRow("date as dd/mm/yyyy") << "sqlite"
+                                            << "data"
+                                            << "'31/12/2026'"
+                                            << "'31/12/2026'";
+        QTest::newRow("date as garbage") << "sqlite"
+                                         << "data"
+                                         << "'garbage'"
+                                         << "'garbage'";
+        QTest::newRow("empty date") << "sqlite"
+                                    << "data"
+                                    << "''"
+                                    << "''";
+        QTest::newRow("no such day") << "sqlite"
+                                     << "data"
+                                     << "'2026-02-30 10:00:00'"
+                                     << "'2026-02-30 10:00:00'";
+        QTest::newRow("date as a number") << "sqlite"
+                                          << "data"
+                                          << "20261016"
+                                          << "20261016";
+        QTest::newRow("date as a blob") << "sqlite"
+                                        << "data"
+                                        << "X'0102'"
+                                        << "X'0102'";
+        QTest::newRow("amount as text") << "sqlite"
+                                        << "valor"
+                                        << "'abc'"
+                                        << "'abc'";
+        QTest::newRow("amount NaN as text") << "sqlite"
+                                            << "valor"
+                                            << "'NaN'"
+                                            << "'NaN'";
+        QTest::newRow("amount as a blob") << "sqlite"
+                                          << "valor"
+                                          << "X'01'"
+                                          << "X'01'";
+        QTest::newRow("infinite amount") << "sqlite"
+                                         << "valor"
+                                         << "9e999"
+                                         << "Inf";
+        QTest::newRow("amount NaN") << "postgresql"
+                                    << "valor"
+                                    << "'NaN'"
+                                    << "'NaN'";
+        QTest::newRow("infinite date") << "postgresql"
+                                       << "data"
+                                       << "'infinity'"
+                                       << "'infinity'";
     }
     void malformedMovement() {
         QFETCH_GLOBAL(db::Engine, engine);

@@ -627,17 +627,19 @@ private slots:
             t.scalar(QStringLiteral("SELECT min(sequencial_movimento_bancario) FROM korva_fin.movimento_bancario"))
                 .toLongLong();
         const QString literal = engine == db::Engine::SQLite ? QStringLiteral("quote(%1)")
-                                                              : QStringLiteral("quote_literal(CAST(%1 AS text))");
+                                                             : QStringLiteral("quote_literal(CAST(%1 AS text))");
         const QString antes = t.scalar(QStringLiteral("SELECT %1 FROM korva_fin.movimento_bancario WHERE "
                                                       "sequencial_movimento_bancario = %2")
                                            .arg(literal.arg(coluna))
                                            .arg(chave))
                                   .toString();
-        t.exec(QStringLiteral("UPDATE korva_fin.movimento_bancario SET %1 = %2 WHERE sequencial_movimento_bancario = %3")
-                   .arg(coluna, ruim)
-                   .arg(chave));
+        t.exec(
+            QStringLiteral("UPDATE korva_fin.movimento_bancario SET %1 = %2 WHERE sequencial_movimento_bancario = %3")
+                .arg(coluna, ruim)
+                .arg(chave));
         const auto volta = qScopeGuard([&] {
-            t.exec(QStringLiteral("UPDATE korva_fin.movimento_bancario SET %1 = %2 WHERE sequencial_movimento_bancario = %3")
+            t.exec(QStringLiteral(
+                       "UPDATE korva_fin.movimento_bancario SET %1 = %2 WHERE sequencial_movimento_bancario = %3")
                        .arg(coluna, antes)
                        .arg(chave));
         });
