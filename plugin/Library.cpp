@@ -247,7 +247,7 @@ QString handOverFailure(const std::exception &e, bool handleGiven) {
     case db::Refusal::ReadOnly:
         return app::inLanguage("A conexão com o banco de dados recebida do sistema permite somente leitura.",
                                "La conexión con la base de datos recibida del sistema es de solo lectura.",
-                               "The database connection received from the program is read-only.");
+                               "The database session handed over by the program is read-only.");
     case db::Refusal::Other: break;
     }
     QString readable = error->message();
@@ -259,7 +259,7 @@ QString handOverFailure(const std::exception &e, bool handleGiven) {
     }
     return app::inLanguage("A conexão com o banco de dados recebida do sistema não pôde ser usada: %1",
                            "La conexión con la base de datos recibida del sistema no pudo usarse: %1",
-                           "The database connection received from the program could not be used: %1")
+                           "The database session handed over by the program could not be used: %1")
         .arg(readable);
 }
 

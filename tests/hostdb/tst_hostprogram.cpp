@@ -159,6 +159,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("saida.csv")));
     }
 
+    // A PostgreSQL server that is not there: status 1 and one line in the session's
+    // language, libpq's own text (over several lines of its own) at its end.
+    void unreachableServer_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Portuguese") << "1"
+                                    << "mbhost: não foi possível abrir o banco de dados: ";
+        QTest::newRow("English") << "3"
+                                 << "mbhost: the database could not be opened: ";
+    }
+    void unreachableServer() {
+        QFETCH(QString, language);
+        QFETCH(QString, said);
+        const Result r = runPlain({"--check", "--language", language, "--engine", "postgresql", "--db",
+                                   "host=127.0.0.1 port=1 dbname=nenhum connect_timeout=5"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.startsWith(said) && r.out.contains("127.0.0.1"), qPrintable(r.out));
+        QCOMPARE(r.out.count('\n'), 1);
+        QVERIFY(r.out.endsWith('\n'));
+    }
+
     // What the command line cannot mean is refused with status 2 and one line in the
     // session's language, before anything is opened.
     void badArguments_data() {

@@ -296,7 +296,8 @@ private slots:
             told = db::noConnectionText();
         } else if (failure == QLatin1String("read-only session")) {
             m_db->exec(pg ? "SET default_transaction_read_only = on" : "PRAGMA query_only = 1");
-            told = QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
+            // The rows were read before the delete failed: told in their language (2).
+            told = QStringLiteral("La conexión con la base de datos recibida del sistema es de solo lectura.");
         } else if (failure == QLatin1String("failing statement")) {
             db::faults::arm(db::faults::Kind::Fail, 1);
             told = QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: ") +
@@ -316,8 +317,11 @@ private slots:
                                            "VALUES ('OUTRA', 1, 'x')"));
                 sqlite3_busy_timeout(static_cast<sqlite3 *>(handle), 100);
             }
-            told = QStringLiteral("O banco de dados está em uso por outro processo.\n"
-                                  "Aguarde alguns instantes e tente novamente.");
+            // SQLite lets the rows be read and refuses their delete: told in their language.
+            told = pg ? QStringLiteral("O banco de dados está em uso por outro processo.\n"
+                                       "Aguarde alguns instantes e tente novamente.")
+                      : QStringLiteral("La base de datos está en uso por otro proceso.\n"
+                                       "Espere unos instantes e intente de nuevo.");
         } else if (failure == QLatin1String("other engine")) {
             QVERIFY(plugin::setHostEngine(pg ? "sqlite" : "postgresql"));
             told =

@@ -642,7 +642,7 @@ private slots:
             << QStringLiteral("La conexión con la base de datos recibida del sistema no pudo usarse: ");
         QTest::newRow("batch run, English")
             << QStringList{"--report-csv", "saida.csv", "--language", "3"}
-            << QStringLiteral("The database connection received from the program could not be used: ");
+            << QStringLiteral("The database session handed over by the program could not be used: ");
         QTest::newRow("check") << QStringList{"--check"} << pt;
     }
     void failedHandOver() {
