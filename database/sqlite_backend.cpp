@@ -9,9 +9,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace db {
@@ -43,8 +45,9 @@ void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 double decimalRound(double x, int n) {
     if (!std::isfinite(x) || x == 0)
         return x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x)); // d.dddddddddddddde[+-]XX
+    // d.dddddddddddddde[+-]XX, whatever the process's locale (printf would follow it)
+    char buf[64] = {};
+    std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x), std::chars_format::scientific, 14);
     char digits[16];
     digits[0] = buf[0];
     for (int i = 0; i < 14; ++i)
@@ -52,9 +55,9 @@ double decimalRound(double x, int n) {
     digits[15] = 0;
     const int exponent = std::atoi(buf + 17);
     const int keep = exponent + 1 + n; // significant digits that stay
-    double result;
+    double result = 0;
     if (keep >= 15) {
-        result = std::strtod(buf, nullptr);
+        std::from_chars(buf, buf + std::strlen(buf), result);
     } else if (keep < 0) {
         result = 0;
     } else {
@@ -63,9 +66,8 @@ double decimalRound(double x, int n) {
             kept = kept * 10 + (digits[i] - '0');
         if (digits[keep] >= '5')
             ++kept;
-        char text[64];
-        std::snprintf(text, sizeof text, "%llde%d", kept, exponent + 1 - keep);
-        result = std::strtod(text, nullptr);
+        const QByteArray text = QByteArray::number(kept) + 'e' + QByteArray::number(exponent + 1 - keep);
+        std::from_chars(text.constData(), text.constData() + text.size(), result);
     }
     if (result == 0)
         return 0.0;

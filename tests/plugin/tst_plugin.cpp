@@ -296,7 +296,8 @@ private slots:
             told = db::noConnectionText();
         } else if (failure == QLatin1String("read-only session")) {
             m_db->exec(pg ? "SET default_transaction_read_only = on" : "PRAGMA query_only = 1");
-            told = QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
+            // The rows were read before the delete failed: told in their language (2).
+            told = QStringLiteral("La conexión con la base de datos recibida del sistema es de solo lectura.");
         } else if (failure == QLatin1String("failing statement")) {
             db::faults::arm(db::faults::Kind::Fail, 1);
             told = QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: ") +
@@ -316,8 +317,11 @@ private slots:
                                            "VALUES ('OUTRA', 1, 'x')"));
                 sqlite3_busy_timeout(static_cast<sqlite3 *>(handle), 100);
             }
-            told = QStringLiteral("O banco de dados está em uso por outro processo.\n"
-                                  "Aguarde alguns instantes e tente novamente.");
+            // SQLite lets the rows be read and refuses their delete: told in their language.
+            told = pg ? QStringLiteral("O banco de dados está em uso por outro processo.\n"
+                                       "Aguarde alguns instantes e tente novamente.")
+                      : QStringLiteral("La base de datos está en uso por otro proceso.\n"
+                                       "Espere unos instantes e intente de nuevo.");
         } else if (failure == QLatin1String("other engine")) {
             QVERIFY(plugin::setHostEngine(pg ? "sqlite" : "postgresql"));
             told =
@@ -391,8 +395,9 @@ private slots:
     }
 
     // In a process without a screen (a scheduled batch run) a failed hand-over opens no
-    // window: its reason goes to the standard error output on one line, and the host reads
-    // it back; the library is left without a connection as with a screen.
+    // window: its reason goes to the standard error output on one line, in the language of
+    // the session's rows read before the failure, and the host reads it back; the library
+    // is left without a connection as with a screen.
     void failedHandOverWithoutScreen_data() { testsupport::addEngineColumn(); }
     void failedHandOverWithoutScreen() {
         QFETCH(db::Engine, engine);
@@ -402,7 +407,7 @@ private slots:
         m_db->exec(engine == db::Engine::PostgreSQL ? "SET default_transaction_read_only = on"
                                                     : "PRAGMA query_only = 1");
         const QString told =
-            QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
+            QStringLiteral("La conexión con la base de datos recibida del sistema es de solo lectura.");
         testsupport::ErrorDialogRecorder dialog;
         m_recorder.reset(); // the boxes are not answered: nobody is there
         QString written;
@@ -418,7 +423,7 @@ private slots:
         }
         QVERIFY(dialog.shown.isEmpty());
         QVERIFY(!F_Erro->isVisible());
-        QCOMPARE(written, told + QStringLiteral("\nConfirm: Continuar? Sim ou não.\n"));
+        QCOMPARE(written, told + QStringLiteral("\nConfirmar: Continuar? Sim ou não.\n"));
         QCOMPARE(plugin::lastSync().status, 1);
         QCOMPARE(plugin::lastSync().message, told);
         QVERIFY(!DataModule_Library->Database1()->connected());

@@ -615,6 +615,44 @@ private slots:
         QVERIFY(amb.errors.isEmpty());
     }
 
+    // A bank movement whose date is no date (the statement would leave it out of the report
+    // without a word) refuses the run through the error dialog, which names the movement, the
+    // column and the value; no preview opens.
+    void malformedMovementRefused() {
+        QFETCH_GLOBAL(db::Engine, engine);
+        TestDb &t = amb.usar(engine);
+        const QString coluna = engine == db::Engine::SQLite ? QStringLiteral("data") : QStringLiteral("valor");
+        const QString ruim = engine == db::Engine::SQLite ? QStringLiteral("'31/12/2026'") : QStringLiteral("'NaN'");
+        const qint64 chave =
+            t.scalar(QStringLiteral("SELECT min(sequencial_movimento_bancario) FROM korva_fin.movimento_bancario"))
+                .toLongLong();
+        const QString literal = engine == db::Engine::SQLite ? QStringLiteral("quote(%1)")
+                                                             : QStringLiteral("quote_literal(CAST(%1 AS text))");
+        const QString antes = t.scalar(QStringLiteral("SELECT %1 FROM korva_fin.movimento_bancario WHERE "
+                                                      "sequencial_movimento_bancario = %2")
+                                           .arg(literal.arg(coluna))
+                                           .arg(chave))
+                                  .toString();
+        t.exec(
+            QStringLiteral("UPDATE korva_fin.movimento_bancario SET %1 = %2 WHERE sequencial_movimento_bancario = %3")
+                .arg(coluna, ruim)
+                .arg(chave));
+        const auto volta = qScopeGuard([&] {
+            t.exec(QStringLiteral(
+                       "UPDATE korva_fin.movimento_bancario SET %1 = %2 WHERE sequencial_movimento_bancario = %3")
+                       .arg(coluna, antes)
+                       .arg(chave));
+        });
+        Window w = abrirJanela();
+        QVERIFY(!visualizar(w.get()));
+        QCOMPARE(amb.errors.size(), 1);
+        QVERIFY2(amb.errors.first().startsWith(QStringLiteral("O movimento bancário %1 não tem ").arg(chave)) &&
+                     amb.errors.first().contains(QStringLiteral("(%1 = %2)").arg(coluna.toUpper(), ruim)),
+                 qPrintable(amb.errors.first()));
+        QVERIFY(!w->Q_Relatorio->isOpen());
+        amb.errors.clear();
+    }
+
     // Printing with no printer installed offers a PDF file in the documents folder, named
     // after the report; the file holds the report; cancelling writes nothing.
     void printWithoutPrinterWritesPdf() {
