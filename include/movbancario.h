@@ -1,7 +1,9 @@
 /*
  * movbancario.h: the C interface of libmovbancario, the plug-in that adds the report
  * "Movimento Bancário por Conta Contábil" (bank movements by ledger account) to a host
- * program. Usable from C and C++. The host's contract as a whole: docs/host.md.
+ * program. Usable from C and C++. The host's contract as a whole: host.md, installed by the
+ * development package as /usr/share/doc/libmovbancario-dev/host.md.gz (docs/host.md in the
+ * sources).
  *
  * The library is meant to be loaded at run time (dlopen of libmovbancario.so.1, its path
  * given by `pkg-config --variable=library movbancario`) and its functions found with dlsym,
@@ -49,7 +51,7 @@ const char *LibVersion(void);
  * States the engine of the handles the following DBSync calls hand over: "sqlite" or
  * "postgresql" (any case); NULL or "" withdraws the statement. The handle carries no mark
  * of its engine, and a handle of one engine used as the other ends the process: the library
- * takes the engine from its deployment setting (docs/host.md), and only a host that states
+ * takes the engine from its deployment setting (host.md), and only a host that states
  * its engine here gets a handle of another engine refused (DBSync fails with a message that
  * says so) instead. Returns 0 for a known engine; 1 for any other name, after which DBSync
  * refuses every handle until a known engine is stated.
@@ -69,7 +71,7 @@ int DBSyncEngine(const char *motor);
  *     current company and the user name), temp.clausula_in and
  *     temp.inconsistencia_pendente; PostgreSQL: korva.inicia_sessao(),
  *     korva.set_nls_parameters() and the current company (korva.pkg_korva_set_empresa);
- *     docs/host.md lists every object the library reads;
+ *     host.md lists every object the library reads;
  *   - the session parameter rows in korva.korva_session (name, n_value, c_value), names
  *     beginning with "*BDE*": "*BDE*LANGUAGE" (1 Portuguese, 2 Spanish, 3 English; 1 when
  *     missing) and "*BDE*DEFAULT COMPANY", besides any settings of its engine. The library

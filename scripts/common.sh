@@ -7,6 +7,7 @@ MB_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools li
              libsqlite3-dev libxlsxwriter-dev postgresql fonts-liberation poppler-utils xauth xvfb
              unzip libreoffice-calc-nogui locales clang clang-format libclang-rt-14-dev
              qt6-translations-l10n)
+MB_PACKAGES+=(abigail-tools) # abidw and abidiff: the library's interface against its release's
 
 # Installs the Debian packages that are missing (root, or through sudo).
 mb_install_packages() {
