@@ -1,6 +1,7 @@
 // The preview window driven with keys and clicks on a three-page report: generation on the
 // first entry of the page field, the keyboard table, the page field, the page buttons and
 // thumbnails, the zoom list, the shortcuts and the status line.
+#include "common/errors.h"
 #include "common/filedialogs.h"
 #include "common/guard.h"
 #include "common/lang.h"
@@ -180,6 +181,9 @@ private slots:
     void findScrollsToTheMatch();
     void findOnTheLastPageWhileGenerating();
     void closingWhileGeneratingStops();
+    void pageChosenWhileGeneratingStays();
+    void errorWhileGeneratingCloses();
+    void escLeavesTheFindFieldFirst();
     void zoomSteps();
 };
 
@@ -897,6 +901,115 @@ void TestPreview::closingWhileGeneratingStops() {
     QCOMPARE(f.report.pageCount(), 0);
     QVERIFY2(f.pipe.reads < f.pipe.rowCount() / 2,
              qPrintable(QStringLiteral("%1 of %2 rows read").arg(f.pipe.reads).arg(f.pipe.rowCount())));
+}
+
+// While the pages are being made the first page shows as soon as it is finished (the page
+// field reads its number) and the status says that the count still grows; the page the user
+// goes to meanwhile stays when the last page is made, and the status gives the real count.
+void TestPreview::pageChosenWhileGeneratingStays() {
+    const int delay = rpt::setProgressDelay(0);
+    const auto restore = qScopeGuard([delay] { rpt::setProgressDelay(delay); });
+    FindFixture f(150, 1);
+    TF_Preview w;
+    int pagesWhenAsked = 0, pageShown = -1, chosen = -1;
+    double fieldShown = -1;
+    QString statusFirst, statusChosen;
+    QObject::connect(&f.report, &rpt::Report::progressed, &w, [&](int pages) {
+        if (pagesWhenAsked > 0 || pages < 4)
+            return;
+        pagesWhenAsked = pages;
+        QTimer::singleShot(0, &w, [&] {
+            QVERIFY(f.report.isGenerating());
+            pageShown = w.ppViewer1->absolutePageNo();
+            fieldShown = w.NumEdit1->Value();
+            statusFirst = w.L_Status->text();
+            QTest::mouseClick(w.SpeedButton5, Qt::LeftButton); // the next page
+            chosen = w.ppViewer1->absolutePageNo();
+            statusChosen = w.L_Status->text();
+        });
+    });
+    QTimer::singleShot(0, &w, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(f.report.isGenerated(), 60000);
+        w.close();
+    });
+    w.Execute(&f.report);
+    QVERIFY(pagesWhenAsked > 0);
+    QCOMPARE(pageShown, 1);
+    QCOMPARE(fieldShown, 1.0);
+    const QRegularExpression growing(QStringLiteral("^Página (\\d+) de (\\d+) ou mais \\(gerando\\.\\.\\.\\)$"));
+    const QRegularExpressionMatch first = growing.match(statusFirst);
+    QVERIFY2(first.hasMatch() && first.captured(1) == QLatin1String("1"), qPrintable(statusFirst));
+    const int pages = w.ppViewer1->pageCount();
+    QVERIFY(pages > 20);
+    QVERIFY(first.captured(2).toInt() >= 2 && first.captured(2).toInt() < pages);
+    QCOMPARE(chosen, 2);
+    QVERIFY2(growing.match(statusChosen).captured(1) == QLatin1String("2"), qPrintable(statusChosen));
+    QCOMPARE(w.ppViewer1->absolutePageNo(), 2);
+    QCOMPARE(w.NumEdit1->Value(), 2.0);
+    QCOMPARE(w.L_Status->text(), QStringLiteral("Página 2 de %1").arg(pages));
+}
+
+// An error while the pages are made (the connection lost, an amount refused): its message
+// shows once, and the preview closes, as after a Cancel; no empty preview is left open.
+void TestPreview::errorWhileGeneratingCloses() {
+    struct FailingPipeline : rpt::MemoryPipeline {
+        int rowsLeft = 40; // a page and more
+        void next() override {
+            if (--rowsLeft == 0)
+                throw app::Error(QStringLiteral("Valor recusado no lançamento 41."));
+            rpt::MemoryPipeline::next();
+        }
+    };
+    rpt::Report report;
+    FailingPipeline pipe;
+    report.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
+    salesdata::fill(pipe, salesdata::rows(14));
+    report.setPipeline(&pipe);
+    salesdata::bind(report);
+    QStringList errors;
+    bool openWhenTold = true;
+    TF_Preview w;
+    app::setExceptionHandler([&](QObject *, const QString &message) {
+        errors << message;
+        openWhenTold = w.isVisible();
+    });
+    const auto noHandler = qScopeGuard([] { app::clearExceptionHandler(); });
+    bool stayedOpen = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        const bool ended = pipe.rowsLeft <= 0 && !report.isGenerating();
+        if (w.isVisible() && ((ended && !errors.isEmpty()) || clock.elapsed() > 20000)) {
+            stayedOpen = true;
+            w.close();
+        }
+    });
+    watch.start(50);
+    w.Execute(&report);
+    watch.stop();
+    QVERIFY(pipe.rowsLeft <= 0);
+    QCOMPARE(errors, QStringList{QStringLiteral("Valor recusado no lançamento 41.")});
+    QVERIFY(!openWhenTold);
+    QVERIFY2(!stayedOpen, "an empty preview stayed open after the error");
+}
+
+// Esc in the find field leaves the field (for the page field) and keeps the preview, whose
+// report would have to be made again; Esc there closes it.
+void TestPreview::escLeavesTheFindFieldFirst() {
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        key(w, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), w.Edit_Localizar);
+        QTest::keyClicks(w.Edit_Localizar, QStringLiteral("total"));
+        key(w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+        QCOMPARE(w.Edit_Localizar->text(), QStringLiteral("total"));
+        key(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(f.generations, 1);
+    });
 }
 
 // Ctrl+plus and Ctrl+minus step the zoom up and down the ladder from the zoom in effect, the
