@@ -157,7 +157,8 @@ private slots:
     void initTestCase();
     void opensFittedAndGeneratesOnce();
     void focusBackAfterSlowGeneration();
-    void statementStoppedWhileGeneratingCloses();
+    void generationEndedPartwayCloses_data();
+    void generationEndedPartwayCloses();
     void keyboardTable_data();
     void keyboardTable();
     void pageFieldButtonsAndThumbnails();
@@ -182,7 +183,6 @@ private slots:
     void findOnTheLastPageWhileGenerating();
     void closingWhileGeneratingStops();
     void pageChosenWhileGeneratingStays();
-    void errorWhileGeneratingCloses();
     void escLeavesTheFindFieldFirst();
     void zoomSteps();
 };
@@ -236,39 +236,55 @@ void TestPreview::focusBackAfterSlowGeneration() {
     });
 }
 
-// The rows' statement stopped in the database partway through the generation (the Cancel
-// of the statement's progress window, after a page was made): the window closes by itself,
-// leaving no empty preview, the pages made go, and nothing is reported.
-void TestPreview::statementStoppedWhileGeneratingCloses() {
-    struct StoppedPipeline : rpt::MemoryPipeline {
+// The generation ended partway, after a page was made: the rows' statement stopped in the
+// database (the Cancel of the statement's progress window), or an error (the connection
+// lost, an amount refused), whose message shows once. Either way the window closes by
+// itself, leaving no empty preview behind, and the pages made go.
+void TestPreview::generationEndedPartwayCloses_data() {
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("statement stopped") << true;
+    QTest::newRow("error") << false;
+}
+void TestPreview::generationEndedPartwayCloses() {
+    QFETCH(bool, stopped);
+    struct EndingPipeline : rpt::MemoryPipeline {
+        bool stopped = true;
         int rowsLeft = 40; // a page and more
         void next() override {
-            if (--rowsLeft == 0)
-                throw db::Cancelled();
+            if (--rowsLeft == 0) {
+                if (stopped)
+                    throw db::Cancelled();
+                throw app::Error(QStringLiteral("Valor recusado no lançamento 41."));
+            }
             rpt::MemoryPipeline::next();
         }
     };
     rpt::Report report;
-    StoppedPipeline pipe;
+    EndingPipeline pipe;
+    pipe.stopped = stopped;
     report.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
     salesdata::fill(pipe, salesdata::rows(14));
     report.setPipeline(&pipe);
     salesdata::bind(report);
+    TF_Preview w;
     QStringList errors;
-    app::setExceptionHandler([&](QObject *, const QString &message) { errors << message; });
+    bool openWhenTold = false;
+    app::setExceptionHandler([&](QObject *, const QString &message) {
+        errors << message;
+        openWhenTold = w.isVisible();
+    });
     const auto noHandler = qScopeGuard([] { app::clearExceptionHandler(); });
     int pagesMade = 0;
     QObject::connect(&report, &rpt::Report::progressed, &report,
                      [&](int pages) { pagesMade = qMax(pagesMade, pages); });
-    TF_Preview w;
-    // A preview still open once the generation has ended is closed here (after noting it),
-    // so that the modal loop ends either way.
+    // A preview still open once the generation has ended (and an error was told) is closed
+    // here after noting it, so that the modal loop ends either way.
     bool stayedOpen = false;
     QElapsedTimer clock;
     clock.start();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &w, [&] {
-        const bool ended = pipe.rowsLeft <= 0 && !report.isGenerating();
+        const bool ended = pipe.rowsLeft <= 0 && !report.isGenerating() && (stopped || !errors.isEmpty());
         if (w.isVisible() && (ended || clock.elapsed() > 20000)) {
             stayedOpen = true;
             w.close();
@@ -279,9 +295,10 @@ void TestPreview::statementStoppedWhileGeneratingCloses() {
     watch.stop();
     QVERIFY(pipe.rowsLeft <= 0);
     QVERIFY(pagesMade >= 1);
-    QVERIFY2(!stayedOpen, "the preview stayed open after its statement was stopped");
+    QVERIFY2(!stayedOpen, "the preview stayed open after its generation ended partway");
     QCOMPARE(report.pageCount(), 0);
-    QCOMPARE(errors, QStringList());
+    QCOMPARE(errors, stopped ? QStringList() : QStringList{QStringLiteral("Valor recusado no lançamento 41.")});
+    QVERIFY(!openWhenTold);
 }
 
 // Positions: "top" 0, "bottom" the vertical range less the client height, "mid" half of
@@ -947,51 +964,6 @@ void TestPreview::pageChosenWhileGeneratingStays() {
     QCOMPARE(w.ppViewer1->absolutePageNo(), 2);
     QCOMPARE(w.NumEdit1->Value(), 2.0);
     QCOMPARE(w.L_Status->text(), QStringLiteral("Página 2 de %1").arg(pages));
-}
-
-// An error while the pages are made (the connection lost, an amount refused): its message
-// shows once, and the preview closes, as after a Cancel; no empty preview is left open.
-void TestPreview::errorWhileGeneratingCloses() {
-    struct FailingPipeline : rpt::MemoryPipeline {
-        int rowsLeft = 40; // a page and more
-        void next() override {
-            if (--rowsLeft == 0)
-                throw app::Error(QStringLiteral("Valor recusado no lançamento 41."));
-            rpt::MemoryPipeline::next();
-        }
-    };
-    rpt::Report report;
-    FailingPipeline pipe;
-    report.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
-    salesdata::fill(pipe, salesdata::rows(14));
-    report.setPipeline(&pipe);
-    salesdata::bind(report);
-    QStringList errors;
-    bool openWhenTold = true;
-    TF_Preview w;
-    app::setExceptionHandler([&](QObject *, const QString &message) {
-        errors << message;
-        openWhenTold = w.isVisible();
-    });
-    const auto noHandler = qScopeGuard([] { app::clearExceptionHandler(); });
-    bool stayedOpen = false;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
-        const bool ended = pipe.rowsLeft <= 0 && !report.isGenerating();
-        if (w.isVisible() && ((ended && !errors.isEmpty()) || clock.elapsed() > 20000)) {
-            stayedOpen = true;
-            w.close();
-        }
-    });
-    watch.start(50);
-    w.Execute(&report);
-    watch.stop();
-    QVERIFY(pipe.rowsLeft <= 0);
-    QCOMPARE(errors, QStringList{QStringLiteral("Valor recusado no lançamento 41.")});
-    QVERIFY(!openWhenTold);
-    QVERIFY2(!stayedOpen, "an empty preview stayed open after the error");
 }
 
 // Esc in the find field leaves the field (for the page field) and keeps the preview, whose
