@@ -117,6 +117,9 @@ void load() {
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(ownerWindow());
     F_Erro = new TF_Erro(ownerWindow());
     DataModule_Library = new TDataModule_Library(ownerWindow());
+    // Until the host hands its connection over, the first statement connects by itself from
+    // the deployment settings and runs the session set-up.
+    DataModule_Library->Database1()->setDirectConnectAllowed(true);
     // Dates become text as "dd/mm/yyyy" everywhere in the library (app::shortDateFormat).
     g_state = State::Loaded;
 }
@@ -232,6 +235,8 @@ QString handOverFailure(const std::exception &e, bool handleGiven) {
     const auto *error = dynamic_cast<const db::Error *>(&e);
     if (!error)
         return app::messageOf(e);
+    if (error->kind() == db::ErrorKind::OtherEngine)
+        return error->message();
     if (error->kind() == db::ErrorKind::NoConnection)
         return handleGiven ? db::connectionLostText() : db::noConnectionText();
     if (error->kind() == db::ErrorKind::ConnectionLost)
@@ -286,6 +291,9 @@ void DBSync(void *handle) {
         g_state = State::Loaded; // until the hand-over has succeeded
         g_sync = {1, db::noConnectionText()};
         db::Database *database = DataModule_Library->Database1();
+        // The host means its own session from now on: a connection of the library's own
+        // (opened before any hand-over) goes, and none is opened any more.
+        database->setDirectConnectAllowed(false);
         try {
             database->closeDatasets();
             database->detach();

@@ -586,6 +586,32 @@ private slots:
         QCOMPARE(w->focusWidget(), edit);
     }
 
+    // A click into an empty date field, wherever it falls (right of the mask's blanks too):
+    // what the user types fills the date from its first place.
+    void clickIntoEmptyDateField_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("at"); // where the click falls, as a fraction of the width
+        QTest::newRow("Período, right of the mask") << "AdrockDateTimeEdit1" << 0.85;
+        QTest::newRow("Período, in the mask") << "AdrockDateTimeEdit2" << 0.2;
+        QTest::newRow("Data Base emptied") << "AdrockDateTimeEdit3" << 0.6;
+    }
+    void clickIntoEmptyDateField() {
+        QFETCH(QString, field);
+        QFETCH(double, at);
+        Window w = abrirJanela();
+        auto *edit = w->findChild<reports::TDateTimeEdit *>(field);
+        edit->clear();
+        w->NumEdit3->setFocus(); // the click brings the focus
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(int(edit->width() * at), edit->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("01102026"));
+        QCOMPARE(edit->text(), QStringLiteral("01/10/2026"));
+        QCOMPARE(edit->Date(), QDate(2026, 10, 1));
+        // A click into a date typed places the caret as usual.
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(int(edit->width() * 0.85), edit->height() / 2));
+        QCOMPARE(edit->cursorPosition(), edit->text().size());
+    }
+
     // The report query is closed after every run, also when the print raised: the next
     // run reads the rows of its own filters.
     void queryClosedAfterEveryRun() {
