@@ -85,7 +85,7 @@ int DBSyncEngine(const char *motor);
  *
  * While any call into the library runs, no statement of the host's own may use the
  * connection (from a timer, a posted event, another thread): the library's windows process
- * events while its statements stay in the database. docs/host.md says what happens
+ * events while its statements stay in the database. host.md says what happens
  * otherwise.
  */
 void DBSync(void *naoUsado1, void *handle, void *naoUsado2);
@@ -103,7 +103,7 @@ int DBSyncStatus(char *mensagem, int tamanhoMensagem);
  * until the user closes it). The first argument is not used. A modal window is refused,
  * with a message, in a process without a screen, and when the server's clock and the
  * workstation's differ by more than three hours. Opened before any DBSync, the report
- * connects by itself with the deployment settings (docs/host.md).
+ * connects by itself with the deployment settings (host.md).
  */
 void Ex_F_RResumoEmpenhoBancario(void *naoUsado, unsigned char modal);
 
