@@ -59,6 +59,13 @@ QDateTime limite(const QDateTime &data, const QDateTime &aberto) {
     return d;
 }
 
+// The period's three dates, to the second, empty ones open-ended.
+void vincularPeriodo(db::Query &query, const FiltrosRelatorio &filtros) {
+    query.param(QStringLiteral("data_inicial")).setDateTime(limite(filtros.dataInicial, inicioAberto()));
+    query.param(QStringLiteral("data_final")).setDateTime(limite(filtros.dataFinal, fimAberto()));
+    query.param(QStringLiteral("data_base")).setDateTime(limite(filtros.dataBase, fimAberto()));
+}
+
 QString sn(bool valor) { return valor ? QStringLiteral("S") : QStringLiteral("N"); }
 
 // ---------------------------------------------------------------------- CSV
@@ -217,12 +224,21 @@ bool prepararObjetosCusto(const QStringList &linhas) {
     return algum;
 }
 
-// One statement, the first movement it finds; its message in the session's language.
+QString nomeVerificacaoMovimentos() { return QStringLiteral("RResumoEmpenhoBancario.MovimentoInvalido"); }
+
+void vincularVerificacao(db::Query &query, const FiltrosRelatorio &filtros) {
+    query.param(QStringLiteral("empresa")).setFloat(codigoFiltro(filtros.empresa));
+    query.param(QStringLiteral("conta")).setFloat(codigoFiltro(filtros.conta));
+    vincularPeriodo(query, filtros);
+}
+
+// One statement, the first movement it finds; its message in the session's language. Bound
+// with the report's account, company and period: a malformed date is looked for in every
+// period, a malformed amount in the report's own.
 void verificarMovimentos(const FiltrosRelatorio &filtros) {
     db::Query q(kDataBase);
-    data::useStatement(q, QStringLiteral("RResumoEmpenhoBancario.MovimentoInvalido"));
-    q.param(QStringLiteral("empresa")).setFloat(codigoFiltro(filtros.empresa));
-    q.param(QStringLiteral("conta")).setFloat(codigoFiltro(filtros.conta));
+    data::useStatement(q, nomeVerificacaoMovimentos());
+    vincularVerificacao(q, filtros);
     q.open();
     if (q.eof())
         return;
@@ -251,9 +267,7 @@ void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool 
     query.param(QStringLiteral("empresa")).setFloat(codigoFiltro(filtros.empresa));
     query.param(QStringLiteral("grupo")).setFloat(codigoFiltro(filtros.grupo));
     query.param(QStringLiteral("empenho")).setFloat(codigoFiltro(filtros.empenho));
-    query.param(QStringLiteral("data_inicial")).setDateTime(limite(filtros.dataInicial, inicioAberto()));
-    query.param(QStringLiteral("data_final")).setDateTime(limite(filtros.dataFinal, fimAberto()));
-    query.param(QStringLiteral("data_base")).setDateTime(limite(filtros.dataBase, fimAberto()));
+    vincularPeriodo(query, filtros);
     // The statement only asks whether the parameter is null; its value is the first code
     // of the list, for whoever reads the parameters.
     db::Param &objeto = query.param(QStringLiteral("codigo_objeto_custo"));

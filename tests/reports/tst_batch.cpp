@@ -753,6 +753,19 @@ private slots:
                 .arg(coluna, valor)
                 .arg(chave));
         const QString saida = arquivo(QStringLiteral("malformado.csv"));
+        // A date that is no date is refused whatever the period, as no period would place it;
+        // an amount only by a report whose period holds its movement.
+        const QDate diaDoMovimento =
+            t->scalar(QStringLiteral("SELECT data FROM korva_fin.movimento_bancario WHERE data IS NOT NULL AND "
+                                     "sequencial_movimento_bancario <> %1 ORDER BY data LIMIT 1")
+                          .arg(chave))
+                .toDateTime()
+                .date();
+        const QString outroDia = diaDoMovimento.addYears(-1).toString(Qt::ISODate);
+        const Execucao outroPeriodo = mbhost(*t, {"--report-csv", saida, "--set", "data_inicial=" + outroDia, "--set",
+                                                  "data_final=" + outroDia, "--set", "data_base=2026-12-31"});
+        QCOMPARE(outroPeriodo.status, coluna == QLatin1String("data") ? 1 : 0);
+        QFile::remove(saida);
         for (const QString &idioma : {QStringLiteral("1"), QStringLiteral("3")}) {
             const Execucao e = mbhost(*t, {"--report-csv", saida, "--language", idioma, "--set",
                                            "data_inicial=", "--set", "data_base=2026-12-31"});
