@@ -32,6 +32,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -130,56 +131,127 @@ private:
     Row m_row;
 };
 
-// The formats the exporter uses, for the bare loop.
-struct Formats {
-    lxw_format *number, *integer, *date;
-    explicit Formats(lxw_workbook *wb) {
-        number = workbook_add_format(wb);
-        format_set_num_format(number, "#,##0.00");
-        integer = workbook_add_format(wb);
-        format_set_num_format(integer, "0");
-        date = workbook_add_format(wb);
-        format_set_num_format(date, "dd/mm/yyyy");
+// What the exporter writes besides the cells, for the bare loop: the same formats made in the
+// same order (amounts, whole numbers, dates, date-times), the header frozen with a filter
+// button over every column, and each column as wide as its header with the button or its
+// widest value as shown, at most 60 characters. The workbook's parts are then the exporter's,
+// byte for byte (unzip both workbooks and compare their parts).
+class BareSheet {
+public:
+    BareSheet(lxw_workbook *wb, const char *const *names, int columns) : m_columns(columns) {
+        m_number = workbook_add_format(wb);
+        format_set_num_format(m_number, "#,##0.00;(#,##0.00)");
+        m_integer = workbook_add_format(wb);
+        format_set_num_format(m_integer, "0");
+        m_date = workbook_add_format(wb);
+        format_set_num_format(m_date, "dd/mm/yyyy");
+        format_set_num_format(workbook_add_format(wb), "dd/mm/yyyy hh:mm:ss");
+        m_ws = workbook_add_worksheet(wb, "Relatório");
+        for (int c = 0; c < columns; ++c) {
+            check(worksheet_write_string(m_ws, 0, lxw_col_t(c), names[c], nullptr));
+            m_widths[c] = textLength(names[c]) + 4;
+        }
     }
+    void integer(lxw_row_t row, int c, qint64 v) {
+        check(worksheet_write_number(m_ws, row, lxw_col_t(c), double(v), m_integer));
+        widen(c, shown(double(v), false));
+    }
+    void number(lxw_row_t row, int c, double v) {
+        check(worksheet_write_number(m_ws, row, lxw_col_t(c), v, m_number));
+        widen(c, shown(v, true));
+    }
+    void date(lxw_row_t row, int c, int y, int m, int d) {
+        lxw_datetime when{y, m, d, 0, 0, 0};
+        check(worksheet_write_datetime(m_ws, row, lxw_col_t(c), &when, m_date));
+        widen(c, 10);
+    }
+    void text(lxw_row_t row, int c, const char *t) {
+        if (!*t)
+            return;
+        check(worksheet_write_string(m_ws, row, lxw_col_t(c), t, nullptr));
+        widen(c, textLength(t));
+    }
+    // The widths, the frozen header and its filter over rows rows.
+    void finish(lxw_row_t rows) {
+        for (int c = 0; c < m_columns; ++c)
+            if (m_widths[c] != 8.43)
+                worksheet_set_column(m_ws, lxw_col_t(c), lxw_col_t(c), std::min(m_widths[c], 60.0), nullptr);
+        worksheet_freeze_panes(m_ws, 1, 0);
+        worksheet_autofilter(m_ws, 0, 0, rows, lxw_col_t(m_columns - 1));
+    }
+
+private:
+    static void check(lxw_error rc) {
+        if (rc != LXW_NO_ERROR)
+            throw std::runtime_error(lxw_strerror(rc));
+    }
+    void widen(int c, int length) {
+        if (m_widths[c] < length + 2)
+            m_widths[c] = length + 2;
+    }
+    // Characters of the longest line of a UTF-8 text (these texts hold none beyond the BMP).
+    static int textLength(const char *t) {
+        int longest = 0, n = 0;
+        for (; *t; ++t) {
+            if (*t == '\n')
+                n = 0;
+            else if ((static_cast<unsigned char>(*t) & 0xC0) != 0x80)
+                longest = std::max(longest, ++n);
+        }
+        return longest;
+    }
+    // Characters a number shows: grouped thousands and two decimals, or its digits.
+    static int shown(double d, bool amount) {
+        const double magnitude = std::fabs(d);
+        int digits = 1;
+        for (double p = 10; p <= magnitude && digits < 309; p *= 10)
+            ++digits;
+        if (!amount)
+            return digits + (d < 0 ? 1 : 0) + (d != std::trunc(d) ? 16 : 0);
+        return digits + (digits - 1) / 3 + 3 + (d < 0 ? 2 : 0);
+    }
+
+    lxw_worksheet *m_ws = nullptr;
+    lxw_format *m_number = nullptr, *m_integer = nullptr, *m_date = nullptr;
+    int m_columns;
+    double m_widths[19] = {};
 };
 
-lxw_worksheet *bareSheet(lxw_workbook *wb) {
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "Relatório");
-    for (int c = 0; c < 19; ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), kNames[c], nullptr);
-    return ws;
-}
-
-void bareGenerated(qint64 rows, const QString &out) {
+lxw_workbook *bareWorkbook(const QString &out) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook *wb = workbook_new_opt(QFile::encodeName(out).constData(), &options);
-    Formats f(wb);
-    lxw_worksheet *ws = bareSheet(wb);
+    if (!wb)
+        throw std::runtime_error("workbook_new_opt failed");
+    return wb;
+}
+
+void bareClose(lxw_workbook *wb) {
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        throw std::runtime_error("workbook_close failed");
+}
+
+void bareGenerated(qint64 rows, const QString &out) {
+    lxw_workbook *wb = bareWorkbook(out);
+    BareSheet sheet(wb, kNames, 19);
     Row r;
     for (qint64 i = 0; i < rows; ++i) {
         r.make(i);
         const lxw_row_t row = lxw_row_t(i + 1);
         for (int c = 0; c < 19; ++c) {
             switch (kKinds[c]) {
-            case Int:
-                worksheet_write_number(ws, row, lxw_col_t(c), r.nulls[c] ? 0 : double(r.ints[c]), f.integer);
-                break;
-            case Num: worksheet_write_number(ws, row, lxw_col_t(c), r.nums[c], f.number); break;
-            case Dat: {
-                lxw_datetime d{r.year, r.month, r.day, 0, 0, 0};
-                worksheet_write_datetime(ws, row, lxw_col_t(c), &d, f.date);
-                break;
-            }
+            case Int: sheet.integer(row, c, r.nulls[c] ? 0 : r.ints[c]); break;
+            case Num: sheet.number(row, c, r.nums[c]); break;
+            case Dat: sheet.date(row, c, r.year, r.month, r.day); break;
             case Txt:
                 if (!r.nulls[c])
-                    worksheet_write_string(ws, row, lxw_col_t(c), r.texts[c], nullptr);
+                    sheet.text(row, c, r.texts[c]);
                 break;
             }
         }
     }
-    if (workbook_close(wb) != LXW_NO_ERROR)
-        throw std::runtime_error("workbook_close failed");
+    sheet.finish(lxw_row_t(rows));
+    bareClose(wb);
 }
 
 const char *const kSelect =
@@ -243,45 +315,42 @@ void bareSqlite(const QString &file, const QString &out) {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(out).constData(), &options);
-    Formats f(wb);
-    lxw_worksheet *ws = bareSheet(wb);
+    if (sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    const char *names[19];
+    for (int c = 0; c < 19; ++c)
+        names[c] = sqlite3_column_name(st, c);
+    lxw_workbook *wb = bareWorkbook(out);
+    BareSheet sheet(wb, names, 19);
     lxw_row_t row = 1;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int c = 0; c < 19; ++c) {
             const bool null = sqlite3_column_type(st, c) == SQLITE_NULL;
             switch (kKinds[c]) {
-            case Int:
-                worksheet_write_number(ws, row, lxw_col_t(c), null ? 0 : double(sqlite3_column_int64(st, c)),
-                                       f.integer);
-                break;
-            case Num:
-                worksheet_write_number(ws, row, lxw_col_t(c), null ? 0 : sqlite3_column_double(st, c), f.number);
-                break;
+            case Int: sheet.integer(row, c, null ? 0 : sqlite3_column_int64(st, c)); break;
+            case Num: sheet.number(row, c, null ? 0 : sqlite3_column_double(st, c)); break;
             case Dat:
                 if (!null) {
                     int y = 0, m = 0, d = 0;
                     std::sscanf(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), "%d-%d-%d", &y, &m, &d);
-                    lxw_datetime when{y, m, d, 0, 0, 0};
-                    worksheet_write_datetime(ws, row, lxw_col_t(c), &when, f.date);
+                    sheet.date(row, c, y, m, d);
                 }
                 break;
             case Txt:
                 if (!null)
-                    worksheet_write_string(ws, row, lxw_col_t(c),
-                                           reinterpret_cast<const char *>(sqlite3_column_text(st, c)), nullptr);
+                    sheet.text(row, c, reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
                 break;
             }
         }
         ++row;
     }
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    sheet.finish(row - 1);
     sqlite3_finalize(st);
     sqlite3_close(db);
-    if (workbook_close(wb) != LXW_NO_ERROR)
-        throw std::runtime_error("workbook_close failed");
+    bareClose(wb);
 }
 
 void oursSqlite(const QString &file, const QString &out) {
@@ -335,7 +404,11 @@ int child(const QString &side, const QString &source, qint64 rows, const QString
         side == QLatin1String("ours") ? oursSqlite(db, out) : bareSqlite(db, out);
     else
         side == QLatin1String("ours") ? oursGenerated(rows, out) : bareGenerated(rows, out);
-    std::printf("%.4f %.4f %.1f %.1f\n", t.nsecsElapsed() / 1e9, cpuSeconds() - cpu, bench::peakRssMiB(), base);
+    // For the parent to read back: in the C form of numbers, whatever the locale.
+    const QByteArray line = QByteArray::number(t.nsecsElapsed() / 1e9, 'f', 4) + ' ' +
+                            QByteArray::number(cpuSeconds() - cpu, 'f', 4) + ' ' +
+                            QByteArray::number(bench::peakRssMiB(), 'f', 1) + ' ' + QByteArray::number(base, 'f', 1);
+    std::printf("%s\n", line.constData());
     return 0;
 }
 

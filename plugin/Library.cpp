@@ -2,6 +2,7 @@
 
 #include "common/lang.h"
 
+#include "common/firstuse.h"
 #include "common/guard.h"
 #include "common/messages.h"
 #include "common/variant.h"
@@ -95,6 +96,7 @@ QWidget *ownerWindow() {
         g_owner->setObjectName(QStringLiteral("MovBancarioApplication"));
         g_owner->setAttribute(Qt::WA_QuitOnClose, false);
         g_owner->setAttribute(Qt::WA_DontShowOnScreen, true);
+        app::setLibraryWindow(g_owner);
     }
     return g_owner;
 }
@@ -109,13 +111,10 @@ void load() {
         app::messageBox(nullptr, app::MsgIcon::Error, noWindowsMessage());
         return;
     }
-    ownerWindow();
-    // The global windows, hidden, then the data module, its connection not yet open.
-    F_PesquisaGlobal = new TF_PesquisaGlobal(ownerWindow());
-    F_PesquisaGlobal2 = new TF_PesquisaGlobal2(ownerWindow());
-    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(ownerWindow());
-    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(ownerWindow());
-    F_Erro = new TF_Erro(ownerWindow());
+    // The data module, its connection not yet open. The global windows (the lookups, the
+    // error dialog) are made hidden when first asked for (app::madeOnFirstUse), children of
+    // the owner window as if made now: the host does not wait for windows its user may never
+    // open.
     DataModule_Library = new TDataModule_Library(ownerWindow());
     // Until the host hands its connection over, the first statement connects by itself from
     // the deployment settings and runs the session set-up.
@@ -280,13 +279,11 @@ void DBSync(void *handle) {
         if (!DataModule_Library)
             throw app::Error(QStringLiteral("A biblioteca não está carregada."));
         ownerWindow();
-        // From now on every error of the library's windows ends in the error dialog.
-        if (F_Erro)
-            app::setExceptionHandler([](QObject *sender, const QString &message) {
-                if (!F_Erro)
-                    throw app::Error(message); // released meanwhile: the plain error box shows it
-                F_Erro->Translate(sender, message);
-            });
+        // From now on every error of the library's windows ends in the error dialog, made
+        // with the first of them; once released, the plain error box shows it.
+        app::setExceptionHandler([](QObject *sender, const QString &message) {
+            app::madeOnFirstUse(F_Erro, message).Translate(sender, message);
+        });
 
         g_state = State::Loaded; // until the hand-over has succeeded
         g_sync = {1, db::noConnectionText()};

@@ -1,6 +1,7 @@
 #include "reports/U_RResumoEmpenhoBancario.h"
 
 #include "common/errors.h"
+#include "common/firstuse.h"
 #include "common/focusexit.h"
 #include "common/guard.h"
 #include "common/messages.h"
@@ -34,12 +35,11 @@ const QString kTitulo = QStringLiteral("Movimento Bancário por Conta Contábil"
 constexpr int kF3 = Qt::Key_F3;
 constexpr int kAlturaObjetoCusto = 40; // what the cost-object list adds to the window
 
-// The library's shared lookup dialog; gone only after LibExit, when no window of the
-// library should be in use any more: refused with a message rather than a crash.
+// The library's shared lookup dialog, made with the first lookup; none after LibExit, when no
+// window of the library should be in use any more: refused with a message rather than a crash.
 TF_PesquisaGlobal5 &pesquisa() {
-    if (!F_PesquisaGlobal5)
-        throw app::Error(QStringLiteral("A pesquisa não está disponível: a biblioteca já foi encerrada."));
-    return *F_PesquisaGlobal5;
+    return app::madeOnFirstUse(F_PesquisaGlobal5,
+                               QStringLiteral("A pesquisa não está disponível: a biblioteca já foi encerrada."));
 }
 
 // Increments a counter while it lives.

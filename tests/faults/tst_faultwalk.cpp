@@ -6,6 +6,7 @@
 //
 // Every user action is a row of the table built by actions(): the report window's run and
 // its export join the walk as two more rows.
+#include "common/firstuse.h"
 #include "common/guard.h"
 #include "common/messages.h"
 #include "common/variant.h"
@@ -61,6 +62,12 @@ namespace {
 
 const QString kItems = QStringLiteral("SELECT codigo, nome, ativo FROM lk_item");
 const int kBigRows = 5000;
+
+// The library's global lookup of that variable, made on first use as the library makes it.
+template <class T>
+T *shared(T *&global) {
+    return &app::madeOnFirstUse(global, QStringLiteral("a biblioteca não está carregada"));
+}
 
 // The readable texts the host's database gives for the raw messages of the walk.
 const QString kInjected = QStringLiteral("Falha simulada no banco de dados.");
@@ -408,7 +415,7 @@ class TestFaultWalk : public QObject {
     QList<Action> actions() {
         QList<Action> list;
         list << Action{QStringLiteral("pesquisa por palavra"), [](Seen &seen) {
-                           TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
+                           TF_PesquisaGlobal5 *d = shared(F_PesquisaGlobal5);
                            const QVariant v = driven(
                                d,
                                [&] {
@@ -423,7 +430,7 @@ class TestFaultWalk : public QObject {
                            return text(v);
                        }};
         list << Action{QStringLiteral("pesquisa com rolagem"), [](Seen &seen) {
-                           TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
+                           TF_PesquisaGlobal5 *d = shared(F_PesquisaGlobal5);
                            int rows = -1;
                            driven(
                                d,
@@ -445,7 +452,7 @@ class TestFaultWalk : public QObject {
                            return QString::number(rows);
                        }};
         list << Action{QStringLiteral("pesquisa ordenada pelo título"), [](Seen &seen) {
-                           TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
+                           TF_PesquisaGlobal5 *d = shared(F_PesquisaGlobal5);
                            const QVariant v = driven(
                                d,
                                [&] {
@@ -458,7 +465,7 @@ class TestFaultWalk : public QObject {
                            return text(v);
                        }};
         list << Action{QStringLiteral("pesquisa com parâmetro"), [](Seen &seen) {
-                           TF_PesquisaGlobal *d = F_PesquisaGlobal;
+                           TF_PesquisaGlobal *d = shared(F_PesquisaGlobal);
                            const db::Dialect &dialect = DataModule_Library->Database1()->dialect();
                            d->Query->setText(QStringLiteral("SELECT codigo, nome FROM lk_item WHERE ") +
                                              dialect.upperFunction() +
@@ -478,7 +485,7 @@ class TestFaultWalk : public QObject {
                            return text(v);
                        }};
         list << Action{QStringLiteral("pesquisa por coluna"), [](Seen &seen) {
-                           TF_PesquisaGlobal2 *d = F_PesquisaGlobal2;
+                           TF_PesquisaGlobal2 *d = shared(F_PesquisaGlobal2);
                            const QVariant v = driven(
                                d,
                                [&] {
@@ -491,7 +498,7 @@ class TestFaultWalk : public QObject {
                            return text(v);
                        }};
         list << Action{QStringLiteral("pesquisa de seleção múltipla"), [](Seen &seen) {
-                           TF_PesquisaGlobal5Report *d = F_PesquisaGlobal5Report;
+                           TF_PesquisaGlobal5Report *d = shared(F_PesquisaGlobal5Report);
                            d->Word_Search->clear();
                            d->parametrosPesquisa.Sql =
                                QStringLiteral("SELECT 0 AS SEL, codigo, nome, ativo FROM lk_item ORDER BY codigo");
@@ -618,7 +625,7 @@ class TestFaultWalk : public QObject {
         list << Action{QStringLiteral("relatório: pesquisa do grupo"), [this](Seen &seen) {
                            TF_RResumoEmpenhoBancario *w = janela();
                            filtros(w, false, 0, false);
-                           TF_PesquisaGlobal5 *d = F_PesquisaGlobal5;
+                           TF_PesquisaGlobal5 *d = shared(F_PesquisaGlobal5);
                            driven(
                                d,
                                [&] {

@@ -1,6 +1,7 @@
 // The boundary with the host: load, DBSync, LeParametrosSessao, LibExit, the direct connect
 // of a report opened before any DBSync with its session set-up, and handles of the other
 // engine.
+#include "common/firstuse.h"
 #include "common/guard.h"
 #include "common/messages.h"
 #include "data/Rotinas.h"
@@ -170,23 +171,53 @@ private slots:
     void lifecycleOfGlobals() {
         QFETCH(db::Engine, engine);
         m_db = TestDb::create(engine, false);
+        const int widgetsBefore = int(QApplication::allWidgets().size());
         loadLibrary();
-        QVERIFY(F_PesquisaGlobal && F_PesquisaGlobal2 && F_PesquisaGlobal5 && F_PesquisaGlobal5Report);
-        QVERIFY(F_Erro && DataModule_Library);
-        QVERIFY(!F_PesquisaGlobal5->isVisible() && !F_Erro->isVisible());
+        // The load makes the owner window and the data module only; the global windows are
+        // made hidden, children of the owner, when first asked for.
+        QCOMPARE(int(QApplication::allWidgets().size()), widgetsBefore + 1);
+        QVERIFY(!F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5 && !F_PesquisaGlobal5Report);
+        QVERIFY(!F_Erro && DataModule_Library);
         QVERIFY(!DataModule_Library->Database1()->connected());
         QVERIFY(!app::hasExceptionHandler()); // errors show in the plain box until DBSync
 
         plugin::DBSync(m_db->handle());
         QVERIFY(app::hasExceptionHandler());
+        const QString gone = QStringLiteral("encerrada");
+        TF_PesquisaGlobal5 *lookup = &app::madeOnFirstUse(F_PesquisaGlobal5, gone);
+        QCOMPARE(lookup, F_PesquisaGlobal5);
+        QCOMPARE(&app::madeOnFirstUse(F_PesquisaGlobal5, gone), lookup); // made once
+        app::madeOnFirstUse(F_PesquisaGlobal, gone);
+        app::madeOnFirstUse(F_PesquisaGlobal2, gone);
+        app::madeOnFirstUse(F_PesquisaGlobal5Report, gone);
+        for (QWidget *w : std::initializer_list<QWidget *>{F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                                           F_PesquisaGlobal5Report}) {
+            QCOMPARE(w->parentWidget(), plugin::ownerWindow());
+            QVERIFY(!w->isVisible());
+        }
+        // The first error of a window makes the error dialog, which shows it.
+        {
+            testsupport::ErrorDialogRecorder dialog;
+            QVERIFY(!F_Erro);
+            app::guard(plugin::ownerWindow(), [] { throw app::Error(QStringLiteral("Falha de teste.")); });
+            QVERIFY(F_Erro);
+            QCOMPARE(F_Erro->parentWidget(), plugin::ownerWindow());
+            QCOMPARE(dialog.shown.size(), 1);
+            QVERIFY2(dialog.shown.first().contains(QStringLiteral("Falha de teste.")),
+                     qPrintable(dialog.shown.first()));
+        }
 
         plugin::LibExit();
         QVERIFY(!F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5 && !F_Erro && !DataModule_Library);
         QVERIFY(!app::hasExceptionHandler());
         QVERIFY(F_PesquisaGlobal5Report); // lives on with the application object
+        // Nothing is made any more once released.
+        QVERIFY_THROWS_EXCEPTION(app::Error, app::madeOnFirstUse(F_PesquisaGlobal5, gone));
+        QVERIFY(!F_PesquisaGlobal5);
         plugin::unload();
         QVERIFY(!F_PesquisaGlobal5Report);
         QCOMPARE(plugin::state(), plugin::State::Unloaded);
+        QVERIFY(!app::libraryWindow());
     }
 
     void parameterTextFormat_data() { testsupport::addEngineColumn(); }
@@ -588,7 +619,7 @@ private slots:
             written = standardError.text();
         }
         QVERIFY(dialog.shown.isEmpty());
-        QVERIFY(!F_Erro->isVisible());
+        QVERIFY(!F_Erro || !F_Erro->isVisible());
         QCOMPARE(written, told + QStringLiteral("\nConfirmar: Continuar? Sim ou não.\n"));
         QCOMPARE(plugin::lastSync().status, 1);
         QCOMPARE(plugin::lastSync().message, told);

@@ -2,6 +2,7 @@
 // windows as its own report window would, so that a host can exercise them between DBSync
 // and LibExit. Nothing raised inside them crosses into the host.
 #include "common/errors.h"
+#include "common/firstuse.h"
 #include "common/guard.h"
 #include "common/messages.h"
 #include "common/variant.h"
@@ -14,9 +15,9 @@
 // was accepted, 0 when the lookup was cancelled, -1 on an error (shown by the library).
 MB_EXPORT int mb_probe_lookup(const char *sql) {
     try {
-        if (!F_PesquisaGlobal5)
-            return -1;
-        const QVariant v = F_PesquisaGlobal5->Open(QString::fromUtf8(sql), 1, 1, 1, pgWordSearch);
+        TF_PesquisaGlobal5 &lookup =
+            app::madeOnFirstUse(F_PesquisaGlobal5, QStringLiteral("A pesquisa não está disponível."));
+        const QVariant v = lookup.Open(QString::fromUtf8(sql), 1, 1, 1, pgWordSearch);
         return app::isNull(v) ? 0 : 1;
     } catch (...) {
         app::handleCurrentException(nullptr);
