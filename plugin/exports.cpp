@@ -118,6 +118,16 @@ MB_EXPORT int Ex_RResumoEmpenhoBancarioLote(const char *opcoes, char *mensagem, 
 }
 
 namespace {
+// At the process's exit (a host that ends without dlclose, as a script through ctypes does)
+// the C++ objects of every library, Qt's among them, are destroyed before the libraries'
+// destructors run; at dlclose this library's destructor runs before its own objects go. This
+// object, destroyed with them, tells the two apart: once it is gone Qt may be gone too, and
+// nothing of Qt's may be touched any more (the system takes the process back whole).
+bool g_objectsGone = false;
+struct ObjectsGone {
+    ~ObjectsGone() { g_objectsGone = true; }
+} g_objectsGoneWatch;
+
 __attribute__((constructor)) void libraryLoaded() {
     try {
         plugin::load();
@@ -127,6 +137,8 @@ __attribute__((constructor)) void libraryLoaded() {
 }
 
 __attribute__((destructor)) void libraryUnloaded() {
+    if (g_objectsGone)
+        return;
     try {
         plugin::unload();
     } catch (...) {

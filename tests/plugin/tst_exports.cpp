@@ -122,14 +122,20 @@ private slots:
     // A host with no Qt application of its own and no display (a scheduled job, a service):
     // the library makes its application without a screen instead of ending the process, and
     // says what it cannot do on the error output, as above. Also when the display its
-    // environment names is not there.
+    // environment names is not there, and when the host ends without unloading the library
+    // (a script through ctypes never does), with or without releasing it first: the process
+    // still ends normally.
     void hostWithoutApplicationOrDisplay_data() {
         QTest::addColumn<QString>("display");
-        QTest::newRow("no display named") << QString();
-        QTest::newRow("display not there") << QStringLiteral(":4242");
+        QTest::addColumn<QString>("ending"); // how the host ends (see callsThatCannotBeShown)
+        QTest::newRow("no display named") << QString() << "unload";
+        QTest::newRow("display not there") << QStringLiteral(":4242") << "unload";
+        QTest::newRow("ends without unloading") << QString() << "exit";
+        QTest::newRow("ends without releasing") << QString() << "no-release";
     }
     void hostWithoutApplicationOrDisplay() {
         QFETCH(QString, display);
+        QFETCH(QString, ending);
         QTemporaryDir dir;
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -140,7 +146,7 @@ private slots:
         if (!display.isEmpty())
             env.insert("DISPLAY", display);
         process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationFilePath(), {"--no-application-calls"});
+        process.start(QCoreApplication::applicationFilePath(), {"--no-application-calls", ending});
         QVERIFY(process.waitForFinished(60000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(err));
@@ -179,25 +185,28 @@ private slots:
 
 // A host that hands over nothing and asks for the modal report, then releases the library:
 // with --no-screen-calls a host without a screen, with --no-application-calls one without
-// any Qt application; the tests above read their error output.
-int callsThatCannotBeShown() {
+// any Qt application; the tests above read their error output. The host ends as its second
+// argument says: "unload" (LibExit, dlclose), "exit" (LibExit only), "no-release" (neither).
+int callsThatCannotBeShown(const char *ending) {
     void *lib = dlopen(MOVBANCARIO_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!lib)
         return 2;
     reinterpret_cast<decltype(&DBSync)>(dlsym(lib, "DBSync"))(nullptr, nullptr, nullptr);
     reinterpret_cast<decltype(&Ex_F_RResumoEmpenhoBancario)>(dlsym(lib, "Ex_F_RResumoEmpenhoBancario"))(nullptr, 1);
-    reinterpret_cast<decltype(&LibExit)>(dlsym(lib, "LibExit"))();
-    dlclose(lib);
+    if (qstrcmp(ending, "no-release") != 0)
+        reinterpret_cast<decltype(&LibExit)>(dlsym(lib, "LibExit"))();
+    if (qstrcmp(ending, "unload") == 0)
+        dlclose(lib);
     return 0;
 }
 
 int main(int argc, char **argv) {
     if (argc > 1 && qstrcmp(argv[1], "--no-screen-calls") == 0) {
         QApplication app(argc, argv);
-        return callsThatCannotBeShown();
+        return callsThatCannotBeShown("unload");
     }
-    if (argc > 1 && qstrcmp(argv[1], "--no-application-calls") == 0)
-        return callsThatCannotBeShown();
+    if (argc > 2 && qstrcmp(argv[1], "--no-application-calls") == 0)
+        return callsThatCannotBeShown(argv[2]);
     QApplication app(argc, argv);
     TestExports test;
     QTEST_SET_MAIN_SOURCE_PATH
