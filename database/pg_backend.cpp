@@ -15,8 +15,9 @@
 //     server's error); a hold cursor would instead be computed to its end at the host's
 //     COMMIT, where an error in a row never read would make the host's COMMIT fail.
 //   - Outside a transaction: DECLARE ... NO SCROLL CURSOR WITH HOLD, in a transaction of the
-//     layer's own (with JIT off, see kJitOff). The server computes the result when that
-//     transaction commits and then hands it out batch by batch.
+//     layer's own (with JIT off, see kJitOff, and room for its sorts, see kSortRoomLocal).
+//     The server computes the result when that transaction commits and then hands it out
+//     batch by batch.
 //   - Outside a transaction, rows for a grid: the first page comes from a cursor without hold
 //     in a transaction of the layer's own that ends before the rows are handed out (the
 //     first rows as fast as the engine makes them, instead of the whole result first). Only
@@ -76,6 +77,20 @@ const char *const kJitOff = "SET LOCAL jit = off";
 const char *const kJitAside =
     "SELECT set_config('mb.jit', current_setting('jit'), true), set_config('jit', 'off', true)";
 const char *const kJitBack = "SELECT set_config('jit', current_setting('mb.jit'), true)";
+
+// A statement read to its end (a report, an export) sorts its whole result, and the server's
+// default memory for a sort (work_mem, 4 MB) sends a month of a busy company's movements to
+// disk. Its cursor is declared with at least 32 MB: in a transaction of the layer's own for
+// the rest of it (the cursor with hold is computed at its COMMIT); in the host's transaction
+// the host's setting is put aside until the first batch is read (the sorts that order the
+// rows have run by then) and back right after it. A larger setting of the host's stays.
+const char *const kSortRoomLocal =
+    "SELECT set_config('work_mem', '32MB', true) WHERE pg_size_bytes(current_setting('work_mem')) < 33554432";
+const char *const kSortRoomAside =
+    "SELECT set_config('mb.work_mem', current_setting('work_mem'), true), "
+    "set_config('work_mem', CASE WHEN pg_size_bytes(current_setting('work_mem')) < 33554432 THEN '32MB' "
+    "ELSE current_setting('work_mem') END, true)";
+const char *const kSortRoomBack = "SELECT set_config('work_mem', current_setting('mb.work_mem'), true)";
 
 // Type OIDs of the built-in types we map.
 enum : Oid {
@@ -386,11 +401,13 @@ public:
     std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &, const QList<Param> &values,
                                     Reading reading) override;
     std::unique_ptr<Cursor> declareInTransaction(const QByteArray &name, const QByteArray &text,
-                                                 const QList<Param> &values, bool typed);
+                                                 const QList<Param> &values, bool typed, Reading reading);
     std::unique_ptr<Cursor> declareHeld(const QByteArray &name, const QByteArray &text, const QList<Param> &values,
                                         bool typed);
     // The server has the jit setting (PostgreSQL 11 and later).
     bool hasJit() const { return m_conn && PQserverVersion(m_conn) >= 110000; }
+    // The server reads a memory setting's text (pg_size_bytes, PostgreSQL 9.6 and later).
+    bool hasSizeBytes() const { return m_conn && PQserverVersion(m_conn) >= 90600; }
     void release() override {
         if (!m_conn)
             return;
@@ -1032,19 +1049,25 @@ private:
 };
 
 // A cursor in the host's transaction, under the statement savepoint, with its first batch:
-// SAVEPOINT, DECLARE, FETCH, RELEASE in one round trip. On failure the savepoint, when it
-// was set, is rolled back to, so that only this statement is undone.
+// SAVEPOINT, DECLARE, FETCH, RELEASE in one round trip (the host's settings put aside around
+// them, see kJitAside and kSortRoomAside). On failure the savepoint, when it was set, is
+// rolled back to, so that only this statement is undone.
 std::unique_ptr<Cursor> PgBackend::declareInTransaction(const QByteArray &name, const QByteArray &text,
-                                                        const QList<Param> &values, bool typed) {
+                                                        const QList<Param> &values, bool typed, Reading reading) {
+    const bool sortRoom = reading == Reading::Stream && hasSizeBytes();
     std::size_t done = 0;
     std::vector<Step> steps{{kSavepoint, {}, false, faults::Call::Savepoint}};
     if (hasJit())
         steps.push_back({kJitAside, {}, false, faults::Call::Savepoint});
+    if (sortRoom)
+        steps.push_back({kSortRoomAside, {}, false, faults::Call::Savepoint});
     steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed});
     if (hasJit())
         steps.push_back({kJitBack, {}, false, faults::Call::Savepoint});
     const std::size_t fetch = steps.size();
     steps.push_back({"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name});
+    if (sortRoom)
+        steps.push_back({kSortRoomBack, {}, false, faults::Call::Savepoint});
     steps.push_back({kRelease, {}, false, faults::Call::Savepoint});
     const std::size_t count = steps.size();
     try {
@@ -1054,20 +1077,22 @@ std::unique_ptr<Cursor> PgBackend::declareInTransaction(const QByteArray &name, 
         return cursor;
     } catch (...) {
         if (done >= 1 && done < count)              // the savepoint was set and not yet released (its
-            undoSavepoint(faults::Call::Savepoint); // rollback puts the JIT setting back too)
+            undoSavepoint(faults::Call::Savepoint); // rollback puts the host's settings back too)
         throw;
     }
 }
 
-// A cursor with hold, outside the host's transaction: BEGIN, JIT off, DECLARE, COMMIT in
-// one round trip (the server computes the rows at the COMMIT), then its first batch. On
-// failure the transaction is rolled back, so that the connection is idle again, as the
-// host left it.
+// A cursor with hold, outside the host's transaction, for a statement read to its end: BEGIN,
+// JIT off, room for its sorts, DECLARE, COMMIT in one round trip (the server computes the rows
+// at the COMMIT, and the settings end with it), then its first batch. On failure the
+// transaction is rolled back, so that the connection is idle again, as the host left it.
 std::unique_ptr<Cursor> PgBackend::declareHeld(const QByteArray &name, const QByteArray &text,
                                                const QList<Param> &values, bool typed) {
     std::vector<Step> steps{{"BEGIN", {}, false, faults::Call::Savepoint}};
     if (hasJit())
         steps.push_back({kJitOff, {}, false, faults::Call::Savepoint});
+    if (hasSizeBytes())
+        steps.push_back({kSortRoomLocal, {}, false, faults::Call::Savepoint});
     steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + text, values, typed});
     steps.push_back({"COMMIT", {}, false, faults::Call::Savepoint});
     try {
@@ -1121,7 +1146,7 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
                 }
                 const QByteArray name = nextCursorName();
                 if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
-                    return declareInTransaction(name, text, values, typed);
+                    return declareInTransaction(name, text, values, typed, reading);
                 if (hold)
                     return declareHeld(name, text, values, typed);
                 return guarded([&] {
