@@ -80,17 +80,16 @@ const char *const kJitBack = "SELECT set_config('jit', current_setting('mb.jit')
 
 // A statement read to its end (a report, an export) sorts its whole result, and the server's
 // default memory for a sort (work_mem, 4 MB) sends a month of a busy company's movements to
-// disk. Its cursor is declared with at least 32 MB: in a transaction of the layer's own for
-// the rest of it (the cursor with hold is computed at its COMMIT); in the host's transaction
-// the host's setting is put aside until the first batch is read (the sorts that order the
-// rows have run by then) and back right after it. A larger setting of the host's stays.
+// disk. Its cursor is declared with at least 32 MB, a larger setting of the host's kept: in a
+// transaction of the layer's own for the rest of it (the cursor with hold is computed at its
+// COMMIT); in the host's transaction the host's value is asked for first and set back as soon
+// as the first batch is read (the sorts that order the rows have run by then), so that no
+// setting of ours, nor a variable to keep the host's in, is left in the host's session.
 const char *const kSortRoomLocal =
     "SELECT set_config('work_mem', '32MB', true) WHERE pg_size_bytes(current_setting('work_mem')) < 33554432";
-const char *const kSortRoomAside =
-    "SELECT set_config('mb.work_mem', current_setting('work_mem'), true), "
-    "set_config('work_mem', CASE WHEN pg_size_bytes(current_setting('work_mem')) < 33554432 THEN '32MB' "
-    "ELSE current_setting('work_mem') END, true)";
-const char *const kSortRoomBack = "SELECT set_config('work_mem', current_setting('mb.work_mem'), true)";
+const char *const kSortRoomAsk =
+    "SELECT current_setting('work_mem'), pg_size_bytes(current_setting('work_mem')) < 33554432";
+const char *const kSortRoomBack = "SELECT set_config('work_mem', $1, true)";
 
 // Type OIDs of the built-in types we map.
 enum : Oid {
@@ -1049,35 +1048,52 @@ private:
 };
 
 // A cursor in the host's transaction, under the statement savepoint, with its first batch:
-// SAVEPOINT, DECLARE, FETCH, RELEASE in one round trip (the host's settings put aside around
-// them, see kJitAside and kSortRoomAside). On failure the savepoint, when it was set, is
-// rolled back to, so that only this statement is undone.
+// SAVEPOINT, DECLARE, FETCH, RELEASE in one round trip (JIT put aside around the DECLARE, see
+// kJitAside). A statement read to its end first asks for the host's work_mem along with the
+// SAVEPOINT and, when it is below the room for the sorts, is declared and read with that room
+// and the host's value set back after the first batch (see kSortRoomLocal). On failure the
+// savepoint, when it was set, is rolled back to, so that only this statement is undone (the
+// rollback puts the host's settings back too).
 std::unique_ptr<Cursor> PgBackend::declareInTransaction(const QByteArray &name, const QByteArray &text,
                                                         const QList<Param> &values, bool typed, Reading reading) {
-    const bool sortRoom = reading == Reading::Stream && hasSizeBytes();
-    std::size_t done = 0;
     std::vector<Step> steps{{kSavepoint, {}, false, faults::Call::Savepoint}};
-    if (hasJit())
-        steps.push_back({kJitAside, {}, false, faults::Call::Savepoint});
-    if (sortRoom)
-        steps.push_back({kSortRoomAside, {}, false, faults::Call::Savepoint});
-    steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed});
-    if (hasJit())
-        steps.push_back({kJitBack, {}, false, faults::Call::Savepoint});
-    const std::size_t fetch = steps.size();
-    steps.push_back({"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name});
-    if (sortRoom)
-        steps.push_back({kSortRoomBack, {}, false, faults::Call::Savepoint});
-    steps.push_back({kRelease, {}, false, faults::Call::Savepoint});
-    const std::size_t count = steps.size();
+    bool savepointSet = false; // by an earlier round trip, and not released
+    std::size_t done = 0, count = 0;
     try {
+        QList<Param> hostWorkMem; // when raised for the sorts
+        if (reading == Reading::Stream && hasSizeBytes()) {
+            steps.push_back({kSortRoomAsk, {}, false, faults::Call::Savepoint});
+            count = steps.size();
+            const auto asked = callAll(std::exchange(steps, {}), done);
+            savepointSet = true;
+            done = 0;
+            count = 1;
+            if (qstrcmp(PQgetvalue(asked[1].get(), 0, 1), "t") == 0) {
+                Param p;
+                p.setString(QString::fromUtf8(PQgetvalue(asked[1].get(), 0, 0)));
+                hostWorkMem << p;
+            }
+        }
+        if (hasJit())
+            steps.push_back({kJitAside, {}, false, faults::Call::Savepoint});
+        if (!hostWorkMem.isEmpty())
+            steps.push_back({kSortRoomLocal, {}, false, faults::Call::Savepoint});
+        steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed});
+        if (hasJit())
+            steps.push_back({kJitBack, {}, false, faults::Call::Savepoint});
+        const std::size_t fetch = steps.size();
+        steps.push_back({"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name});
+        if (!hostWorkMem.isEmpty())
+            steps.push_back({kSortRoomBack, hostWorkMem, false, faults::Call::Savepoint});
+        steps.push_back({kRelease, {}, false, faults::Call::Savepoint});
+        count = steps.size();
         auto results = callAll(std::move(steps), done);
         auto cursor = std::make_unique<ServerCursor>(this, name, false);
         cursor->takeFirstBatch(std::move(results[fetch]));
         return cursor;
     } catch (...) {
-        if (done >= 1 && done < count)              // the savepoint was set and not yet released (its
-            undoSavepoint(faults::Call::Savepoint); // rollback puts the host's settings back too)
+        if ((savepointSet || done >= 1) && done < count) // set and not yet released
+            undoSavepoint(faults::Call::Savepoint);
         throw;
     }
 }

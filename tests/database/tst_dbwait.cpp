@@ -254,6 +254,10 @@ void TestWait::hostSettingsKept() {
     q.close();
     QCOMPARE(host->scalar(QStringLiteral("SHOW jit")), QStringLiteral("on"));
     QCOMPARE(host->scalar(QStringLiteral("SHOW work_mem")), hostWorkMem);
+    // No variable of ours was made to keep the host's work_mem in.
+    QCOMPARE(host->scalar(QStringLiteral("SELECT count(*) FROM (SELECT current_setting('mb.work_mem', true) AS v) s "
+                                         "WHERE v IS NOT NULL")),
+             QStringLiteral("0"));
     QCOMPARE(hostTransactionOpen(*host), inTransaction);
     if (inTransaction)
         host->exec(QStringLiteral("COMMIT"));
