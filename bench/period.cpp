@@ -36,8 +36,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -80,7 +80,8 @@ void connect(Side &s, bool first) {
 // The movements the period selects, whatever their links.
 qint64 periodMovements(hostdb::Connection &c, const reports::FiltrosRelatorio &f) {
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    const QString from = f.dataInicial.isValid() ? f.dataInicial.toString(format) : QStringLiteral("0001-01-01 00:00:00");
+    const QString from =
+        f.dataInicial.isValid() ? f.dataInicial.toString(format) : QStringLiteral("0001-01-01 00:00:00");
     const QString to =
         f.dataFinal.isValid() ? f.dataFinal.addSecs(86399).toString(format) : QStringLiteral("9999-12-31 23:59:59");
     return c
@@ -140,8 +141,7 @@ void printPlan(Side &s, const reports::FiltrosRelatorio &filters) {
     database.detach();
     s.host->exec(QStringLiteral("RESET work_mem"));
     s.host->exec(QStringLiteral("RESET jit"));
-    const QJsonObject root =
-        QJsonDocument::fromJson(text.join(QLatin1Char('\n')).toUtf8()).array().first().toObject();
+    const QJsonObject root = QJsonDocument::fromJson(text.join(QLatin1Char('\n')).toUtf8()).array().first().toObject();
     std::printf("plan of %s: planning %.1f ms, execution %.1f ms\n", qPrintable(s.label),
                 root.value("Planning Time").toDouble(), root.value("Execution Time").toDouble());
     std::function<void(const QJsonObject &, int)> walk = [&](const QJsonObject &node, int depth) {
