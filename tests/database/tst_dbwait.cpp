@@ -254,9 +254,10 @@ void TestWait::hostSettingsKept() {
     q.close();
     QCOMPARE(host->scalar(QStringLiteral("SHOW jit")), QStringLiteral("on"));
     QCOMPARE(host->scalar(QStringLiteral("SHOW work_mem")), hostWorkMem);
-    // No variable of ours was made to keep the host's work_mem in.
-    QCOMPARE(host->scalar(QStringLiteral("SELECT count(*) FROM (SELECT current_setting('mb.work_mem', true) AS v) s "
-                                         "WHERE v IS NOT NULL")),
+    // No variable of ours was made to keep the host's settings in (once set, a custom
+    // variable stays defined in the session, empty).
+    QCOMPARE(host->scalar(QStringLiteral("SELECT count(*) FROM (VALUES (current_setting('mb.jit', true)), "
+                                         "(current_setting('mb.work_mem', true))) s(v) WHERE v IS NOT NULL")),
              QStringLiteral("0"));
     QCOMPARE(hostTransactionOpen(*host), inTransaction);
     if (inTransaction)
