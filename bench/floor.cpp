@@ -3,8 +3,9 @@
 // report's text items drawn by a bare QPdfWriter.
 //
 //   mbbench_floor [--engine sqlite|postgresql] [--rows N] [--period open|month|day]
-//                 [--form index|scan|hashed|ours|FILE.sql] [--jit on|off] [--items FILE]
-//                 [--out FILE.pdf] [--no-query] [--no-pdf] [--explain] [--hash] [--company N]
+//                 [--form index|scan|short|long|ours|FILE.sql] [--jit on|off] [--work-mem SIZE|server]
+//                 [--items FILE] [--out FILE.pdf] [--no-query] [--no-pdf] [--explain] [--hash]
+//                 [--company N]
 //
 // Query: a form of the report statement for the same rows, with the parameter values of the
 // batch run for the period (bench::periodFilters; --company keeps one company, as the
@@ -12,14 +13,16 @@
 // every value of every row read. The floor of a period is the fastest form we know for it
 // (bench/README.md says which). On SQLite "index" and "scan" read the period's movements one
 // way, written in: through the index of the date, or in stored order (the report's statement
-// decides between the two at run time from the bound dates). On PostgreSQL "hashed" keeps or
-// leaves out the plain bank movements and the transfers by hashed anti-joins (see
-// hashedAntiJoins). "ours" is the report's statement as it stands; FILE.sql a statement of
+// decides between the two at run time from the bound dates). On PostgreSQL "short" and "long"
+// look the movements up in the tables that link to them one way only, by a probe of an index
+// per movement or as the server likes best (see periodTakenAs; the report's statement decides
+// from the bound dates). "ours" is the report's statement as it stands; FILE.sql a statement of
 // one's own, in the catalogue's dialect with its named parameters. PostgreSQL runs without
-// the server's JIT (--jit on keeps the server's setting), as the report's cursors do. PDF:
-// the text items that mbbench_reportpdf --items recorded from the report's pages, drawn one
-// drawText(point, text) each at the position the report's painter computed, in a QPdfWriter
-// of the same resolution and paper.
+// the server's JIT (--jit on keeps the server's setting) and with the memory for sorts the
+// layer gives a statement read to its end (--work-mem 32MB; server keeps the server's), as the
+// report's cursors do. PDF: the text items that mbbench_reportpdf --items recorded from the
+// report's pages, drawn one drawText(point, text) each at the position the report's painter
+// computed, in a QPdfWriter of the same resolution and paper.
 // --explain prints the chosen form's plan instead of running it: SQLite's EXPLAIN QUERY PLAN,
 // PostgreSQL's EXPLAIN (ANALYZE, BUFFERS), which runs the statement on the server.
 #include "bench/benchutil.h"
@@ -40,7 +43,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -75,45 +77,17 @@ QString periodReadOneWay(const QString &statement, bool throughIndex) {
            statement.mid(to);
 }
 
-// The report's PostgreSQL statement with the plain bank movements and the transfers kept or
-// left out by two hashed anti-joins instead of one index probe per movement and linked table:
-// against the movements that pay, receive or settle something (Liquidados), and those that a
-// reversal of a payable or an unidentified credit names (Citados), each set read whole once.
-// The same rows (--hash shows it); faster for a long period, far slower for a short one, where
-// reading those tables whole costs more than the probes (see bench/README.md).
-QString hashedAntiJoins(const QString &statement) {
-    const int main = statement.indexOf(QStringLiteral("SELECT G.codigo_grupo_empenho"));
-    static const QRegularExpression probes(
-        QStringLiteral(R"(AND NOT EXISTS \(SELECT 1 FROM korva_fin\.recebimento_titulo R.*?(?=\n\s*UNION ALL))"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch bancario = probes.match(statement);
-    const QRegularExpressionMatch transferencia = probes.match(statement, bancario.capturedEnd());
-    if (main < 0 || !bancario.hasMatch() || !transferencia.hasMatch() || transferencia.capturedStart() < main)
-        throw std::runtime_error("the report statement is not the one the hashed form rewrites");
-    const QString liquidado =
-        QStringLiteral("AND NOT EXISTS (SELECT 1 FROM Liquidados L WHERE L.id = M.sequencial_movimento_bancario)");
-    const QString citado =
-        QStringLiteral("AND NOT EXISTS (SELECT 1 FROM Citados X WHERE X.id = M.sequencial_movimento_bancario)");
+// The report's PostgreSQL statement with its choice between the two ways of looking the
+// period's movements up in the tables that link to them made in advance: "short" probes the
+// index of each table once per movement (the way of a period under a quarter of the
+// movements' span), "long" leaves it to the server, which hashes each table's movement keys
+// once when that pays (the way of a longer period). The same rows (--hash shows it).
+QString periodTakenAs(const QString &statement, bool shortPeriod) {
+    const QString choice = QStringLiteral("(SELECT curto FROM Extensao)");
+    if (!statement.contains(choice))
+        throw std::runtime_error("the report statement has no choice of the way to look movements up");
     QString out = statement;
-    out.replace(transferencia.capturedStart(), transferencia.capturedLength(), liquidado);
-    out.replace(bancario.capturedStart(), bancario.capturedLength(), liquidado + QLatin1Char(' ') + citado);
-    out.insert(out.indexOf(QStringLiteral("SELECT G.codigo_grupo_empenho")), QStringLiteral(R"(,
-Liquidados AS MATERIALIZED (
-        SELECT sequencial_movimento_bancario AS id FROM korva_fin.recebimento_titulo
-        UNION SELECT sequencial_movimento_bancario FROM korva_fin.pagamento_titulo
-        UNION SELECT sequencial_movimento_bancario FROM korva_fin.movimento_cheque_pre),
-Citados AS MATERIALIZED (
-        SELECT EP.id_movimento_estornado AS id
-          FROM korva_fin.estorno_pagamento EP
-          JOIN korva_fin.estorno_pagamento_titulo EPT ON EPT.id_estorno_pagamento = EP.id_estorno_pagamento
-          JOIN korva_fin.titulo_pagar TP ON TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
-        UNION SELECT EP.id_movimento_gerado
-          FROM korva_fin.estorno_pagamento EP
-          JOIN korva_fin.estorno_pagamento_titulo EPT ON EPT.id_estorno_pagamento = EP.id_estorno_pagamento
-          JOIN korva_fin.titulo_pagar TP ON TP.sequencial_titulo_pagar = EPT.sequencial_titulo_pagar
-        UNION SELECT sequencial_movimento_bancario FROM korva_fin.credito_indefinido)
-)"));
-    return out;
+    return out.replace(choice, shortPeriod ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 // The report statement in the engine's positional form and its values, as the database
@@ -131,12 +105,12 @@ Statement reportStatement(db::Engine engine, const QString &form, const reports:
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(("cannot read " + form).toStdString());
         q.setText(QString::fromUtf8(file.readAll()));
-    } else if (form == QLatin1String("hashed") && engine == db::Engine::PostgreSQL) {
-        q.setText(hashedAntiJoins(q.text()));
+    } else if ((form == QLatin1String("short") || form == QLatin1String("long")) && engine == db::Engine::PostgreSQL) {
+        q.setText(periodTakenAs(q.text(), form == QLatin1String("short")));
     } else if (form != QLatin1String("ours")) {
         if (engine != db::Engine::SQLite || (form != QLatin1String("index") && form != QLatin1String("scan")))
             throw std::runtime_error(
-                "--form is index, scan, ours or a FILE.sql on SQLite, hashed, ours or a FILE.sql on PostgreSQL");
+                "--form is index, scan, ours or a FILE.sql on SQLite, short, long, ours or a FILE.sql on PostgreSQL");
         q.setText(periodReadOneWay(q.text(), form == QLatin1String("index")));
     }
     reports::vincularParametros(q, filters, false);
@@ -357,8 +331,10 @@ int main(int argc, char **argv) {
         {QStringLiteral("period"), QStringLiteral("open, month or day."), QStringLiteral("period"),
          QStringLiteral("open")},
         {QStringLiteral("form"),
-         QStringLiteral("index, scan (SQLite), hashed (PostgreSQL), ours or a statement FILE.sql."),
+         QStringLiteral("index, scan (SQLite), short, long (PostgreSQL), ours or a statement FILE.sql."),
          QStringLiteral("form"), QStringLiteral("ours")},
+        {QStringLiteral("work-mem"), QStringLiteral("PostgreSQL: work_mem of the session, or server."),
+         QStringLiteral("size"), QStringLiteral("32MB")},
         {QStringLiteral("jit"), QStringLiteral("PostgreSQL: the server's JIT on or off."), QStringLiteral("jit"),
          QStringLiteral("off")},
         {QStringLiteral("explain"), QStringLiteral("Print the statement's plan instead of the figures.")},
@@ -388,6 +364,9 @@ int main(int argc, char **argv) {
             // report's own cursors are declared without it, and the floor goes without it too.
             if (postgres && parser.value(QStringLiteral("jit")) == QLatin1String("off"))
                 host->exec(QStringLiteral("SET jit = off"));
+            if (postgres && parser.value(QStringLiteral("work-mem")) != QLatin1String("server"))
+                host->exec(QStringLiteral("SELECT set_config('work_mem', $1, false)"),
+                           {parser.value(QStringLiteral("work-mem"))});
             if (parser.isSet(QStringLiteral("explain"))) {
                 s.sql.prepend(postgres ? "EXPLAIN (ANALYZE, BUFFERS) " : "EXPLAIN QUERY PLAN ");
                 printPlan(postgres, *host, s);

@@ -2,14 +2,17 @@
 // as a user runs it: the preview button, the progress of the generation, and its cancel.
 //
 //   mbbench_reportwindow [--engine sqlite|postgresql] [--rows N] [--cancel-after MS]
+//                        [--period open|month|day]
 //
 // The host database is the shared volume database of N generated movements (volume.h),
 // adopted as "Data_Base" the way the host hands it over; the window keeps its defaults (the
 // session's company, every origin, no period, today as the base date: mbbench_floor
-// --company 1 reads the same rows). Two runs of the preview: one generated to its end (rows,
-// pages, seconds to the progress dialog, to the preview showing its first page and to the
-// last page, peak memory), one cancelled from its progress dialog after MS milliseconds
-// (seconds until the generation stopped). The rows stream: memory follows the pages.
+// --company 1 reads the same rows), or with --period takes every company and the period and
+// base date of bench::periodFilters (the rows of mbbench_reportpdf --period). Two runs of the
+// preview: one generated to its end (rows, pages, seconds to the progress dialog, to the
+// preview showing its first page and to the last page, peak memory), one cancelled from its
+// progress dialog after MS milliseconds (seconds until the generation stopped; a negative MS
+// leaves it out). The rows stream: memory follows the pages.
 #include "bench/benchutil.h"
 #include "bench/volume.h"
 #include "common/guard.h"
@@ -20,6 +23,7 @@
 #include "forms/U_Preview.h"
 #include "hostdb/connection.h"
 #include "hostdb/hostdb.h"
+#include "reports/Controles.h"
 #include "reports/U_RResumoEmpenhoBancario.h"
 
 #include <QApplication>
@@ -37,6 +41,7 @@ struct Options {
     bool postgres = false;
     int rows = 100000;
     int cancelAfterMs = 1500;
+    QString period; // empty: the window's defaults
 };
 
 struct Run {
@@ -114,14 +119,17 @@ int main(int argc, char **argv) {
         {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"),
          QStringLiteral("sqlite")},
         {QStringLiteral("rows"), QStringLiteral("Generated movements."), QStringLiteral("n"), QStringLiteral("100000")},
-        {QStringLiteral("cancel-after"), QStringLiteral("Cancel the second run after this many ms."),
+        {QStringLiteral("cancel-after"), QStringLiteral("Cancel the second run after this many ms (< 0: none)."),
          QStringLiteral("ms"), QStringLiteral("1500")},
+        {QStringLiteral("period"), QStringLiteral("open, month or day, every company (default: the window's)."),
+         QStringLiteral("period")},
     });
     parser.process(app);
     Options o;
     o.postgres = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
     o.rows = parser.value(QStringLiteral("rows")).toInt();
     o.cancelAfterMs = parser.value(QStringLiteral("cancel-after")).toInt();
+    o.period = parser.value(QStringLiteral("period"));
     try {
         auto host = bench::openVolume(o.postgres, o.rows);
         db::Database database(QStringLiteral("Data_Base"));
@@ -139,15 +147,26 @@ int main(int argc, char **argv) {
         {
             auto window = forms::CreateForm<TF_RResumoEmpenhoBancario>();
             window->show();
+            if (!o.period.isEmpty()) {
+                const reports::FiltrosRelatorio f = bench::periodFilters(o.period);
+                window->DBLookupComboBox1->setKeyValue(0);
+                if (f.dataInicial.isValid())
+                    window->AdrockDateTimeEdit1->setDate(f.dataInicial.date());
+                if (f.dataFinal.isValid())
+                    window->AdrockDateTimeEdit2->setDate(f.dataFinal.date());
+                window->AdrockDateTimeEdit3->setDate(f.dataBase.date());
+            }
             const double rssBefore = bench::peakRssMiB();
             const Run full = preview(*window, -1);
             std::printf("engine %s, %d generated movements\n", o.postgres ? "postgresql" : "sqlite", o.rows);
             std::printf("preview: progress shown after %.2f s, first page after %.2f s, %d pages after %.2f s; peak "
                         "RSS %.1f -> %.1f MiB\n",
                         full.toProgress, full.toFirstPage, full.pages, full.toEnd, rssBefore, bench::peakRssMiB());
-            const Run cut = preview(*window, o.cancelAfterMs);
-            std::printf("cancelled after %d ms: generation stopped %.3f s after the cancel, %d pages kept\n",
-                        o.cancelAfterMs, cut.afterCancel, cut.pages);
+            if (o.cancelAfterMs >= 0) {
+                const Run cut = preview(*window, o.cancelAfterMs);
+                std::printf("cancelled after %d ms: generation stopped %.3f s after the cancel, %d pages kept\n",
+                            o.cancelAfterMs, cut.afterCancel, cut.pages);
+            }
         }
         for (const QString &m : messages)
             std::printf("message: %s\n", qPrintable(m));

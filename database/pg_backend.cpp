@@ -15,8 +15,9 @@
 //     server's error); a hold cursor would instead be computed to its end at the host's
 //     COMMIT, where an error in a row never read would make the host's COMMIT fail.
 //   - Outside a transaction: DECLARE ... NO SCROLL CURSOR WITH HOLD, in a transaction of the
-//     layer's own (with JIT off, see kJitOff). The server computes the result when that
-//     transaction commits and then hands it out batch by batch.
+//     layer's own (with JIT off, see kJitOff, and room for its sorts, see kSortRoomLocal).
+//     The server computes the result when that transaction commits and then hands it out
+//     batch by batch.
 //   - Outside a transaction, rows for a grid: the first page comes from a cursor without hold
 //     in a transaction of the layer's own that ends before the rows are handed out (the
 //     first rows as fast as the engine makes them, instead of the whole result first). Only
@@ -70,12 +71,26 @@ const char *const kRollbackTo = "ROLLBACK TO SAVEPOINT mb_statement";
 // The server's JIT compilation of a large statement (several seconds for the report's on
 // the tests' server) cannot be interrupted: a cancel waits until it is done. The cursors of
 // the layer are declared with JIT off, so that Cancel stops them at once: in a transaction
-// of the layer's own for the rest of it; in the host's transaction, the host's setting put
-// aside for the DECLARE and back right after it (the plan keeps what it was planned with).
+// of the layer's own for the rest of it; in the host's transaction, the host's value asked
+// for first, JIT off for the DECLARE and the host's value set back right after it (the plan
+// keeps what it was planned with), so that no variable of ours to keep it in is left in the
+// host's session (a custom variable, once set, stays defined for the rest of the session).
 const char *const kJitOff = "SET LOCAL jit = off";
-const char *const kJitAside =
-    "SELECT set_config('mb.jit', current_setting('jit'), true), set_config('jit', 'off', true)";
-const char *const kJitBack = "SELECT set_config('jit', current_setting('mb.jit'), true)";
+const char *const kJitAsk = "SELECT current_setting('jit')";
+const char *const kJitBack = "SELECT set_config('jit', $1, true)";
+
+// A statement read to its end (a report, an export) sorts its whole result, and the server's
+// default memory for a sort (work_mem, 4 MB) sends a month of a busy company's movements to
+// disk. Its cursor is declared with at least 32 MB, a larger setting of the host's kept: in a
+// transaction of the layer's own for the rest of it (the cursor with hold is computed at its
+// COMMIT); in the host's transaction the host's value is asked for first and set back as soon
+// as the first batch is read (the sorts that order the rows have run by then), so that no
+// setting of ours, nor a variable to keep the host's in, is left in the host's session.
+const char *const kSortRoomLocal =
+    "SELECT set_config('work_mem', '32MB', true) WHERE pg_size_bytes(current_setting('work_mem')) < 33554432";
+const char *const kSortRoomAsk =
+    "SELECT current_setting('work_mem'), pg_size_bytes(current_setting('work_mem')) < 33554432";
+const char *const kSortRoomBack = "SELECT set_config('work_mem', $1, true)";
 
 // Type OIDs of the built-in types we map.
 enum : Oid {
@@ -386,11 +401,13 @@ public:
     std::unique_ptr<Cursor> execute(const QString &sql, const QStringList &, const QList<Param> &values,
                                     Reading reading) override;
     std::unique_ptr<Cursor> declareInTransaction(const QByteArray &name, const QByteArray &text,
-                                                 const QList<Param> &values, bool typed);
+                                                 const QList<Param> &values, bool typed, Reading reading);
     std::unique_ptr<Cursor> declareHeld(const QByteArray &name, const QByteArray &text, const QList<Param> &values,
                                         bool typed);
     // The server has the jit setting (PostgreSQL 11 and later).
     bool hasJit() const { return m_conn && PQserverVersion(m_conn) >= 110000; }
+    // The server reads a memory setting's text (pg_size_bytes, PostgreSQL 9.6 and later).
+    bool hasSizeBytes() const { return m_conn && PQserverVersion(m_conn) >= 90600; }
     void release() override {
         if (!m_conn)
             return;
@@ -605,12 +622,14 @@ public:
     // through the extended protocol). After a failure the server skips the statements
     // behind it; the first failure is raised once every result has been read, so the
     // connection is back out of pipeline mode, as the host expects it, either way. done
-    // tells how many of the statements ran (succeeded), also when it raises.
-    std::vector<Result> callAll(std::vector<Step> steps, std::size_t &done) {
+    // tells how many of the statements ran (succeeded), also when it raises. going: a wait
+    // that the caller keeps over several round trips, so that the waiter hears of them as
+    // one call (begun here when empty; the caller ends it, except when the connection drops).
+    std::vector<Result> callAll(std::vector<Step> steps, std::size_t &done, std::optional<Wait> *going = nullptr) {
         done = 0;
         if (!usable())
             throw Error::connectionLost();
-        if (m_busy)
+        if (m_busy && !(going && going->has_value()))
             throw Error::busy();
         // An injected fault acts where the statement stands: a failing statement of ours is
         // refused by the server; a bookkeeping command that fails, or a connection that
@@ -633,10 +652,13 @@ public:
         std::optional<Error> failure;
         bool stopped = false;
         if (!steps.empty()) {
-            Wait wait(*this);
-            if (!sendAll(steps, results, failure, wait) && !failure)
+            std::optional<Wait> own;
+            std::optional<Wait> &wait = going ? *going : own;
+            if (!wait)
+                wait.emplace(*this);
+            if (!sendAll(steps, results, failure, *wait) && !failure)
                 failure = resultError(m_conn, nullptr);
-            stopped = wait.stop;
+            stopped = wait->stop;
         }
         while (done < results.size() && succeeded(results[done].get()))
             ++done;
@@ -652,6 +674,8 @@ public:
         if (cutAction == faults::Action::Fail)
             throw Error(faults::failureText());
         if (cutAction == faults::Action::Drop) {
+            if (going)
+                going->reset(); // the wait ends with the connection
             ::shutdown(PQsocket(m_conn), SHUT_RDWR);
             call("SELECT 1", {}, false, faults::Call::Savepoint); // libpq now reports the loss
             throw Error::connectionLost();
@@ -1035,43 +1059,88 @@ private:
     std::unique_ptr<Cursor> m_rest;
 };
 
-// A cursor in the host's transaction, under the statement savepoint, with its first batch:
-// SAVEPOINT, DECLARE, FETCH, RELEASE in one round trip. On failure the savepoint, when it
-// was set, is rolled back to, so that only this statement is undone.
+// A cursor in the host's transaction, under the statement savepoint, with its first batch.
+// The host's settings that the cursor is declared without are asked for along with the
+// SAVEPOINT (JIT, and for a statement read to its end work_mem), in a round trip of their
+// own; then, in one round trip, the settings of ours (JIT off when the host has it on, see
+// kJitOff; the room for the sorts when the host gives less, see kSortRoomLocal), DECLARE,
+// the host's JIT back, FETCH of the first batch, the host's work_mem back, RELEASE. The
+// waiter hears of both round trips as one call. On failure the savepoint, when it was set,
+// is rolled back to, so that only this statement is undone (the rollback puts the host's
+// settings back too).
 std::unique_ptr<Cursor> PgBackend::declareInTransaction(const QByteArray &name, const QByteArray &text,
-                                                        const QList<Param> &values, bool typed) {
-    std::size_t done = 0;
+                                                        const QList<Param> &values, bool typed, Reading reading) {
+    const bool askJit = hasJit();
+    const bool askWorkMem = reading == Reading::Stream && hasSizeBytes();
     std::vector<Step> steps{{kSavepoint, {}, false, faults::Call::Savepoint}};
-    if (hasJit())
-        steps.push_back({kJitAside, {}, false, faults::Call::Savepoint});
-    steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed});
-    if (hasJit())
-        steps.push_back({kJitBack, {}, false, faults::Call::Savepoint});
-    const std::size_t fetch = steps.size();
-    steps.push_back({"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name});
-    steps.push_back({kRelease, {}, false, faults::Call::Savepoint});
-    const std::size_t count = steps.size();
+    bool savepointSet = false; // by an earlier round trip, and not released
+    std::size_t done = 0, count = 0;
+    std::optional<Wait> wait; // one wait over the round trips
     try {
-        auto results = callAll(std::move(steps), done);
+        QList<Param> hostJit, hostWorkMem; // the host's values, when ours differ
+        if (askJit || askWorkMem) {
+            if (askJit)
+                steps.push_back({kJitAsk, {}, false, faults::Call::Savepoint});
+            if (askWorkMem)
+                steps.push_back({kSortRoomAsk, {}, false, faults::Call::Savepoint});
+            count = steps.size();
+            const auto asked = callAll(std::exchange(steps, {}), done, &wait);
+            savepointSet = true;
+            done = 0;
+            count = 1;
+            if (takeLateStop()) // stopped before the statement was sent
+                throw Cancelled();
+            auto keep = [](QList<Param> &into, const char *value) {
+                Param p;
+                p.setString(QString::fromUtf8(value));
+                into << p;
+            };
+            std::size_t answer = 1;
+            if (askJit) {
+                const char *jit = PQgetvalue(asked[answer++].get(), 0, 0);
+                if (qstrcmp(jit, "off") != 0)
+                    keep(hostJit, jit);
+            }
+            if (askWorkMem && qstrcmp(PQgetvalue(asked[answer].get(), 0, 1), "t") == 0)
+                keep(hostWorkMem, PQgetvalue(asked[answer].get(), 0, 0));
+        }
+        if (!hostJit.isEmpty())
+            steps.push_back({kJitOff, {}, false, faults::Call::Savepoint});
+        if (!hostWorkMem.isEmpty())
+            steps.push_back({kSortRoomLocal, {}, false, faults::Call::Savepoint});
+        steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR FOR " + text, values, typed});
+        if (!hostJit.isEmpty())
+            steps.push_back({kJitBack, hostJit, false, faults::Call::Savepoint});
+        const std::size_t fetch = steps.size();
+        steps.push_back({"FETCH FORWARD " + QByteArray::number(ServerCursor::kFirstBatch) + " FROM " + name});
+        if (!hostWorkMem.isEmpty())
+            steps.push_back({kSortRoomBack, hostWorkMem, false, faults::Call::Savepoint});
+        steps.push_back({kRelease, {}, false, faults::Call::Savepoint});
+        count = steps.size();
+        auto results = callAll(std::move(steps), done, &wait);
+        wait.reset();
         auto cursor = std::make_unique<ServerCursor>(this, name, false);
         cursor->takeFirstBatch(std::move(results[fetch]));
         return cursor;
     } catch (...) {
-        if (done >= 1 && done < count)              // the savepoint was set and not yet released (its
-            undoSavepoint(faults::Call::Savepoint); // rollback puts the JIT setting back too)
+        wait.reset();
+        if ((savepointSet || done >= 1) && done < count) // set and not yet released
+            undoSavepoint(faults::Call::Savepoint);
         throw;
     }
 }
 
-// A cursor with hold, outside the host's transaction: BEGIN, JIT off, DECLARE, COMMIT in
-// one round trip (the server computes the rows at the COMMIT), then its first batch. On
-// failure the transaction is rolled back, so that the connection is idle again, as the
-// host left it.
+// A cursor with hold, outside the host's transaction, for a statement read to its end: BEGIN,
+// JIT off, room for its sorts, DECLARE, COMMIT in one round trip (the server computes the rows
+// at the COMMIT, and the settings end with it), then its first batch. On failure the
+// transaction is rolled back, so that the connection is idle again, as the host left it.
 std::unique_ptr<Cursor> PgBackend::declareHeld(const QByteArray &name, const QByteArray &text,
                                                const QList<Param> &values, bool typed) {
     std::vector<Step> steps{{"BEGIN", {}, false, faults::Call::Savepoint}};
     if (hasJit())
         steps.push_back({kJitOff, {}, false, faults::Call::Savepoint});
+    if (hasSizeBytes())
+        steps.push_back({kSortRoomLocal, {}, false, faults::Call::Savepoint});
     steps.push_back({"DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + text, values, typed});
     steps.push_back({"COMMIT", {}, false, faults::Call::Savepoint});
     try {
@@ -1125,7 +1194,7 @@ std::unique_ptr<Cursor> PgBackend::execute(const QString &sql, const QStringList
                 }
                 const QByteArray name = nextCursorName();
                 if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
-                    return declareInTransaction(name, text, values, typed);
+                    return declareInTransaction(name, text, values, typed, reading);
                 if (hold)
                     return declareHeld(name, text, values, typed);
                 return guarded([&] {

@@ -86,8 +86,8 @@ private slots:
     void hostStatementInsideTheWaitStopsOurs_data() { dbtest::addEngineColumn(); }
     void hostStatementInsideTheWaitStopsOurs();
     void writeOnSqliteRunsToItsEndThenStops();
-    void hostJitSettingKept_data();
-    void hostJitSettingKept();
+    void hostSettingsKept_data();
+    void hostSettingsKept();
 };
 
 void TestWait::stopsAStatementInTheEngine_data() {
@@ -245,42 +245,61 @@ void TestWait::writeOnSqliteRunsToItsEndThenStops() {
     host->exec(QStringLiteral("COMMIT"));
 }
 
-void TestWait::hostJitSettingKept_data() {
+void TestWait::hostSettingsKept_data() {
     QTest::addColumn<bool>("inTransaction");
     QTest::addColumn<bool>("grid");
+    QTest::addColumn<QString>("hostWorkMem");
+    QTest::addColumn<QString>("readWorkMem"); // what the statement's first rows see
     for (const bool inTransaction : {false, true})
         for (const bool grid : {false, true})
-            QTest::newRow(QByteArray(QByteArray("postgresql") + (inTransaction ? "/transaction" : "/autocommit") +
-                                     (grid ? "/grid" : "/report"))
-                              .constData())
-                << inTransaction << grid;
+            for (const char *workMem : {"4MB", "64MB"})
+                QTest::newRow(QByteArray(QByteArray("postgresql") + (inTransaction ? "/transaction" : "/autocommit") +
+                                         (grid ? "/grid/" : "/report/") + workMem)
+                                  .constData())
+                    << inTransaction << grid << QString::fromLatin1(workMem)
+                    << (grid || qstrcmp(workMem, "64MB") == 0 ? QString::fromLatin1(workMem) : QStringLiteral("32MB"));
 }
 
-// The cursors are declared with JIT off (a JIT compilation cannot be cancelled), and the
-// host's own setting is what it was once the rows are read, in its transaction or not.
-void TestWait::hostJitSettingKept() {
+// The cursors are declared with JIT off (a JIT compilation cannot be cancelled), and those of
+// a statement read to its end with at least 32 MB for its sorts; the host's own settings are
+// what they were while the rows are read and after, in its transaction or not.
+void TestWait::hostSettingsKept() {
     QFETCH(bool, inTransaction);
     QFETCH(bool, grid);
+    QFETCH(QString, hostWorkMem);
+    QFETCH(QString, readWorkMem);
     DBTEST_SCRATCH(host);
     host->exec(QStringLiteral("SET jit = on"));
+    host->exec(QStringLiteral("SET work_mem = '%1'").arg(hostWorkMem));
     if (inTransaction)
         host->exec(QStringLiteral("BEGIN"));
     db::Database database(kDataBase);
     adoptInto(database, *host);
     db::Query q(kDataBase);
-    q.setText(QStringLiteral("SELECT current_setting('jit') AS jit, x FROM generate_series(1, 300) x"));
+    q.setText(QStringLiteral("SELECT current_setting('jit') AS jit, current_setting('work_mem') AS work_mem, x "
+                             "FROM generate_series(1, 300) x"));
     q.setUnidirectional(!grid);
     q.open();
     if (!inTransaction) // in the host's transaction only the DECLARE's planning sees it off
         QCOMPARE(q.field(0).asString(), QStringLiteral("off"));
+    QCOMPARE(q.field(1).asString(), readWorkMem);
+    QCOMPARE(host->scalar(QStringLiteral("SHOW jit")), QStringLiteral("on"));
+    QCOMPARE(host->scalar(QStringLiteral("SHOW work_mem")), hostWorkMem);
     while (!q.eof())
         q.next();
     q.close();
     QCOMPARE(host->scalar(QStringLiteral("SHOW jit")), QStringLiteral("on"));
+    QCOMPARE(host->scalar(QStringLiteral("SHOW work_mem")), hostWorkMem);
+    // No variable of ours was made to keep the host's settings in (once set, a custom
+    // variable stays defined in the session, empty).
+    QCOMPARE(host->scalar(QStringLiteral("SELECT count(*) FROM (VALUES (current_setting('mb.jit', true)), "
+                                         "(current_setting('mb.work_mem', true))) s(v) WHERE v IS NOT NULL")),
+             QStringLiteral("0"));
     QCOMPARE(hostTransactionOpen(*host), inTransaction);
     if (inTransaction)
         host->exec(QStringLiteral("COMMIT"));
     QCOMPARE(host->scalar(QStringLiteral("SHOW jit")), QStringLiteral("on"));
+    QCOMPARE(host->scalar(QStringLiteral("SHOW work_mem")), hostWorkMem);
     database.detach();
 }
 

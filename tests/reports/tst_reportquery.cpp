@@ -906,9 +906,14 @@ private slots:
     //     its own, once per source); every other table is reached through an index from the
     //     period's movements, never read whole. Run, a one-day period steps through no table
     //     whole and an open period through the movements once.
-    //   - PostgreSQL reads the movement table once for all sources, through the date's index
-    //     for a month, and runs no subplan per row (a correlated SUM or MIN over the cost rows,
-    //     an OR that no anti-join can take).
+    //   - PostgreSQL, run for a month, reads a few movements more than the month's (the
+    //     period through the date's index, the first and last date) and no table that grows
+    //     with the movements whole: only the small tables of codes (kinds, histories, accounts,
+    //     ledger accounts and their groups, cost objects, companies, the list table) may be
+    //     read in full, and a table of a single page; the other tables are reached through
+    //     their indexes from the month's movements. What runs once per row is an index probe
+    //     (or the read of a one-page table), never an aggregate (a correlated SUM or MIN over
+    //     the cost rows) nor a read in full.
     void plano_data() { testsupport::addEngineColumn(); }
     void plano() {
         QFETCH(db::Engine, engine);
@@ -924,8 +929,12 @@ private slots:
         const QString sql = db::Dialect(engine).statement(reports::nomeConsultaRelatorio());
         FiltrosRelatorio mes = filtrosPadrao();
         mes.dataInicial = dia(2026, 11, 1);
+        if (!lite) // the plan as the report's cursors plan it
+            volume->exec(QStringLiteral("SET jit = off"));
         db::Query q;
-        q.setText((lite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN (FORMAT JSON) ")) + sql);
+        q.setText((lite ? QStringLiteral("EXPLAIN QUERY PLAN ")
+                        : QStringLiteral("EXPLAIN (ANALYZE, BUFFERS, FORMAT JSON) ")) +
+                  sql);
         reports::vincularParametros(q, mes, false);
         q.open();
         QStringList plano;
@@ -968,22 +977,42 @@ private slots:
             return;
         }
         const QJsonArray raiz = QJsonDocument::fromJson(plano.join(QLatin1Char('\n')).toUtf8()).array();
-        QStringList leituras, subplanos;
-        std::function<void(const QJsonObject &)> visitar = [&](const QJsonObject &no) {
-            if (no.value("Relation Name").toString() == QLatin1String("movimento_bancario"))
-                leituras << no.value("Node Type").toString() + " " + no.value("Index Name").toString();
-            if (no.value("Parent Relationship").toString() == QLatin1String("SubPlan"))
-                subplanos << no.value("Subplan Name").toString();
+        static const QStringList pequenas{
+            "especie_movimento", "historico_bancario", "conta_corrente", "empresas_permitidas", "empenho",
+            "grupo_empenho",     "objeto_custo",       "conta_contabil", "clausula_in"};
+        double movimentosLidos = 0;
+        QStringList leituras;
+        // Walks the nodes that ran; porLinha: under a subplan run once per row of its parent.
+        std::function<void(const QJsonObject &, bool)> visitar = [&](const QJsonObject &no, bool porLinha) {
+            const double voltas = no.value("Actual Loops").toDouble();
+            if (voltas == 0)
+                return; // never executed
+            const QString tipo = no.value("Node Type").toString();
+            const QString tabela = no.value("Relation Name").toString();
+            if (!tabela.isEmpty())
+                leituras
+                    << QStringLiteral("%1 %2 %3 x%4").arg(tipo, tabela, no.value("Index Name").toString()).arg(voltas);
+            if (tabela == QLatin1String("movimento_bancario"))
+                movimentosLidos += no.value("Actual Rows").toDouble() * voltas;
+            // A table of one page read whole costs what a probe of its index costs.
+            const double paginas =
+                (no.value("Shared Hit Blocks").toDouble() + no.value("Shared Read Blocks").toDouble()) / voltas;
+            if (tipo == QLatin1String("Seq Scan") && paginas > 1)
+                QVERIFY2(!porLinha && pequenas.contains(tabela), qPrintable(tabela + " read in full"));
+            if (porLinha)
+                QVERIFY2(!tipo.contains(QLatin1String("Aggregate")), qPrintable(tipo + " per row"));
+            const bool subplano = no.value("Parent Relationship").toString() == QLatin1String("SubPlan") &&
+                                  !no.value("Subplan Name").toString().startsWith(QLatin1String("hashed "));
             for (const QJsonValue &filho : no.value("Plans").toArray())
-                visitar(filho.toObject());
+                visitar(filho.toObject(), porLinha || subplano);
         };
         for (const QJsonValue &v : raiz)
-            visitar(v.toObject().value("Plan").toObject());
-        qInfo().noquote() << leituras.join(QLatin1Char('\n')) << subplanos.join(QLatin1Char(' '));
-        QCOMPARE(leituras.size(), 1);
-        QVERIFY2(!leituras.first().startsWith(QLatin1String("Seq Scan")), qPrintable(leituras.first()));
-        for (const QString &s : subplanos)
-            QVERIFY2(s.startsWith(QLatin1String("hashed ")), qPrintable(s)); // computed once, not per row
+            visitar(v.toObject().value("Plan").toObject(), false);
+        volume->exec(QStringLiteral("RESET jit"));
+        qInfo().noquote() << leituras.join(QLatin1Char('\n'));
+        // The month holds about 4 % of the movements of the two years.
+        QVERIFY2(movimentosLidos > 0 && movimentosLidos < movimentos / 10,
+                 qPrintable(QString::number(movimentosLidos)));
     }
 
     // The check of malformed movements that runs before every report costs what the period
