@@ -19,6 +19,9 @@
 //                          bancario, transferencia, pagar, receber, estorno, conta,
 //                          demonstrativo, somente_ativa; dates YYYY-MM-DD, flags S/N)
 //   [--cost-objects 3,5]
+//   --trace MOV [--trace-csv OUT.csv]: where the lines of bank movement MOV come from under
+//   those filters (the preview's "Origem do lançamento"), as CSV on the standard output or
+//   into OUT.csv; alone or with the report's files.
 // A filter not given takes the window's default. Exit status 0 when written, 1 on a
 // database error or a failed hand-over of the connection (with its readable message), 2 on
 // a bad option, a code the window would refuse or a file that cannot be written (before or
@@ -36,9 +39,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <dlfcn.h>
 #include <libpq-fe.h>
@@ -67,6 +72,7 @@ struct Options {
     bool modeless = false;
     bool check = false;
     QStringList batch; // "name=value" lines of a batch run; empty: no batch run
+    QString traceOut;  // the trace's CSV goes to the standard output through this file
 };
 
 // Reports a failure: one line on the error output, and a message box unless headless.
@@ -102,7 +108,21 @@ int runBatch(const Options &options, void *library) {
     }
     char message[2048] = {};
     const int status = batch(options.batch.join(QLatin1Char('\n')).toUtf8().constData(), message, int(sizeof message));
-    std::fprintf(status == 0 ? stdout : stderr, "mbhost: %s\n", message);
+    // A trace written to the standard output keeps it for the CSV alone.
+    std::fprintf(status == 0 && options.traceOut.isEmpty() ? stdout : stderr, "mbhost: %s\n", message);
+    if (status == 0 && !options.traceOut.isEmpty()) {
+        QFile csv(options.traceOut);
+        if (!csv.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "mbhost: %s: %s\n", qPrintable(options.traceOut), qPrintable(csv.errorString()));
+            return 1;
+        }
+        const QByteArray bytes = csv.readAll();
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+            std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "mbhost: could not write the trace to the standard output\n");
+            return 2;
+        }
+    }
     return status;
 }
 
@@ -291,6 +311,7 @@ int main(int argc, char **argv) {
     // Headless check and batch run, and the help: no screen needed.
     for (int i = 1; i < argc; ++i)
         if ((qstrcmp(argv[i], "--check") == 0 || qstrcmp(argv[i], "--report-csv") == 0 ||
+             qstrcmp(argv[i], "--trace") == 0 || qstrcmp(argv[i], "--trace-csv") == 0 ||
              qstrcmp(argv[i], "--report-xlsx") == 0 || qstrcmp(argv[i], "--report-pdf") == 0 ||
              qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0 || qstrcmp(argv[i], "-?") == 0 ||
              qstrcmp(argv[i], "--help-all") == 0) &&
@@ -331,10 +352,16 @@ int main(int argc, char **argv) {
          QStringLiteral("name=value")},
         {QStringLiteral("cost-objects"), QStringLiteral("Batch run: cost objects to report, e.g. 3,5."),
          QStringLiteral("codes")},
+        {QStringLiteral("trace"),
+         QStringLiteral("Batch run: where the lines of this bank movement come from, as CSV (standard output)."),
+         QStringLiteral("movement")},
+        {QStringLiteral("trace-csv"), QStringLiteral("Batch run: write the trace to this CSV file instead."),
+         QStringLiteral("file")},
     });
     parser.process(app);
 
     Options options;
+    std::unique_ptr<QTemporaryDir> traceDir;
     options.engine = parser.value(QStringLiteral("engine"));
     if (options.engine.isEmpty())
         options.engine = setting("MB_DB_ENGINE", QStringLiteral("engine"));
@@ -358,12 +385,16 @@ int main(int argc, char **argv) {
     options.check = parser.isSet(QStringLiteral("check"));
 
     const bool batch = parser.isSet(QStringLiteral("report-csv")) || parser.isSet(QStringLiteral("report-xlsx")) ||
-                       parser.isSet(QStringLiteral("report-pdf"));
+                       parser.isSet(QStringLiteral("report-pdf")) || parser.isSet(QStringLiteral("trace"));
+    if (parser.isSet(QStringLiteral("trace-csv")) && !parser.isSet(QStringLiteral("trace"))) {
+        std::fprintf(stderr, "mbhost: --trace-csv needs --trace\n");
+        return 2;
+    }
     const bool batchOnly = parser.isSet(QStringLiteral("layout")) || parser.isSet(QStringLiteral("set")) ||
                            parser.isSet(QStringLiteral("cost-objects"));
     if (batchOnly && !batch) {
-        std::fprintf(stderr, "mbhost: --layout, --set and --cost-objects need --report-csv, --report-xlsx or "
-                             "--report-pdf\n");
+        std::fprintf(stderr, "mbhost: --layout, --set and --cost-objects need --report-csv, --report-xlsx, "
+                             "--report-pdf or --trace\n");
         return 2;
     }
     if (batch) {
@@ -373,7 +404,8 @@ int main(int argc, char **argv) {
         }
         // The batch run reads one option a line: a value that breaks the line would add
         // an option of its own (a file name ending in "\ngrupo=3" would filter the report).
-        for (const char *name : {"report-csv", "report-xlsx", "report-pdf", "layout", "cost-objects"}) {
+        for (const char *name :
+             {"report-csv", "report-xlsx", "report-pdf", "layout", "cost-objects", "trace", "trace-csv"}) {
             const QString value = parser.value(QString::fromLatin1(name));
             if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
                 std::fprintf(stderr, "mbhost: --%s: the value holds a line break\n", name);
@@ -391,6 +423,24 @@ int main(int argc, char **argv) {
             options.batch << QStringLiteral("layout=") + parser.value(QStringLiteral("layout"));
         if (parser.isSet(QStringLiteral("cost-objects")))
             options.batch << QStringLiteral("objetos_custo=") + parser.value(QStringLiteral("cost-objects"));
+        if (parser.isSet(QStringLiteral("trace"))) {
+            options.batch << QStringLiteral("rastreio=") + parser.value(QStringLiteral("trace"));
+            QString out;
+            if (parser.isSet(QStringLiteral("trace-csv"))) {
+                out = absolute(parser.value(QStringLiteral("trace-csv")));
+            } else {
+                // The library writes files only: the trace goes through one of ours.
+                traceDir = std::make_unique<QTemporaryDir>();
+                if (!traceDir->isValid()) {
+                    std::fprintf(stderr, "mbhost: no temporary folder for the trace: %s\n",
+                                 qPrintable(traceDir->errorString()));
+                    return 1;
+                }
+                options.traceOut = traceDir->filePath(QStringLiteral("origem.csv"));
+                out = options.traceOut;
+            }
+            options.batch << QStringLiteral("rastreio_csv=") + out;
+        }
         for (const QString &set : parser.values(QStringLiteral("set"))) {
             if (set.contains(QLatin1Char('\n')) || set.contains(QLatin1Char('\r'))) {
                 std::fprintf(stderr, "mbhost: --set: the value holds a line break\n");

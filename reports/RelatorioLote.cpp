@@ -14,6 +14,7 @@
 #include "forms/querypipeline.h"
 #include "reports/ConsultaRelatorio.h"
 #include "reports/ConsultasFiltro.h"
+#include "reports/OrigemLancamento.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,6 +240,24 @@ void gravarXlsx(const OpcoesLote &o, bool restringe, const QString &destino) {
     query.close();
 }
 
+// Where the lines of the movement o.rastreio come from, as CSV into destino (the run's
+// temporary file beside o.rastreioCsv); a movement that does not exist is a bad option.
+void gravarRastreio(const OpcoesLote &o, bool restringe, const QString &destino) {
+    const OrigemLancamento origem = rastrearMovimento(o.rastreio, o.filtros, restringe);
+    if (!origem.movimento.encontrado)
+        throw OpcaoInvalida(QStringLiteral("rastreio: o movimento bancário %1 não existe").arg(o.rastreio));
+    ArquivoSaida arquivo;
+    if (!arquivo.abrir(destino))
+        throw arquivoInvalido(QStringLiteral("rastreio_csv"), o.rastreioCsv, fileErrorReason(arquivo.erro()));
+    try {
+        escreverCsvOrigem(origem, arquivo);
+    } catch (const app::Error &) {
+        throw arquivoInvalido(QStringLiteral("rastreio_csv"), o.rastreioCsv, writeErrorReason(arquivo.erro()));
+    }
+    if (!arquivo.fechar())
+        throw arquivoInvalido(QStringLiteral("rastreio_csv"), o.rastreioCsv, writeErrorReason(arquivo.erro()));
+}
+
 // Refuses a file that cannot be written before anything runs (an existing file is left as
 // it is, a new one is not left behind); the file tried is the one a link points to.
 void verificarGravavel(const QString &opcao, const QString &caminho) {
@@ -362,6 +381,13 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
             o.xlsx = valor;
         else if (nome == QLatin1String("pdf"))
             o.pdf = valor;
+        else if (nome == QLatin1String("rastreio")) {
+            double chave = 0;
+            ok = lerNumero(valor, chave);
+            o.rastrear = ok;
+            o.rastreio = qint64(chave);
+        } else if (nome == QLatin1String("rastreio_csv"))
+            o.rastreioCsv = valor;
         else if (nome == QLatin1String("layout")) {
             if (valor == QLatin1String("portrait"))
                 o.layout = Layout::Retrato;
@@ -374,15 +400,19 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
         }
         if (!ok)
             return QStringLiteral("%1: valor inválido \"%2\"").arg(nome, valor);
-        if ((nome == QLatin1String("csv") || nome == QLatin1String("xlsx") || nome == QLatin1String("pdf")) &&
+        if ((nome == QLatin1String("csv") || nome == QLatin1String("xlsx") || nome == QLatin1String("pdf") ||
+             nome == QLatin1String("rastreio_csv")) &&
             valor.isEmpty())
             return QStringLiteral("%1: informe o arquivo").arg(nome);
     }
-    if (o.csv.isEmpty() && o.xlsx.isEmpty() && o.pdf.isEmpty())
+    if (o.rastrear != !o.rastreioCsv.isEmpty())
+        return o.rastrear ? QStringLiteral("rastreio_csv: informe o arquivo do rastreio")
+                          : QStringLiteral("rastreio_csv: informe o movimento a rastrear (rastreio)");
+    if (o.csv.isEmpty() && o.xlsx.isEmpty() && o.pdf.isEmpty() && !o.rastrear)
         return QStringLiteral("nada a gravar: informe o arquivo CSV, XLSX e/ou PDF");
     // One file for two outputs would keep only the last one written, whatever names lead to
     // it (a symbolic link, a link of a folder, a second name of the file).
-    const QStringList saidas{o.csv, o.xlsx, o.pdf};
+    const QStringList saidas{o.csv, o.xlsx, o.pdf, o.rastreioCsv};
     for (int i = 0; i < saidas.size(); ++i)
         for (int j = i + 1; j < saidas.size(); ++j)
             if (!saidas[i].isEmpty() && !saidas[j].isEmpty() && rpt::OutputFile::sameFile(saidas[i], saidas[j]))
@@ -403,6 +433,7 @@ ResultadoLote executarLote(const QString &texto) noexcept {
         verificarGravavel(QStringLiteral("csv"), o.csv);
         verificarGravavel(QStringLiteral("xlsx"), o.xlsx);
         verificarGravavel(QStringLiteral("pdf"), o.pdf);
+        verificarGravavel(QStringLiteral("rastreio_csv"), o.rastreioCsv);
         bool restringe = false;
         try {
             restringe = prepararObjetosCusto(o.filtros.objetosCusto);
@@ -433,6 +464,10 @@ ResultadoLote executarLote(const QString &texto) noexcept {
         if (!o.pdf.isEmpty()) {
             gravarPdf(o, cabecalho, restringe, temporario(QStringLiteral("pdf"), o.pdf));
             gravados << o.pdf;
+        }
+        if (o.rastrear) {
+            gravarRastreio(o, restringe, temporario(QStringLiteral("rastreio_csv"), o.rastreioCsv));
+            gravados << o.rastreioCsv;
         }
         for (const auto &[opcao, saida] : saidas) {
             try {
