@@ -133,7 +133,7 @@ TF_OrigemLancamento::TF_OrigemLancamento(QWidget *parent) : TF_Single_Form5(pare
     setObjectName(QStringLiteral("F_OrigemLancamento"));
     setWindowTitle(QStringLiteral("Origem do lançamento"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    setClientSize(980, 620);
+    setClientSize(1100, 620);
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
 
     auto *client = new QWidget(this);
@@ -200,7 +200,7 @@ TF_OrigemLancamento::TF_OrigemLancamento(QWidget *parent) : TF_Single_Form5(pare
         QStringLiteral("QTreeView { alternate-background-color: #f3f6fc; }"
                        "QHeaderView::section { background: #dfe6f3; border: 0; border-right: 1px solid #b8c2d8;"
                        " border-bottom: 1px solid #b8c2d8; padding: 3px; }"));
-    const int widths[cColunas] = {170, 300, 150, 130, 90, 90, 55, 140};
+    const int widths[cColunas] = {160, 260, 150, 120, 85, 90, 55, 130};
     for (int c = 0; c < cColunas; ++c)
         tvLinhas->setColumnWidth(c, widths[c]);
     forms::markGridSite(tvLinhas);
@@ -311,7 +311,9 @@ void TF_OrigemLancamento::preencher() {
     L_Historico->setText(historico);
     const QByteArray origemId = "origem" + m.origem.toLatin1();
     const QString origem = siLang_F_OrigemLancamento->string(QString::fromLatin1(origemId), idioma);
-    L_Origem->setText(m.origem.isEmpty() ? s("semOrigem") : origem == QString::fromLatin1(origemId) ? m.origem : origem);
+    L_Origem->setText(m.origem.isEmpty()                        ? s("semOrigem")
+                      : origem == QString::fromLatin1(origemId) ? m.origem
+                                                                : origem);
 
     // The lines: a prorated title row under one entry with its cost rows, every other line
     // on its own.
@@ -365,8 +367,9 @@ void TF_OrigemLancamento::preencher() {
             case reports::FonteTransferencia: base = l.descricao; break;
             case reports::FonteRecebimento: base = titulo(l, "brutoRecebido"); break;
             case reports::FonteCreditoIdentificado:
-                base = app::isNull(l.participante) ? QString()
-                                                   : s("cliente").arg(codigoDescricao(l.participante, l.nomeParticipante));
+                base = app::isNull(l.participante)
+                           ? QString()
+                           : s("cliente").arg(codigoDescricao(l.participante, l.nomeParticipante));
                 break;
             case reports::FonteCheque: {
                 QStringList p{s("cheque").arg(l.numeroTitulo), codigoDescricao(l.participante, l.nomeParticipante)};
@@ -404,7 +407,7 @@ void TF_OrigemLancamento::preencher() {
         linhasDoGrupo[chave] << l;
         auto *item = new QTreeWidgetItem(grupo);
         item->setText(cLancamento, app::isNull(l.chave2) ? s("semCusto") : s("custo").arg(l.chave2.toLongLong()));
-        QString base = app::isNull(l.chave2) ? QString()
+        QString base = app::isNull(l.chave2)       ? QString()
                        : app::isNull(l.valorCusto) ? s("custoSemValor")
                                                    : s("valorCusto").arg(amount(l.valorCusto));
         const QString parte = std::fabs(l.todo) <= 1 ? s("inteiro")
@@ -448,8 +451,7 @@ void TF_OrigemLancamento::preencher() {
         L_Conferencia->setText(s("confere").arg(amount(c.impresso)));
         pal.setColor(QPalette::WindowText, kVerde);
     } else {
-        L_Conferencia->setText(
-            s("naoConfere").arg(amount(c.impresso), amount(c.valorMovimento), amount(c.diferenca)));
+        L_Conferencia->setText(s("naoConfere").arg(amount(c.impresso), amount(c.valorMovimento), amount(c.diferenca)));
         pal.setColor(QPalette::WindowText, kVermelho);
     }
     L_Conferencia->setPalette(pal);

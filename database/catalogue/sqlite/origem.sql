@@ -195,9 +195,10 @@ Fontes AS (
                cc.descricao,
                CASE WHEN :pagar = 'S' THEN 1 ELSE 0 END, 1, NULL, CASE WHEN M.valor > 0 THEN 1 ELSE 0 END,
                M.no_periodo, M.na_conta
+          -- CROSS JOIN keeps the one movement first (SQLite would read every payment or receipt)
           FROM Movimento M
-          JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
-          JOIN (SELECT 6 AS fonte UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9) K
+          CROSS JOIN korva_fin.pagamento_titulo P ON P.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+          CROSS JOIN (SELECT 6 AS fonte UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9) K
             ON CASE K.fonte WHEN 6 THEN COALESCE(P.acrescimo1, 0) WHEN 7 THEN COALESCE(P.acrescimo2, 0)
                             WHEN 8 THEN COALESCE(P.desconto1, 0) ELSE COALESCE(P.desconto2, 0) END > 0
           JOIN korva_fin.titulo_pagar T ON T.sequencial_titulo_pagar = P.sequencial_titulo_pagar
@@ -223,9 +224,10 @@ Fontes AS (
                cc.descricao,
                CASE WHEN :receber = 'S' THEN 1 ELSE 0 END, 1, NULL, CASE WHEN M.valor > 0 THEN 1 ELSE 0 END,
                M.no_periodo, M.na_conta
+          -- CROSS JOIN keeps the one movement first (SQLite would read every payment or receipt)
           FROM Movimento M
-          JOIN korva_fin.recebimento_titulo R ON R.sequencial_movimento_bancario = M.sequencial_movimento_bancario
-          JOIN (SELECT 10 AS fonte UNION ALL SELECT 11 UNION ALL SELECT 12 UNION ALL SELECT 13 UNION ALL SELECT 14) K
+          CROSS JOIN korva_fin.recebimento_titulo R ON R.sequencial_movimento_bancario = M.sequencial_movimento_bancario
+          CROSS JOIN (SELECT 10 AS fonte UNION ALL SELECT 11 UNION ALL SELECT 12 UNION ALL SELECT 13 UNION ALL SELECT 14) K
             ON K.fonte = 10
             OR CASE K.fonte WHEN 11 THEN COALESCE(R.acrescimo1, 0) WHEN 12 THEN COALESCE(R.acrescimo2, 0)
                             WHEN 13 THEN COALESCE(R.desconto1, 0) ELSE COALESCE(R.desconto2, 0) END > 0
