@@ -16,6 +16,7 @@
 // sqlite3 or libpq. Prints every pair, the medians, the slowest, and the median of the pairs'
 // ratios.
 #include "bench/benchutil.h"
+#include "bench/statement.h"
 #include "bench/volume.h"
 #include "common/guard.h"
 #include "common/messages.h"
@@ -50,11 +51,7 @@
 
 namespace {
 
-// A statement in the engine's positional form with its values, as the database layer sends it.
-struct Statement {
-    QByteArray sql;
-    QList<db::Param> values;
-};
+using bench::Statement;
 
 Statement traceStatement(db::Engine engine, const QString &name, qint64 movement, const reports::FiltrosRelatorio &f) {
     db::Query q(QStringLiteral("Data_Base"));
@@ -63,21 +60,7 @@ Statement traceStatement(db::Engine engine, const QString &name, qint64 movement
         reports::vincularOrigem(q, movement, f, false);
     else
         q.param(QStringLiteral("movimento")).setInteger(movement);
-    const db::ParsedStatement parsed = db::rewriteParameters(q.text(), engine);
-    Statement s;
-    s.sql = parsed.sql.toUtf8();
-    for (const QString &n : parsed.names)
-        s.values << q.param(n);
-    return s;
-}
-
-QByteArray paramText(const db::Param &p) {
-    switch (p.type()) {
-    case db::FieldType::Float: return QByteArray::number(p.value().toDouble(), 'g', 17);
-    case db::FieldType::Integer: return QByteArray::number(p.value().toLongLong());
-    case db::FieldType::DateTime: return db::dateTimeText(p.value().toDateTime()).toUtf8();
-    default: return p.value().toString().toUtf8();
-    }
+    return bench::positionalStatement(q, engine);
 }
 
 // Prepares, binds and steps the statement with sqlite3, every value read. Returns the rows.
@@ -85,19 +68,7 @@ int readSqlite(sqlite3 *handle, const Statement &s) {
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(handle, s.sql.constData(), int(s.sql.size()), &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(handle));
-    for (int i = 0; i < s.values.size(); ++i) {
-        const db::Param &p = s.values.at(i);
-        if (p.isNull())
-            sqlite3_bind_null(st, i + 1);
-        else if (p.type() == db::FieldType::Float)
-            sqlite3_bind_double(st, i + 1, p.value().toDouble());
-        else if (p.type() == db::FieldType::Integer)
-            sqlite3_bind_int64(st, i + 1, p.value().toLongLong());
-        else {
-            const QByteArray t = paramText(p);
-            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
-    }
+    bench::bindSqlite(st, s);
     int rows = 0, rc;
     qint64 sink = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -116,14 +87,9 @@ int readSqlite(sqlite3 *handle, const Statement &s) {
 
 // Sends the statement with libpq and reads every value. Returns the rows.
 int readPostgres(PGconn *conn, const Statement &s) {
-    std::vector<QByteArray> texts;
-    std::vector<const char *> values;
-    texts.reserve(size_t(s.values.size()));
-    for (const db::Param &p : s.values) {
-        texts.push_back(paramText(p));
-        values.push_back(p.isNull() ? nullptr : texts.back().constData());
-    }
-    PGresult *r = PQexecParams(conn, s.sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    const bench::PgValues values(s);
+    PGresult *r =
+        PQexecParams(conn, s.sql.constData(), values.count(), nullptr, values.pointers.data(), nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const std::string e = PQresultErrorMessage(r);
         PQclear(r);
@@ -174,7 +140,8 @@ int main(int argc, char **argv) {
     parser.addOptions({
         {QStringLiteral("engine"), QStringLiteral("sqlite or postgresql."), QStringLiteral("engine"),
          QStringLiteral("sqlite")},
-        {QStringLiteral("rows"), QStringLiteral("Generated movements."), QStringLiteral("n"), QStringLiteral("1000000")},
+        {QStringLiteral("rows"), QStringLiteral("Generated movements."), QStringLiteral("n"),
+         QStringLiteral("1000000")},
         {QStringLiteral("period"), QStringLiteral("open, month or day."), QStringLiteral("period"),
          QStringLiteral("month")},
         {QStringLiteral("company"), QStringLiteral("Company of the report (0: all)."), QStringLiteral("n"),
@@ -266,10 +233,10 @@ int main(int argc, char **argv) {
                         return watch.shownMs;
                     };
                     auto runFloor = [&] {
-                        const Statement m = traceStatement(engine, reports::nomeConsultaOrigemMovimento(),
-                                                           movement, filters);
-                        const Statement l = traceStatement(engine, reports::nomeConsultaOrigemLinhas(),
-                                                           movement, filters);
+                        const Statement m =
+                            traceStatement(engine, reports::nomeConsultaOrigemMovimento(), movement, filters);
+                        const Statement l =
+                            traceStatement(engine, reports::nomeConsultaOrigemLinhas(), movement, filters);
                         QElapsedTimer t;
                         t.start();
                         int rows = 0;

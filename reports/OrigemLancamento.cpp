@@ -244,7 +244,8 @@ QString textoCausa(const CausaDiferenca &c, const QLocale &locale, int idioma) {
         return texto(kCausas, QStringLiteral("custos"), idioma)
             .arg(c.numeroTitulo, valorImpresso(app::Currency{qint64(std::llround(c.parte)) * 100}, locale),
                  valorImpresso(app::Currency{qint64(std::llround(c.todo)) * 100}, locale), valor);
-    case CausaDiferenca::EstornoParcial: return texto(kCausas, QStringLiteral("estorno"), idioma).arg(c.numeroTitulo, valor);
+    case CausaDiferenca::EstornoParcial:
+        return texto(kCausas, QStringLiteral("estorno"), idioma).arg(c.numeroTitulo, valor);
     case CausaDiferenca::SemEmpenho:
         return texto(kCausas, QStringLiteral("sem_empenho"), idioma)
             .arg(nomeFonte(c.fonte, idioma), c.numeroTitulo, textoMotivo(c.motivo, idioma), valor);
@@ -292,10 +293,10 @@ ConferenciaOrigem conferir(const MovimentoOrigem &m, const QList<LinhaOrigem> &l
             if (l.fonte == FonteEstornado && !l.duplicada() && l.motivo != QLatin1String("valor_movimento"))
                 ++descritasPeloEstorno[chaveDe(l)];
 
-    QMap<QString, qint64> filtros;         // left out, by reason
-    QList<CausaDiferenca> semEmpenho;      // left out, under no ledger account
+    QMap<QString, qint64> filtros;          // left out, by reason
+    QList<CausaDiferenca> semEmpenho;       // left out, under no ledger account
     QMap<QString, CausaDiferenca> estornos; // printed beside the payment, by reversal
-    qint64 fontes = 0;                     // the sources' lines the report keeps
+    qint64 fontes = 0;                      // the sources' lines the report keeps
     struct Titulo {
         QString numero;
         qint64 bruto = 0;
@@ -436,11 +437,13 @@ OrigemLancamento rastrearMovimento(qint64 movimento, const FiltrosRelatorio &fil
     vincularOrigem(q, movimento, filtros, restringe);
     q.setUnidirectional(true);
     q.open();
+    // clang-format off
     static const char *const kColunas[] = {
         "CODIGO_GRUPO_EMPENHO", "DESCRICAO_GRUPO", "CODIGO_EMPENHO", "DESCRICAO_EMPENHO", "ORIGEM",
         "SEQUENCIAL_MOVIMENTO_BANCARIO", "CODIGO_EMPRESA", "DOCUMENTO", "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_CONTA",
         "NOME_CONTA", "DESCRICAO", "DATA", "TIPO", "VALOR_DEBITO", "VALOR_CREDITO", "VALOR", "CODIGO_OBJETO_CUSTO",
         "DESCRICAO_OBJETO_CUSTO"};
+    // clang-format on
     static_assert(std::size(kColunas) == size_t(kColunasConsultaRelatorio));
     QVector<int> colunas;
     for (const char *c : kColunas)
@@ -538,7 +541,9 @@ QString numeroCsv(double v) {
     return QString::number(v, 'g', 17);
 }
 
-QString dataCsv(const QDateTime &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(); }
+QString dataCsv(const QDateTime &d) {
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
 
 class Registro {
 public:

@@ -84,20 +84,20 @@ struct LinhaOrigem {
     QString origem;
     QString documento;
     QString descricao;
-    app::Currency valor; // the line's amount, as the report prints and sums it
+    app::Currency valor;  // the line's amount, as the report prints and sums it
     QVariant objetoCusto; // 0 when none, as the report prints it
     QString descricaoObjetoCusto;
-    QVariant chave1; // the source's row: payment, reversal title row, receipt, credit, cheque settlement
-    QVariant chave2; // the cost row
+    QVariant chave1;  // the source's row: payment, reversal title row, receipt, credit, cheque settlement
+    QVariant chave2;  // the cost row
     QVariant estorno; // the reversal
     // What the line rests on.
     QVariant titulo; // payable or receivable title, cheque
     QString numeroTitulo;
     QVariant participante; // supplier or client
     QString nomeParticipante;
-    QVariant valorTitulo;  // the title's (or cheque's) value; null when none
-    QVariant valorBruto;   // gross value paid, received or reversed; a cheque's settled value
-    QVariant valorCusto;   // the cost row's value
+    QVariant valorTitulo;   // the title's (or cheque's) value; null when none
+    QVariant valorBruto;    // gross value paid, received or reversed; a cheque's settled value
+    QVariant valorCusto;    // the cost row's value
     QVariant contaContabil; // a surcharge's or discount's accounting account
     QString descricaoContaContabil;
     // The proration of a payment's or reversal's title row (rateada): the line's part of the
@@ -132,21 +132,21 @@ struct CausaDiferenca {
         SemCausa,       // what no cause above explains
     };
     Tipo tipo = SemCausa;
-    QString motivo;        // Filtro: the statement's code
-    app::Currency valor;   // what it adds to the difference (movement's amount less printed lines)
-    QString numeroTitulo;  // CustosParciais, EstornoParcial, SemEmpenho: the title
-    double parte = 0;      // CustosParciais: the parts the cost rows take, of the whole (todo)
+    QString motivo;       // Filtro: the statement's code
+    app::Currency valor;  // what it adds to the difference (movement's amount less printed lines)
+    QString numeroTitulo; // CustosParciais, EstornoParcial, SemEmpenho: the title
+    double parte = 0;     // CustosParciais: the parts the cost rows take, of the whole (todo)
     double todo = 0;
-    int fonte = 0;         // SemEmpenho: the source
-    app::Currency fontes;  // SemCausa: what the sources' lines the report keeps add up to
-    bool impressa = true;  // SemEmpenho: whether the report prints the line
+    int fonte = 0;        // SemEmpenho: the source
+    app::Currency fontes; // SemCausa: what the sources' lines the report keeps add up to
+    bool impressa = true; // SemEmpenho: whether the report prints the line
 };
 
 // The movement's printed lines against its amount.
 struct ConferenciaOrigem {
     app::Currency valorMovimento;
-    app::Currency impresso;   // the sum of the printed lines
-    app::Currency diferenca;  // the movement's amount less the printed lines
+    app::Currency impresso;  // the sum of the printed lines
+    app::Currency diferenca; // the movement's amount less the printed lines
     QList<CausaDiferenca> causas;
     bool confere() const { return diferenca.scaled == 0; }
 };

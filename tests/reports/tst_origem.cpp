@@ -171,8 +171,8 @@ private slots:
         const QMap<qint64, QList<QStringList>> esperado = relatorio(filtros, restringe);
         QVERIFY(!esperado.isEmpty());
         int comLinhas = 0, impressas = 0;
-        for (const QVariantList &row : t.connection().rows(QStringLiteral(
-                 "SELECT sequencial_movimento_bancario FROM korva_fin.movimento_bancario ORDER BY 1"))) {
+        for (const QVariantList &row : t.connection().rows(
+                 QStringLiteral("SELECT sequencial_movimento_bancario FROM korva_fin.movimento_bancario ORDER BY 1"))) {
             const qint64 mov = row.value(0).toLongLong();
             const reports::OrigemLancamento o = reports::rastrearMovimento(mov, filtros, restringe);
             QVERIFY(o.movimento.encontrado);
@@ -279,8 +279,7 @@ private slots:
         QTest::newRow("half a cent each") << qint64(23) << QStringList{"4: 50,005 50,01 S", "5: 50,005 50,00 N"};
         // 100.01 over three rows of 50.00 on a title of 300.00: the sum 50,005 rounds to 50,01.
         QTest::newRow("shares whose sum rounds up")
-            << qint64(304)
-            << QStringList{"63: 16,668333… 16,67 S", "64: 16,668333… 16,67 S", "65: 16,668333… 16,67 S"};
+            << qint64(304) << QStringList{"63: 16,668333… 16,67 S", "64: 16,668333… 16,67 S", "65: 16,668333… 16,67 S"};
         // Rows of both signs: 60, 60 and -30 on 90, paid 10.00.
         QTest::newRow("shares of both signs")
             << qint64(308) << QStringList{"77: 6,666667… 6,67 S", "78: 6,666667… 6,67 S", "79: -3,333333… (3,34) N"};
@@ -461,8 +460,8 @@ private slots:
                 const QPointF o = v->pageMm(QPointF(0, 0)), u = v->pageMm(QPointF(100, 100)) - o;
                 return QPointF((mm.x() - o.x()) * 100 / u.x(), (mm.y() - o.y()) * 100 / u.y());
             };
-            v->verticalScrollBar()->setValue(v->verticalScrollBar()->value() +
-                                             int(naTela(linha.rect.center()).y()) - v->viewportHeight() / 2);
+            v->verticalScrollBar()->setValue(v->verticalScrollBar()->value() + int(naTela(linha.rect.center()).y()) -
+                                             v->viewportHeight() / 2);
             abrindoOrigem([&] {
                 QTest::mouseDClick(v->pageView()->viewport(), Qt::LeftButton, Qt::NoModifier,
                                    naTela(QPointF(linha.rect.left() + 30, linha.rect.center().y())).toPoint());
@@ -482,7 +481,8 @@ private slots:
         }));
         QVERIFY(visto);
         QCOMPARE(alvo, qint64(24));
-        QVERIFY2(!abertos.isEmpty() && abertos.first() == QStringLiteral("24: Confere"), qPrintable(abertos.join(", ")));
+        QVERIFY2(!abertos.isEmpty() && abertos.first() == QStringLiteral("24: Confere"),
+                 qPrintable(abertos.join(", ")));
         QVERIFY2(amb.errors.isEmpty(), qPrintable(amb.errors.join(" | ")));
     }
 };
