@@ -108,8 +108,15 @@ int runBatch(const Options &options, void *library) {
     }
     char message[2048] = {};
     const int status = batch(options.batch.join(QLatin1Char('\n')).toUtf8().constData(), message, int(sizeof message));
-    // A trace written to the standard output keeps it for the CSV alone.
-    std::fprintf(status == 0 && options.traceOut.isEmpty() ? stdout : stderr, "mbhost: %s\n", message);
+    // A trace written to the standard output keeps it for the CSV alone, and the message
+    // names it there rather than our temporary file.
+    QString said = QString::fromUtf8(message);
+    if (!options.traceOut.isEmpty()) {
+        said.replace(QStringLiteral("em ") + options.traceOut, QStringLiteral("na saída padrão"));
+        said.replace(QStringLiteral(" e ") + options.traceOut, QStringLiteral(" e na saída padrão"));
+        said.replace(options.traceOut, QStringLiteral("saída padrão"));
+    }
+    std::fprintf(status == 0 && options.traceOut.isEmpty() ? stdout : stderr, "mbhost: %s\n", qPrintable(said));
     if (status == 0 && !options.traceOut.isEmpty()) {
         QFile csv(options.traceOut);
         if (!csv.open(QIODevice::ReadOnly)) {

@@ -362,6 +362,8 @@ private slots:
         QVERIFY2(e.status == 0, qPrintable(e.out + e.err));
         QVERIFY2(e.out.startsWith(QStringLiteral("REGISTRO,SEQUENCIAL_MOVIMENTO_BANCARIO,")), qPrintable(e.out));
         QVERIFY(!e.out.contains(QStringLiteral("mbhost")));
+        // The message names the standard output, not a temporary file gone by now.
+        QVERIFY2(e.err.contains(QStringLiteral("mbhost: relatório gravado na saída padrão")), qPrintable(e.err));
         const QList<QStringList> rows = lerCsv(e.out.toUtf8());
         const QStringList cabecalho = rows.first();
         auto campo = [&](const QStringList &r, const char *nome) { return r.value(cabecalho.indexOf(nome)); };
