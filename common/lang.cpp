@@ -21,4 +21,12 @@ LangDispatcher *langDispatcher() { return dispatcherSlot(); }
 void setLangDispatcher(LangDispatcher *dispatcher) { dispatcherSlot() = dispatcher; }
 int currentLanguage() { return langDispatcher() ? langDispatcher()->effectiveLanguage() : 1; }
 
+QString inLanguage(const char *pt, const char *es, const char *en) {
+    switch (currentLanguage()) {
+    case 2: return QString::fromUtf8(es);
+    case 3: return QString::fromUtf8(en);
+    default: return QString::fromUtf8(pt);
+    }
+}
+
 } // namespace app

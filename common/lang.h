@@ -34,4 +34,7 @@ void setLangDispatcher(LangDispatcher *dispatcher);
 // The language windows should show now (1 when there is no dispatcher).
 int currentLanguage();
 
+// Of a text in Portuguese, Spanish and English (UTF-8), the one of the current language.
+QString inLanguage(const char *pt, const char *es, const char *en);
+
 } // namespace app

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -32,13 +33,7 @@ int cancellingButton(int buttons) {
     return BtnOk;
 }
 
-QString pick(const char *pt, const char *es, const char *en) {
-    switch (currentLanguage()) {
-    case 2: return QString::fromUtf8(es);
-    case 3: return QString::fromUtf8(en);
-    default: return QString::fromUtf8(pt);
-    }
-}
+QString pick(const char *pt, const char *es, const char *en) { return inLanguage(pt, es, en); }
 } // namespace
 
 void setMessageResponder(MessageResponder responder) { responderSlot() = std::move(responder); }
@@ -57,11 +52,23 @@ bool screenAvailable() {
 
 void setScreenForTests(std::optional<bool> available) { screenForTests() = available; }
 
+// The lines of a message as one. The context a PostgreSQL error ends with (from "CONTEXT:"
+// on: where in a function it was raised) is for the technical details, not for this line.
+QString oneLine(const QString &text) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    QStringList kept;
+    for (const QString &line : text.split(breaks)) {
+        if (line.trimmed().startsWith(QLatin1String("CONTEXT:")))
+            break;
+        if (!line.trimmed().isEmpty())
+            kept << line.trimmed();
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
 void printMessage(const QString &text, const QString &caption) {
-    QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    const QByteArray bytes = line.trimmed().toLocal8Bit() + '\n';
+    const QString line = oneLine(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+    const QByteArray bytes = line.toLocal8Bit() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

@@ -49,6 +49,9 @@ void setScreenForTests(std::optional<bool> available);
 // breaks of the text as blanks), for a process without a screen.
 void printMessage(const QString &text, const QString &caption = QString());
 
+// A message as one line: its lines joined by blanks, PostgreSQL's "CONTEXT:" lines left out.
+QString oneLine(const QString &text);
+
 // Tests: every box goes to the responder instead of the screen; its result is the button.
 using MessageResponder = std::function<int(const MessageRecord &)>;
 void setMessageResponder(MessageResponder responder);

@@ -12,14 +12,12 @@
 TDataModule_Library *DataModule_Library = nullptr;
 
 namespace {
-// The company a direct connect starts with: "DEFAULT COMPANY" of the parameter list, read
-// with the locale's number format (the C format is accepted too); 1 when missing or no number.
+// The company a direct connect starts with: "DEFAULT COMPANY" of the parameter list, a number
+// as the host writes it (the same whatever the locale); 1 when missing or no number.
 double defaultCompany(const db::Database &database) {
     const QString text = database.paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed();
     bool ok = false;
-    double value = QLocale().toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text, &ok);
+    const double value = QLocale::c().toDouble(text, &ok);
     return ok ? value : 1.0;
 }
 } // namespace

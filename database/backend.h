@@ -78,6 +78,10 @@ std::unique_ptr<Backend> makePgBackend(::pg_conn *handle, bool borrowed);
 std::unique_ptr<Backend> connectSqlite(const DeploymentSettings &settings);
 std::unique_ptr<Backend> connectPg(const DeploymentSettings &settings);
 
+// Whether handle is an open SQLite connection (sqlite3 *), read without treating it as one:
+// whatever the host handed over (a PGconn * by mistake) is read only within its first bytes.
+bool isSqliteHandle(const void *handle);
+
 // The functions the layer adds to every SQLite connection it adopts or opens (mb_upper,
 // mb_lower, korva_round); removed again when a borrowed handle is given back.
 void registerSqliteFunctions(::sqlite3 *handle);

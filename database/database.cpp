@@ -15,6 +15,18 @@ QList<Database *> &registry() {
     return databases;
 }
 
+// What the deployment settings lack for a direct connect on their engine (named as the file
+// and the environment name it); empty when nothing is missing.
+QString missingSetting(const DeploymentSettings &s) {
+    if (s.engine == Engine::PostgreSQL)
+        return s.conninfo.trimmed().isEmpty()
+                   ? QStringLiteral("o servidor PostgreSQL (chave conninfo, ou a variável MB_DB_CONNINFO)")
+                   : QString();
+    return s.file.trimmed().isEmpty()
+               ? QStringLiteral("o arquivo do banco de dados SQLite (chave file, ou a variável MB_DB_FILE)")
+               : QString();
+}
+
 } // namespace
 
 Database::Database(const QString &databaseName) : m_name(databaseName), m_settings(DeploymentSettings::load()) {
@@ -62,13 +74,30 @@ QString Database::paramValue(const QString &key) const {
     return QString();
 }
 
+// A handle of the other engine is refused before it is used as the setting's: a sqlite3 *
+// taken for a PGconn * would end the process in libpq (and a PGconn * taken for a sqlite3 *
+// could, when a byte of it happens to read as an open connection).
 void Database::adoptHandle(void *handle) {
     if (!m_settings.error.isEmpty())
         throw Error(m_settings.error);
-    if (m_settings.engine == Engine::PostgreSQL)
+    if (!handle)
+        throw Error::noConnection();
+    const bool sqlite = isSqliteHandle(handle);
+    if (m_settings.engine == Engine::PostgreSQL) {
+        if (sqlite)
+            throw Error(
+                QStringLiteral("A conexão recebida do sistema é de um banco de dados SQLite, mas a configuração "
+                               "da instalação (engine) indica PostgreSQL."),
+                QString(), ErrorKind::OtherEngine);
         adopt(static_cast<pg_conn *>(handle));
-    else
+    } else {
+        if (!sqlite)
+            throw Error(QStringLiteral("A conexão recebida do sistema não é de um banco de dados SQLite (é de outro "
+                                       "banco de dados, como PostgreSQL), mas a configuração da instalação (engine) "
+                                       "indica SQLite."),
+                        QString(), ErrorKind::OtherEngine);
         adopt(static_cast<sqlite3 *>(handle));
+    }
 }
 
 // Adopting closes whatever this database had open before (queries, connection).
@@ -116,7 +145,13 @@ void Database::ensureConnected() {
     if (!m_directConnect)
         throw Error::noConnection();
     if (!m_settings.error.isEmpty())
-        throw Error(m_settings.error);
+        throw Error(m_settings.error, QString(), ErrorKind::NoConnection);
+    const QString missing = missingSetting(m_settings);
+    if (!missing.isEmpty())
+        throw Error(QStringLiteral("A conexão com o banco de dados não foi recebida do sistema, e a configuração da "
+                                   "instalação (grupo [database] de movbancario.ini) não indica %1.")
+                        .arg(missing),
+                    QString(), ErrorKind::NoConnection);
     m_backend = m_settings.engine == Engine::PostgreSQL ? connectPg(m_settings) : connectSqlite(m_settings);
     m_backend->setWaiter(m_waiter);
     if (afterConnect)

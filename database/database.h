@@ -7,9 +7,10 @@
 //     closes: detach() gives the handle back untouched; or
 //   - connected by itself on first use, from the deployment settings, after which
 //     afterConnect runs (the session set-up). Only where that has been allowed
-//     (setDirectConnectAllowed): the library's own Database1 never connects by itself, so
-//     that after a missing or failed hand-over nothing runs outside the host's session;
-//     every statement then raises Error::noConnection().
+//     (setDirectConnectAllowed): the library's Database1 may only until the host has tried
+//     a hand-over, so that after a failed one nothing runs outside the host's session;
+//     every statement then raises Error::noConnection(). Settings that lack what the engine
+//     needs, or a connect that fails, raise an error of that kind which says why.
 //
 // A statement that stays in the engine does not freeze the windows: while a waiter is set
 // (setWaiter), the engine call is made so that it can be waited on (libpq's asynchronous
@@ -18,7 +19,11 @@
 // answers that the statement is to stop, the statement is cancelled in the engine (PQcancel;
 // a read interrupted on SQLite) and the call raises db::Cancelled. Nothing of the host runs
 // meanwhile through this layer: a statement sent while another is in the engine is refused
-// (Error::busy()), since the connection is the host's one.
+// (Error::busy()), since the connection is the host's one. A statement of the host's own sent
+// on the connection meanwhile (an event of the host's that the waiter's window processed)
+// cannot be refused; where it shows (on PostgreSQL it takes our statement's result; on
+// SQLite it changes rows or reads pages from inside the progress handler), our statement
+// stops with Error::hostStatement().
 //
 // The library never commits or rolls back. While the borrowed connection is inside a
 // transaction, each statement runs under a savepoint that is released on success and
@@ -73,7 +78,8 @@ public:
     QString paramValue(const QString &key) const;
 
     // Adopts a borrowed handle. The engine is the deployment setting's (a handle carries no
-    // engine of its own); adoptHandle(void*) reads it, the typed overloads need none.
+    // engine of its own); adoptHandle(void*) reads it and refuses a handle of the other
+    // engine (ErrorKind::OtherEngine, naming both); the typed overloads need none.
     void adoptHandle(void *handle);
     void adopt(sqlite3 *handle);
     void adopt(pg_conn *handle);

@@ -501,6 +501,10 @@ public:
             else
                 PQclear(next);
         }
+        // A statement sent always has a result: none means that a statement of the host's own
+        // (run from inside the waiter's event processing) took it, with the connection.
+        if (!r)
+            throw Error::hostStatement();
         if (wait.stop) {
             if (!succeeded(r.get()))
                 throw Cancelled();
@@ -1158,9 +1162,11 @@ std::unique_ptr<Backend> makePgBackend(pg_conn *handle, bool borrowed) {
 
 // Connects with the connection string and, as separate keywords, the user and password (so a
 // password never becomes part of a text that could be shown).
+// The wait for the server is bounded (connect_timeout, before the connection string so that
+// one the string names wins): a server that does not answer must not hold the host's window.
 std::unique_ptr<Backend> connectPg(const DeploymentSettings &settings) {
-    QList<QByteArray> keys{"dbname"};
-    QList<QByteArray> vals{settings.conninfo.toUtf8()};
+    QList<QByteArray> keys{"connect_timeout", "dbname"};
+    QList<QByteArray> vals{QByteArray::number(qMax(1, settings.connectTimeoutSeconds)), settings.conninfo.toUtf8()};
     if (!settings.user.isEmpty()) {
         keys << "user";
         vals << settings.user.toUtf8();
@@ -1184,7 +1190,7 @@ std::unique_ptr<Backend> connectPg(const DeploymentSettings &settings) {
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         PQfinish(conn);
-        throw Error(message);
+        throw Error(message, QString(), ErrorKind::NoConnection);
     }
     PQsetClientEncoding(conn, "UTF8");
     PQsetNoticeProcessor(conn, silentNotices, nullptr);

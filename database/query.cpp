@@ -64,11 +64,8 @@ QString Field::asString() const {
 double Field::asFloat() const {
     if (isNull())
         return 0;
-    if (m_value.metaType().id() == QMetaType::QString) {
-        bool ok = false;
-        const double d = QLocale::c().toDouble(m_value.toString().trimmed(), &ok);
-        return ok ? d : QLocale().toDouble(m_value.toString().trimmed());
-    }
+    if (m_value.metaType().id() == QMetaType::QString) // a number as the engines write it, whatever the locale
+        return QLocale::c().toDouble(m_value.toString().trimmed());
     return m_value.toDouble();
 }
 

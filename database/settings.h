@@ -27,6 +27,9 @@ struct DeploymentSettings {
     QString user;
     QString password;
     QString rolePassword;
+    // PostgreSQL: how long a direct connect waits for the server, seconds (libpq's
+    // connect_timeout; one the connection string names wins). Not read from the file.
+    int connectTimeoutSeconds = 10;
     // Why the settings could not be read (an unknown engine name); empty when they were.
     // The database raises it when the settings are used.
     QString error;

@@ -9,9 +9,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace db {
@@ -43,8 +45,9 @@ void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 double decimalRound(double x, int n) {
     if (!std::isfinite(x) || x == 0)
         return x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x)); // d.dddddddddddddde[+-]XX
+    // d.dddddddddddddde[+-]XX, whatever the process's locale (printf would follow it)
+    char buf[64] = {};
+    std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x), std::chars_format::scientific, 14);
     char digits[16];
     digits[0] = buf[0];
     for (int i = 0; i < 14; ++i)
@@ -52,9 +55,9 @@ double decimalRound(double x, int n) {
     digits[15] = 0;
     const int exponent = std::atoi(buf + 17);
     const int keep = exponent + 1 + n; // significant digits that stay
-    double result;
+    double result = 0;
     if (keep >= 15) {
-        result = std::strtod(buf, nullptr);
+        std::from_chars(buf, buf + std::strlen(buf), result);
     } else if (keep < 0) {
         result = 0;
     } else {
@@ -63,9 +66,8 @@ double decimalRound(double x, int n) {
             kept = kept * 10 + (digits[i] - '0');
         if (digits[keep] >= '5')
             ++kept;
-        char text[64];
-        std::snprintf(text, sizeof text, "%llde%d", kept, exponent + 1 - keep);
-        result = std::strtod(text, nullptr);
+        const QByteArray text = QByteArray::number(kept) + 'e' + QByteArray::number(exponent + 1 - keep);
+        std::from_chars(text.constData(), text.constData() + text.size(), result);
     }
     if (result == 0)
         return 0.0;
@@ -246,14 +248,30 @@ struct Shared {
 // How many virtual-machine steps pass between two looks at the clock while a waiter is set.
 constexpr int kProgressSteps = 1000;
 
+// What a connection has done: rows changed, pages read. Neither moves while our statement
+// stands in the progress handler, so a change across the waiter's call is a statement that
+// the host ran on the connection from inside it (an event of the host's processed by the
+// waiter's window), which SQLite does not allow.
+struct Activity {
+    sqlite3_int64 changes = 0;
+    int hits = 0, misses = 0;
+    explicit Activity(sqlite3 *db) : changes(sqlite3_total_changes64(db)) {
+        int highwater = 0;
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_HIT, &hits, &highwater, 0);
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highwater, 0);
+    }
+    bool operator==(const Activity &) const = default;
+};
+
 // One call into the engine (preparing and stepping statements). It refuses a call made
 // while another is in the engine (from inside the waiter's progress window). While a waiter
 // is set, SQLite's progress handler tells it every kWaitIntervalMs how long the call has
 // lasted; when it asks to stop, a statement that only reads is interrupted there, and one
 // that writes runs to its end first (interrupting a write inside the host's transaction
 // would make SQLite roll back the host's whole transaction). stopAsked() then tells the
-// caller to raise Cancelled. The handler is the connection's one: it is taken only while our
-// call lasts, and removed after it.
+// caller to raise Cancelled. A statement of the host's own run on the connection meanwhile
+// stops ours the same way, and intruded() tells the caller to say so. The handler is the
+// connection's one: it is taken only while our call lasts, and removed after it.
 class EngineCall {
 public:
     EngineCall(sqlite3 *db, Shared &shared) : m_db(db), m_shared(shared) {
@@ -280,8 +298,10 @@ public:
     // Whether the statement stepped from now on may be interrupted (it only reads).
     void setInterruptible(bool on) { m_interruptible = on; }
     void interruptibleFor(sqlite3_stmt *st) { m_interruptible = st && sqlite3_stmt_readonly(st); }
-    // The waiter asked to stop the call.
+    // The waiter asked to stop the call, or the host ran a statement on the connection.
     bool stopAsked() const { return m_stop; }
+    // The host ran a statement of its own on the connection while ours was in the engine.
+    bool intruded() const { return m_intruded; }
 
 private:
     static int progress(void *self) noexcept { return static_cast<EngineCall *>(self)->tell(); }
@@ -291,8 +311,11 @@ private:
             return 0;
         m_next = now + kWaitIntervalMs;
         m_told = true;
+        const Activity before(m_db);
         if (!m_waiter->waiting(now))
             m_stop = true;
+        if (!(Activity(m_db) == before))
+            m_stop = m_intruded = true;
         return m_stop && m_interruptible ? 1 : 0;
     }
 
@@ -303,6 +326,7 @@ private:
     qint64 m_next = kWaitIntervalMs;
     bool m_told = false;
     bool m_stop = false;
+    bool m_intruded = false;
     bool m_interruptible = false;
 };
 
@@ -361,6 +385,8 @@ public:
         if (call.stopAsked()) {
             m_rc = SQLITE_DONE;
             finish();
+            if (call.intruded())
+                throw Error::hostStatement();
             throw Cancelled();
         }
         if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE) {
@@ -442,6 +468,8 @@ public:
                 while (rc == SQLITE_ROW && (!last || !wantRows) && !call.stopAsked())
                     rc = sqlite3_step(st);
                 call.setInterruptible(false);
+                if (call.intruded())
+                    throw Error::hostStatement();
                 if (call.stopAsked())
                     throw Cancelled();
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -525,6 +553,25 @@ void unregisterSqliteFunctions(sqlite3 *handle) {
     sqlite3_create_function_v2(handle, "korva_round", -1, flags, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+// A handle carries no mark of its engine. Two tests, both needed. The first word of a
+// connection is its VFS, one of those registered with SQLite; a PGconn begins with a pointer
+// to one of its strings (libpq's structure is over a kilobyte), never a VFS. Then SQLite's
+// own check of its handles, the state byte that sqlite3_extended_errcode looks at before
+// anything else (113 bytes in, in 3.40), refuses a connection that is not open. That byte
+// alone would not do: in a PGconn it is a byte of a heap pointer, which matches SQLite's open
+// state once in 256 hand-overs, or once in 16 with an unlucky allocation pattern.
+bool isSqliteHandle(const void *handle) {
+    if (!handle)
+        return false;
+    const void *first = nullptr;
+    std::memcpy(&first, handle, sizeof first);
+    bool registeredVfs = false;
+    for (const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr); vfs && !registeredVfs; vfs = vfs->pNext)
+        registeredVfs = first == vfs;
+    return registeredVfs &&
+           sqlite3_extended_errcode(static_cast<sqlite3 *>(const_cast<void *>(handle))) != SQLITE_MISUSE;
+}
+
 std::unique_ptr<Backend> makeSqliteBackend(sqlite3 *handle, bool borrowed) {
     if (!handle)
         throw Error::noConnection();
@@ -535,13 +582,14 @@ std::unique_ptr<Backend> makeSqliteBackend(sqlite3 *handle, bool borrowed) {
 // (korva.db as KORVA, korva_fin.db as KORVA_FIN, ...).
 std::unique_ptr<Backend> connectSqlite(const DeploymentSettings &settings) {
     if (settings.file.isEmpty())
-        throw Error(QStringLiteral("O arquivo do banco de dados não está configurado."));
+        throw Error(QStringLiteral("O arquivo do banco de dados não está configurado."), QString(),
+                    ErrorKind::NoConnection);
     sqlite3 *handle = nullptr;
     const int rc = sqlite3_open_v2(settings.file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = handle ? errorText(handle) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(handle);
-        throw Error(message);
+        throw Error(message, QString(), ErrorKind::NoConnection);
     }
     sqlite3_busy_timeout(handle, 5000);
     auto backend = std::make_unique<SqliteBackend>(handle, false);

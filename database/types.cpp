@@ -28,6 +28,11 @@ QString busyText() {
                           "tente novamente.");
 }
 
+QString hostStatementText() {
+    return QStringLiteral("O sistema executou um comando próprio na conexão com o banco de dados enquanto a biblioteca "
+                          "executava o seu, e o comando da biblioteca foi interrompido. Tente novamente.");
+}
+
 // PostgreSQL by its SQLSTATE (lock_not_available, object_in_use, deadlock_detected;
 // read_only_sql_transaction); SQLite by the text of its result code (SQLITE_BUSY,
 // SQLITE_LOCKED; SQLITE_READONLY), which is all its errors carry here.
@@ -70,6 +75,7 @@ Error Error::noConnection() { return Error(noConnectionText(), QString(), ErrorK
 Error Error::connectionLost() { return Error(connectionLostText(), QString(), ErrorKind::ConnectionLost); }
 Error Error::invalidText() { return Error(invalidTextText(), QString(), ErrorKind::InvalidText); }
 Error Error::busy() { return Error(busyText(), QString(), ErrorKind::Busy); }
+Error Error::hostStatement() { return Error(hostStatementText(), QString(), ErrorKind::Busy); }
 
 QString dateTimeText(const QDateTime &value) {
     const QDateTime local = value.toLocalTime();

@@ -19,6 +19,7 @@ enum class ErrorKind {
     ConnectionLost, // the connection broke
     InvalidText,    // a text that cannot reach the database (it holds a NUL character)
     Busy,           // a statement sent while one of the library's own was still in the engine
+    OtherEngine,    // a handle of another engine than the deployment setting names
 };
 
 // An error raised by the database engine (or by this layer). The message of a refused
@@ -39,6 +40,9 @@ public:
     static Error connectionLost();
     static Error invalidText();
     static Error busy();
+    // A statement of the host's own ran on the connection while one of the library's was in
+    // the engine (from inside the wait's event processing).
+    static Error hostStatement();
 
 private:
     QString m_sqlState;
@@ -69,6 +73,7 @@ QString noConnectionText();
 QString connectionLostText();
 QString invalidTextText();
 QString busyText(); // a statement sent while another one of the library's is still running
+QString hostStatementText();
 
 QString engineName(Engine e); // "sqlite" / "postgresql"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Errors of the report engine: an ordinary library error with a message for the user.
 #include "common/errors.h"
+#include "common/lang.h"
 
 namespace rpt {
 
@@ -14,8 +15,11 @@ public:
 class FileError : public Error {
 public:
     FileError(const QString &path, const QString &reason)
-        : Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path, reason)), m_path(path),
-          m_reason(reason) {}
+        : Error(app::inLanguage("Não foi possível gravar o arquivo \"%1\": %2.",
+                                "No fue posible grabar el archivo \"%1\": %2.",
+                                "The file \"%1\" could not be written: %2.")
+                    .arg(path, reason)),
+          m_path(path), m_reason(reason) {}
     const QString &path() const noexcept { return m_path; }
     const QString &reason() const noexcept { return m_reason; }
 

@@ -2,7 +2,6 @@
 
 #include "common/guard.h"
 #include "common/messages.h"
-#include "common/version.h"
 #include "common/windowfont.h"
 #include "data/Statements.h"
 #include "database/query.h"
@@ -142,7 +141,7 @@ void TF_Erro::showMessage(const QString &E) {
     const db::Database *database = db::Database::find(QStringLiteral("Data_Base"));
     if (database && database->usable()) {
         try {
-            readable = MensagemLegivel(E);
+            readable = MensagemErro(E);
         } catch (const db::Error &e) {
             readable = E;
             sMensagemTecnica = E + QStringLiteral("\r\n") + e.message();
@@ -205,16 +204,20 @@ void TF_Erro::accountingBranch(const QString &E) {
         std::rethrow_exception(failure);
 }
 
-// A missing table, view, column or function is named after the readable text, which says
-// only what kind of object is missing.
-QString TF_Erro::MensagemLegivel(const QString &E) {
+QString TF_Erro::MensagemErro(const QString &E) {
     db::Query query(QStringLiteral("Data_Base"));
     data::useStatement(query, QStringLiteral("F_Erro.mensagem_erro"));
     query.param(QStringLiteral("1")).setString(E);
     query.open();
     if (query.eof())
         return QString();
-    QString text = query.fieldByName(QStringLiteral("mensagem")).asString();
+    return query.fieldByName(QStringLiteral("mensagem")).asString();
+}
+
+// A missing table, view, column or function is named after the readable text, which says
+// only what kind of object is missing.
+QString TF_Erro::MensagemLegivel(const QString &E) {
+    QString text = MensagemErro(E);
     const QString missing = db::missingObjectName(E);
     if (!missing.isEmpty() && !text.isEmpty() && !text.contains(missing))
         text += QStringLiteral(" (%1)").arg(missing);
@@ -227,12 +230,8 @@ QString TF_Erro::technicalInformation() const {
     QString memo;
     for (const QString &line : m_memoLines)
         memo += line + QStringLiteral("\r\n");
-    const QStringList items{QStringLiteral("****** Mensagem Exibida ******"),
-                            memo,
-                            QString(),
-                            QStringLiteral("****** Mensagem Técnica ******"),
-                            sMensagemTecnica,
-                            QStringLiteral("Versão da biblioteca: ") + QString::fromLatin1(app::versionText())};
+    const QStringList items{QStringLiteral("****** Mensagem Exibida ******"), memo, QString(),
+                            QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
     QString text;
     for (const QString &item : items)
         text += item + QStringLiteral("\r\n");

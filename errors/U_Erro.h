@@ -29,15 +29,18 @@ public:
     // while the library is being released nothing is shown.
     void Translate(QObject *Sender, const QString &E);
 
-    // The readable text the database gives for a raw error message (the text the dialog
-    // shows), followed by the name of the object the raw message says is missing, if any.
-    // Raises the database's error when it cannot be asked.
+    // The readable text the database gives for a raw error message, as it gives it (the text
+    // the dialog shows). Raises the database's error when it cannot be asked.
+    static QString MensagemErro(const QString &E);
+    // The same, followed by the name of the object the raw message says is missing, if any:
+    // for one-line messages that have no technical text beside them.
     static QString MensagemLegivel(const QString &E);
 
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 
-    // The text the clipboard receives from the copy command (the library's version last).
+    // The text the clipboard receives from the copy command: five items, each followed by
+    // CR LF (what support people and their scripts read).
     QString technicalInformation() const;
     QStringList memoLines() const { return m_memoLines; }
 

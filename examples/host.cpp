@@ -1,5 +1,6 @@
 // An example host of libmovbancario, built only with what is installed: the header and the
-// library's path from pkg-config, Qt, sqlite3 and libpq (docs/host.md shows the command).
+// library's path from pkg-config, Qt, sqlite3 and libpq (host.md, the host's contract, shows
+// the command).
 //
 //   example-host sqlite FOLDER OUT        (FOLDER: a host database made by mbhostdb-make)
 //   example-host postgresql CONNINFO OUT

@@ -376,6 +376,16 @@ QList<QAction *> TF_Preview::shortcutActions() const {
 // find field finds the next match, Shift+Enter the one before.
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event) {
     const bool field = watched == NumEdit1 || watched == AdrockComboBox1 || watched == Edit_Localizar;
+    if (watched == Edit_Localizar && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        // Esc leaves the find field first (to the page field); only there does it close the
+        // window, whose report would have to be generated again.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            app::guard(this, [&] { NumEdit1->setFocus(Qt::OtherFocusReason); });
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride && field) {
         bool shortcut = false;
         app::guard(this, [&] {
@@ -448,9 +458,9 @@ void TF_Preview::NumEdit1Enter(QObject *) {
     });
 }
 
-// Generates the viewer's report with progress; a failure allows another try. A generation
-// the user stopped (Cancel of its progress window, or of the statement's, or the window
-// closed meanwhile) or a validation stopped closes the window: no empty preview is left
+// Generates the viewer's report with progress. A generation the user stopped (Cancel of its
+// progress window, or of the statement's, or the window closed meanwhile), a validation
+// stopped or an error ended (its message shown) closes the window: no empty preview is left
 // behind, the user is back at the filters. The window stays usable while the pages are
 // made (find, zoom, the pages found); printing waits for the last page.
 void TF_Preview::generateOnce() {
@@ -469,11 +479,8 @@ void TF_Preview::generateOnce() {
     bool generated = false;
     try {
         generated = rpt::generateWithProgress(*report, this, rpt::WhileGenerating::StayUsable);
-    } catch (const app::SilentAbort &) {
-        close();
-        throw;
     } catch (...) {
-        Executed = false; // the next entry tries again
+        close(); // the message of an error shows over the report window
         throw;
     }
     if (!generated)

@@ -1,7 +1,9 @@
 /*
  * movbancario.h: the C interface of libmovbancario, the plug-in that adds the report
  * "Movimento Bancário por Conta Contábil" (bank movements by ledger account) to a host
- * program. Usable from C and C++. The host's contract as a whole: docs/host.md.
+ * program. Usable from C and C++. The host's contract as a whole: host.md, installed by the
+ * development package as /usr/share/doc/libmovbancario-dev/host.md.gz (docs/host.md in the
+ * sources).
  *
  * The library is meant to be loaded at run time (dlopen of libmovbancario.so.1, its path
  * given by `pkg-config --variable=library movbancario`) and its functions found with dlsym,
@@ -39,20 +41,18 @@ extern "C" {
 #endif
 
 /*
- * The library's version, "MAJOR.MINOR.PATCH" (static text; the same as the package's and
- * the one the error dialog's technical information shows). The major version is that of
- * the shared object's name (libmovbancario.so.1).
+ * The library's version, "MAJOR.MINOR.PATCH" (static text; the same as the package's). The
+ * major version is that of the shared object's name (libmovbancario.so.1).
  */
 const char *LibVersion(void);
 
 /*
  * States the engine of the handles the following DBSync calls hand over: "sqlite" or
- * "postgresql" (any case); NULL or "" withdraws the statement. The handle carries no mark
- * of its engine, and a handle of one engine used as the other ends the process: the library
- * takes the engine from its deployment setting (docs/host.md), and only a host that states
- * its engine here gets a handle of another engine refused (DBSync fails with a message that
- * says so) instead. Returns 0 for a known engine; 1 for any other name, after which DBSync
- * refuses every handle until a known engine is stated.
+ * "postgresql" (any case); NULL or "" withdraws the statement. The library takes the engine
+ * from its deployment setting (host.md); a statement that differs from it makes DBSync
+ * fail with a message that names both. (A handle of the other engine than the setting's is
+ * recognised and refused in any case, with such a message.) Returns 0 for a known engine; 1
+ * for any other name, after which DBSync refuses every handle until a known engine is stated.
  */
 int DBSyncEngine(const char *motor);
 
@@ -69,7 +69,7 @@ int DBSyncEngine(const char *motor);
  *     current company and the user name), temp.clausula_in and
  *     temp.inconsistencia_pendente; PostgreSQL: korva.inicia_sessao(),
  *     korva.set_nls_parameters() and the current company (korva.pkg_korva_set_empresa);
- *     docs/host.md lists every object the library reads;
+ *     host.md lists every object the library reads;
  *   - the session parameter rows in korva.korva_session (name, n_value, c_value), names
  *     beginning with "*BDE*": "*BDE*LANGUAGE" (1 Portuguese, 2 Spanish, 3 English; 1 when
  *     missing) and "*BDE*DEFAULT COMPANY", besides any settings of its engine. The library
@@ -78,9 +78,15 @@ int DBSyncEngine(const char *motor);
  * Never fails towards the host: a failed hand-over is shown (the error dialog, or the
  * standard error output without a screen) with its reason (no handle, the database in use
  * by another process, a read-only session, a lost connection, a handle of another engine
- * than stated, a refused statement), the library keeps no connection, and DBSyncStatus
- * tells the outcome. May be called again (after a reconnect): the previous handle is given
- * back first.
+ * than stated or set, a refused statement), the library keeps no connection and opens none
+ * of its own, and DBSyncStatus tells the outcome. May be called again (after a reconnect):
+ * the previous handle is given back first; a connection the library opened by itself before
+ * any DBSync is closed.
+ *
+ * While any call into the library runs, no statement of the host's own may use the
+ * connection (from a timer, a posted event, another thread): the library's windows process
+ * events while its statements stay in the database. host.md says what happens
+ * otherwise.
  */
 void DBSync(void *naoUsado1, void *handle, void *naoUsado2);
 
@@ -96,7 +102,8 @@ int DBSyncStatus(char *mensagem, int tamanhoMensagem);
  * closed) or beside the host's windows (modal == 0: it returns at once and the window lives
  * until the user closes it). The first argument is not used. A modal window is refused,
  * with a message, in a process without a screen, and when the server's clock and the
- * workstation's differ by more than three hours.
+ * workstation's differ by more than three hours. Opened before any DBSync, the report
+ * connects by itself with the deployment settings (host.md).
  */
 void Ex_F_RResumoEmpenhoBancario(void *naoUsado, unsigned char modal);
 

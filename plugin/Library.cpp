@@ -1,5 +1,7 @@
 #include "plugin/Library.h"
 
+#include "common/lang.h"
+
 #include "common/guard.h"
 #include "common/messages.h"
 #include "common/variant.h"
@@ -115,6 +117,9 @@ void load() {
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(ownerWindow());
     F_Erro = new TF_Erro(ownerWindow());
     DataModule_Library = new TDataModule_Library(ownerWindow());
+    // Until the host hands its connection over, the first statement connects by itself from
+    // the deployment settings and runs the session set-up.
+    DataModule_Library->Database1()->setDirectConnectAllowed(true);
     // Dates become text as "dd/mm/yyyy" everywhere in the library (app::shortDateFormat).
     g_state = State::Loaded;
 }
@@ -179,9 +184,16 @@ QString LeParametrosSessao() {
         query.next();
     }
     query.close();
+    const QString text = parameterText(rows);
+    // The session's language from here on, so that a failure of the delete below is told in it.
+    for (const QString &line : parameterLines(text))
+        if (line.section(QLatin1Char('='), 0, 0).compare(QLatin1String("LANGUAGE"), Qt::CaseInsensitive) == 0 &&
+            DataModule_Library)
+            DataModule_Library->siLangDispatcher_Main()->setActiveLanguage(
+                languageOf(line.section(QLatin1Char('='), 1)));
     data::useStatement(query, QStringLiteral("LeParametrosSessao.delete"));
     query.execSql();
-    return parameterText(rows);
+    return text;
 }
 
 bool setHostEngine(const QString &name) {
@@ -223,16 +235,24 @@ QString handOverFailure(const std::exception &e, bool handleGiven) {
     const auto *error = dynamic_cast<const db::Error *>(&e);
     if (!error)
         return app::messageOf(e);
+    if (error->kind() == db::ErrorKind::OtherEngine)
+        return error->message();
     if (error->kind() == db::ErrorKind::NoConnection)
         return handleGiven ? db::connectionLostText() : db::noConnectionText();
     if (error->kind() == db::ErrorKind::ConnectionLost)
         return db::connectionLostText();
     switch (db::refusalOf(*error)) {
     case db::Refusal::Locked:
-        return QStringLiteral("O banco de dados está em uso por outro processo.\n"
-                              "Aguarde alguns instantes e tente novamente.");
+        return app::inLanguage("O banco de dados está em uso por outro processo.\n"
+                               "Aguarde alguns instantes e tente novamente.",
+                               "La base de datos está en uso por otro proceso.\n"
+                               "Espere unos instantes e intente de nuevo.",
+                               "The database is in use by another process.\n"
+                               "Wait a few moments and try again.");
     case db::Refusal::ReadOnly:
-        return QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
+        return app::inLanguage("A conexão com o banco de dados recebida do sistema permite somente leitura.",
+                               "La conexión con la base de datos recibida del sistema es de solo lectura.",
+                               "The database session handed over by the program is read-only.");
     case db::Refusal::Other: break;
     }
     QString readable = error->message();
@@ -242,7 +262,10 @@ QString handOverFailure(const std::exception &e, bool handleGiven) {
             readable = text;
     } catch (...) {
     }
-    return QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: %1").arg(readable);
+    return app::inLanguage("A conexão com o banco de dados recebida do sistema não pôde ser usada: %1",
+                           "La conexión con la base de datos recibida del sistema no pudo usarse: %1",
+                           "The database session handed over by the program could not be used: %1")
+        .arg(readable);
 }
 
 // Any failure of the hand-over leaves Database1 without a connection (it never connects by
@@ -268,6 +291,9 @@ void DBSync(void *handle) {
         g_state = State::Loaded; // until the hand-over has succeeded
         g_sync = {1, db::noConnectionText()};
         db::Database *database = DataModule_Library->Database1();
+        // The host means its own session from now on: a connection of the library's own
+        // (opened before any hand-over) goes, and none is opened any more.
+        database->setDirectConnectAllowed(false);
         try {
             database->closeDatasets();
             database->detach();

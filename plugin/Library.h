@@ -39,9 +39,10 @@ void unload();
 QWidget *ownerWindow();
 
 // Adopts the host's open connection handle, reads the host's parameter rows and sets the
-// active language. On failure Database1 is left without a connection (it never connects by
-// itself) and a db::Error of kind NoConnection is raised whose text says why (handOverFailure);
-// lastSync() keeps the outcome either way.
+// active language. Before any DBSync, Database1 connects by itself from the deployment
+// settings on first use (the session set-up of the data module); from the first DBSync on it
+// never does: on failure it is left without a connection and a db::Error of kind NoConnection
+// is raised whose text says why (handOverFailure); lastSync() keeps the outcome either way.
 void DBSync(void *handle);
 
 // The engine of the handles the host hands over, as the host states it (DBSyncEngine): its

@@ -4,6 +4,7 @@
 #include "movbancario.h"
 
 #include "common/guard.h"
+#include "common/messages.h"
 #include "common/version.h"
 #include "plugin/Library.h"
 #include "plugin/Relatorio.h"
@@ -27,11 +28,7 @@ void copyMessage(const QByteArray &text, char *buffer, int size) {
 }
 
 // A message on one line (the readable texts may hold line breaks).
-QByteArray oneLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text.trimmed().toUtf8();
-}
+QByteArray oneLine(const QString &text) { return app::oneLine(text).toUtf8(); }
 } // namespace
 
 // The build's version (common/version.h).

@@ -1,6 +1,7 @@
 #include "reports/ConsultaRelatorio.h"
 
 #include "common/errors.h"
+#include "common/lang.h"
 #include "data/Rotinas.h"
 #include "data/Statements.h"
 #include "database/query.h"
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +59,13 @@ QDateTime limite(const QDateTime &data, const QDateTime &aberto) {
     return d;
 }
 
+// The period's three dates, to the second, empty ones open-ended.
+void vincularPeriodo(db::Query &query, const FiltrosRelatorio &filtros) {
+    query.param(QStringLiteral("data_inicial")).setDateTime(limite(filtros.dataInicial, inicioAberto()));
+    query.param(QStringLiteral("data_final")).setDateTime(limite(filtros.dataFinal, fimAberto()));
+    query.param(QStringLiteral("data_base")).setDateTime(limite(filtros.dataBase, fimAberto()));
+}
+
 QString sn(bool valor) { return valor ? QStringLiteral("S") : QStringLiteral("N"); }
 
 // ---------------------------------------------------------------------- CSV
@@ -97,8 +106,9 @@ const std::array<Coluna, kColunasConsultaRelatorio> kColunas{{
 qint64 centavos(double valor) {
     if (!std::isfinite(valor) || valor == 0)
         return 0;
-    char texto[64];
-    std::snprintf(texto, sizeof texto, "%.14e", std::fabs(valor)); // d.dddddddddddddde[+-]XX
+    // d.dddddddddddddde[+-]XX, whatever the process's locale (printf would follow it)
+    char texto[64] = {};
+    std::to_chars(texto, texto + sizeof texto - 1, std::fabs(valor), std::chars_format::scientific, 14);
     char digitos[15];
     digitos[0] = texto[0];
     for (int i = 0; i < 14; ++i)
@@ -214,15 +224,50 @@ bool prepararObjetosCusto(const QStringList &linhas) {
     return algum;
 }
 
+QString nomeVerificacaoMovimentos() { return QStringLiteral("RResumoEmpenhoBancario.MovimentoInvalido"); }
+
+void vincularVerificacao(db::Query &query, const FiltrosRelatorio &filtros) {
+    query.param(QStringLiteral("empresa")).setFloat(codigoFiltro(filtros.empresa));
+    query.param(QStringLiteral("conta")).setFloat(codigoFiltro(filtros.conta));
+    vincularPeriodo(query, filtros);
+}
+
+// One statement, the first movement it finds; its message in the session's language. Bound
+// with the report's account, company and period: a malformed date is looked for in every
+// period, a malformed amount in the report's own.
+void verificarMovimentos(const FiltrosRelatorio &filtros) {
+    db::Query q(kDataBase);
+    data::useStatement(q, nomeVerificacaoMovimentos());
+    vincularVerificacao(q, filtros);
+    q.open();
+    if (q.eof())
+        return;
+    const QString chave = textoInteiro(q.field(0).value());
+    const QString conteudo = q.field(2).asString();
+    if (q.field(1).asString() == QLatin1String("DATA"))
+        throw app::Error(app::inLanguage("O movimento bancário %1 não tem uma data válida (DATA = %2): o relatório "
+                                         "não foi gerado, pois não conferiria com o banco.",
+                                         "El movimiento bancario %1 no tiene una fecha válida (DATA = %2): el informe "
+                                         "no se generó, pues no coincidiría con el banco.",
+                                         "Bank movement %1 has no valid date (DATA = %2): the report was not made, "
+                                         "as it would not match the bank.")
+                             .arg(chave, conteudo));
+    throw app::Error(app::inLanguage("O movimento bancário %1 não tem um valor numérico (VALOR = %2): o relatório não "
+                                     "foi gerado, pois não conferiria com o banco.",
+                                     "El movimiento bancario %1 no tiene un valor numérico (VALOR = %2): el informe no "
+                                     "se generó, pues no coincidiría con el banco.",
+                                     "Bank movement %1 has no numeric amount (VALOR = %2): the report was not made, "
+                                     "as it would not match the bank.")
+                         .arg(chave, conteudo));
+}
+
 // Binds the sixteen parameters of the report statement (the query holds that statement):
 // codes as whole numbers, dates to the second with empty ones open-ended, flags as S/N.
 void vincularParametros(db::Query &query, const FiltrosRelatorio &filtros, bool restringeObjetosCusto) {
     query.param(QStringLiteral("empresa")).setFloat(codigoFiltro(filtros.empresa));
     query.param(QStringLiteral("grupo")).setFloat(codigoFiltro(filtros.grupo));
     query.param(QStringLiteral("empenho")).setFloat(codigoFiltro(filtros.empenho));
-    query.param(QStringLiteral("data_inicial")).setDateTime(limite(filtros.dataInicial, inicioAberto()));
-    query.param(QStringLiteral("data_final")).setDateTime(limite(filtros.dataFinal, fimAberto()));
-    query.param(QStringLiteral("data_base")).setDateTime(limite(filtros.dataBase, fimAberto()));
+    vincularPeriodo(query, filtros);
     // The statement only asks whether the parameter is null; its value is the first code
     // of the list, for whoever reads the parameters.
     db::Param &objeto = query.param(QStringLiteral("codigo_objeto_custo"));

@@ -37,6 +37,18 @@ public:
 // list leaves the list table untouched and restricts nothing.
 bool prepararObjetosCusto(const QStringList &linhas);
 
+// Refuses the report while a bank movement of its accounts (the account and company filters,
+// the companies allowed) holds a date that is no date, or, within the report's period, an
+// amount that is no finite number: the statement would leave such a movement out, or count
+// it as 0, and the report would not match the bank. Throws app::Error naming the movement's
+// key, the column and the value. Its cost follows the period's movements and the days
+// that hold movements, not the whole table.
+void verificarMovimentos(const FiltrosRelatorio &filtros);
+
+// The catalogue's name of that check, and the binding of its parameters from the filters.
+QString nomeVerificacaoMovimentos();
+void vincularVerificacao(db::Query &query, const FiltrosRelatorio &filtros);
+
 // Binds every parameter of the report statement from the filters; `restringeObjetosCusto`
 // is what prepararObjetosCusto returned. An empty first or last date (or base date) leaves
 // that end of the period open; a code that is not a whole number matches no row.

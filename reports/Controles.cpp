@@ -74,6 +74,35 @@ void TDateTimeEdit::setDate(const QDate &date) {
     setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 }
 
+// A click leaves the caret where the mouse was; in an empty field typing starts at the
+// first place of the mask all the same (the mask would otherwise take the digits from where
+// the click fell, and a date typed there would be cut or shifted).
+void TDateTimeEdit::mousePressEvent(QMouseEvent *event) {
+    app::guard(this, [&] {
+        QLineEdit::mousePressEvent(event);
+        caretToStartWhenEmpty();
+    });
+}
+
+void TDateTimeEdit::mouseReleaseEvent(QMouseEvent *event) {
+    app::guard(this, [&] {
+        QLineEdit::mouseReleaseEvent(event);
+        caretToStartWhenEmpty();
+    });
+}
+
+void TDateTimeEdit::mouseDoubleClickEvent(QMouseEvent *event) {
+    app::guard(this, [&] {
+        QLineEdit::mouseDoubleClickEvent(event);
+        caretToStartWhenEmpty();
+    });
+}
+
+void TDateTimeEdit::caretToStartWhenEmpty() {
+    if (Vazio())
+        setCursorPosition(0);
+}
+
 // ---------------------------------------------------------------------------------------
 // TLookupButton
 

@@ -51,6 +51,14 @@ public:
     bool Vazio() const;
     // Empty or a real date.
     bool Valido() const { return Vazio() || Date().isValid(); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void caretToStartWhenEmpty();
 };
 
 // The flat lookup button of a code field: a magnifier, no caption, hint "Consulta ...".

@@ -1,6 +1,8 @@
 #include "reports/RelatorioLote.h"
 
 #include "common/errors.h"
+#include "common/lang.h"
+#include "common/messages.h"
 #include "common/variant.h"
 #include "data/Rotinas.h"
 #include "data/Statements.h"
@@ -90,7 +92,9 @@ CabecalhoRelatorio cabecalhoDe(const OpcoesLote &o) {
     CabecalhoRelatorio c;
     c.empresa = textoEmpresa(f.empresa);
     if (c.empresa.isEmpty())
-        throw OpcaoInvalida(QStringLiteral("empresa: a empresa %1 não está entre as empresas permitidas.")
+        throw OpcaoInvalida(app::inLanguage("empresa: a empresa %1 não está entre as empresas permitidas.",
+                                            "empresa: la empresa %1 no está entre las empresas permitidas.",
+                                            "empresa: company %1 is not among the companies allowed.")
                                 .arg(digitosCodigo(f.empresa)));
     c.dataInicial = f.dataInicial.date();
     c.dataFinal = f.dataFinal.date();
@@ -245,7 +249,10 @@ void gravarXlsx(const OpcoesLote &o, bool restringe, const QString &destino) {
 void gravarRastreio(const OpcoesLote &o, bool restringe, const QString &destino) {
     const OrigemLancamento origem = rastrearMovimento(o.rastreio, o.filtros, restringe);
     if (!origem.movimento.encontrado)
-        throw OpcaoInvalida(QStringLiteral("rastreio: o movimento bancário %1 não existe").arg(o.rastreio));
+        throw OpcaoInvalida(app::inLanguage("rastreio: o movimento bancário %1 não existe",
+                                            "rastreio: el movimiento bancario %1 no existe",
+                                            "rastreio: bank movement %1 does not exist")
+                                .arg(o.rastreio));
     ArquivoSaida arquivo;
     if (!arquivo.abrir(destino))
         throw arquivoInvalido(QStringLiteral("rastreio_csv"), o.rastreioCsv, fileErrorReason(arquivo.erro()));
@@ -309,12 +316,7 @@ QString legivel(const QString &bruta) {
 }
 
 // A message on one line (the readable texts may hold line breaks).
-QString umaLinha(QString s) {
-    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return s.trimmed();
-}
+QString umaLinha(const QString &s) { return app::oneLine(s); }
 
 } // namespace
 
@@ -331,11 +333,14 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
             continue;
         const int igual = linha.indexOf(QLatin1Char('='));
         if (igual <= 0)
-            return QStringLiteral("opção sem \"=\": %1").arg(linha);
+            return app::inLanguage("opção sem \"=\": %1", "opción sin \"=\": %1", "option without \"=\": %1")
+                .arg(linha);
         const QString nome = linha.left(igual).trimmed().toLower();
         const QString valor = linha.mid(igual + 1).trimmed();
         if (vistos.contains(nome))
-            return QStringLiteral("%1: informado mais de uma vez").arg(nome);
+            return app::inLanguage("%1: informado mais de uma vez", "%1: informado más de una vez",
+                                   "%1: given more than once")
+                .arg(nome);
         vistos.insert(nome, true);
         FiltrosRelatorio &f = o.filtros;
         bool ok = true;
@@ -371,7 +376,10 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
             for (const QString &codigo : valor.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 double n = 0;
                 if (!lerNumero(codigo.trimmed(), n))
-                    return QStringLiteral("objetos_custo: \"%1\" não é um código").arg(codigo.trimmed());
+                    return app::inLanguage("objetos_custo: \"%1\" não é um código",
+                                           "objetos_custo: \"%1\" no es un código",
+                                           "objetos_custo: \"%1\" is not a code")
+                        .arg(codigo.trimmed());
                 f.objetosCusto << codigo.trimmed();
             }
             f.quebrarObjetoCusto = !f.objetosCusto.isEmpty();
@@ -396,27 +404,39 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
             else
                 ok = false;
         } else {
-            return QStringLiteral("parâmetro desconhecido: %1").arg(nome);
+            return app::inLanguage("parâmetro desconhecido: %1", "parámetro desconocido: %1", "unknown parameter: %1")
+                .arg(nome);
         }
         if (!ok)
-            return QStringLiteral("%1: valor inválido \"%2\"").arg(nome, valor);
+            return app::inLanguage("%1: valor inválido \"%2\"", "%1: valor no válido \"%2\"",
+                                   "%1: invalid value \"%2\"")
+                .arg(nome, valor);
         if ((nome == QLatin1String("csv") || nome == QLatin1String("xlsx") || nome == QLatin1String("pdf") ||
              nome == QLatin1String("rastreio_csv")) &&
             valor.isEmpty())
-            return QStringLiteral("%1: informe o arquivo").arg(nome);
+            return app::inLanguage("%1: informe o arquivo", "%1: informe el archivo", "%1: name the file").arg(nome);
     }
     if (o.rastrear != !o.rastreioCsv.isEmpty())
-        return o.rastrear ? QStringLiteral("rastreio_csv: informe o arquivo do rastreio")
-                          : QStringLiteral("rastreio_csv: informe o movimento a rastrear (rastreio)");
+        return o.rastrear ? app::inLanguage("rastreio_csv: informe o arquivo do rastreio",
+                                            "rastreio_csv: informe el archivo del rastreo",
+                                            "rastreio_csv: name the trace's file")
+                          : app::inLanguage("rastreio_csv: informe o movimento a rastrear (rastreio)",
+                                            "rastreio_csv: informe el movimiento a rastrear (rastreio)",
+                                            "rastreio_csv: name the movement to trace (rastreio)");
     if (o.csv.isEmpty() && o.xlsx.isEmpty() && o.pdf.isEmpty() && !o.rastrear)
-        return QStringLiteral("nada a gravar: informe o arquivo CSV, XLSX e/ou PDF");
+        return app::inLanguage("nada a gravar: informe o arquivo CSV, XLSX e/ou PDF",
+                               "nada que grabar: informe el archivo CSV, XLSX y/o PDF",
+                               "nothing to write: name the CSV, XLSX and/or PDF file");
     // One file for two outputs would keep only the last one written, whatever names lead to
     // it (a symbolic link, a link of a folder, a second name of the file).
     const QStringList saidas{o.csv, o.xlsx, o.pdf, o.rastreioCsv};
     for (int i = 0; i < saidas.size(); ++i)
         for (int j = i + 1; j < saidas.size(); ++j)
             if (!saidas[i].isEmpty() && !saidas[j].isEmpty() && rpt::OutputFile::sameFile(saidas[i], saidas[j]))
-                return QStringLiteral("o mesmo arquivo para duas saídas: %1 e %2").arg(saidas[i], saidas[j]);
+                return app::inLanguage("o mesmo arquivo para duas saídas: %1 e %2",
+                                       "el mismo archivo para dos salidas: %1 y %2",
+                                       "the same file for two outputs: %1 and %2")
+                    .arg(saidas[i], saidas[j]);
     return QString();
 }
 
@@ -434,6 +454,7 @@ ResultadoLote executarLote(const QString &texto) noexcept {
         verificarGravavel(QStringLiteral("xlsx"), o.xlsx);
         verificarGravavel(QStringLiteral("pdf"), o.pdf);
         verificarGravavel(QStringLiteral("rastreio_csv"), o.rastreioCsv);
+        verificarMovimentos(o.filtros);
         bool restringe = false;
         try {
             restringe = prepararObjetosCusto(o.filtros.objetosCusto);
@@ -476,7 +497,8 @@ ResultadoLote executarLote(const QString &texto) noexcept {
                 throw OpcaoInvalida(opcao + QStringLiteral(": ") + e.message());
             }
         }
-        r.mensagem = QStringLiteral("relatório gravado em %1").arg(gravados.join(QStringLiteral(" e ")));
+        r.mensagem = app::inLanguage("relatório gravado em %1", "informe grabado en %1", "report written to %1")
+                         .arg(gravados.join(app::inLanguage(" e ", " y ", " and ")));
     } catch (const OpcaoInvalida &e) {
         r = {LoteOpcaoInvalida, umaLinha(e.mensagem)};
     } catch (const rpt::FileError &e) { // a file that cannot be written is one status, wherever
@@ -488,7 +510,7 @@ ResultadoLote executarLote(const QString &texto) noexcept {
     } catch (const std::exception &e) {
         r = {LoteErroBanco, umaLinha(QString::fromUtf8(e.what()))};
     } catch (...) {
-        r = {LoteErroBanco, QStringLiteral("erro desconhecido")};
+        r = {LoteErroBanco, app::inLanguage("erro desconhecido", "error desconocido", "unknown error")};
     }
     return r;
 }

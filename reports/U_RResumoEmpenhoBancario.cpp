@@ -476,6 +476,7 @@ void TF_RResumoEmpenhoBancario::executarRelatorio(QObject *Sender, const std::fu
         ppReport2->clearPages();
         ppRelQuebraCContabil->clearPages();
     });
+    reports::verificarMovimentos(f); // a movement the statement would pass over refuses the run
     Q_Relatorio->close();
     if (Q_Relatorio->sql().isEmpty())
         data::useStatement(*Q_Relatorio, reports::nomeConsultaRelatorio());

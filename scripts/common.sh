@@ -7,6 +7,7 @@ MB_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools li
              libsqlite3-dev libxlsxwriter-dev postgresql fonts-liberation poppler-utils xauth xvfb
              unzip libreoffice-calc-nogui locales clang clang-format libclang-rt-14-dev
              qt6-translations-l10n)
+MB_PACKAGES+=(abigail-tools) # abidw and abidiff: the library's interface against its release's
 
 # Installs the Debian packages that are missing (root, or through sudo).
 mb_install_packages() {
@@ -30,6 +31,18 @@ mb_ensure_locale() {
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo=sudo
     $sudo localedef -i pt_BR -c -f UTF-8 pt_BR.UTF-8 || echo "warning: cannot generate the locale pt_BR.UTF-8" >&2
+}
+
+# Runs what follows under the locale named (LANG and LC_ALL), which mb_ensure_locale makes
+# for pt_BR.UTF-8; a locale that is not there is said and the current one kept.
+mb_use_locale() {
+    if locale -a 2>/dev/null | grep -qixF "$(echo "$1" | sed 's/UTF-8/utf8/I')" ||
+        locale -a 2>/dev/null | grep -qixF "$1"; then
+        export LANG="$1" LC_ALL="$1"
+        unset LANGUAGE
+    else
+        echo "warning: the locale $1 is not there; the tests run under ${LC_ALL:-${LANG:-C}}" >&2
+    fi
 }
 
 # Configures and builds everything into $MB_BUILD; arguments go to CMake's configuration

@@ -27,13 +27,7 @@ std::function<void(QDialog *)> &watcher() {
 const QString kDatabase = QStringLiteral("Data_Base");
 
 // A text in the language the windows show (1 Portuguese, 2 Spanish, 3 English).
-QString noIdioma(const char *pt, const char *es, const char *en) {
-    switch (app::currentLanguage()) {
-    case 2: return QString::fromUtf8(es);
-    case 3: return QString::fromUtf8(en);
-    default: return QString::fromUtf8(pt);
-    }
-}
+QString noIdioma(const char *pt, const char *es, const char *en) { return app::inLanguage(pt, es, en); }
 
 } // namespace
 

@@ -43,28 +43,47 @@ QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
 // The library's words for the usual reasons a file cannot be written; the system's own
 // text for the rest.
 QString fileErrorReason(int error) {
+    using app::inLanguage;
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("a pasta não existe");
+    case ENOTDIR: return inLanguage("a pasta não existe", "la carpeta no existe", "the folder does not exist");
     case EACCES:
-    case EPERM: return QStringLiteral("não há permissão para gravar nesta pasta ou neste arquivo");
-    case EROFS: return QStringLiteral("a pasta está num disco somente para leitura");
+    case EPERM:
+        return inLanguage("não há permissão para gravar nesta pasta ou neste arquivo",
+                          "no hay permiso para grabar en esta carpeta o en este archivo",
+                          "there is no permission to write in this folder or this file");
+    case EROFS:
+        return inLanguage("a pasta está num disco somente para leitura", "la carpeta está en un disco de solo lectura",
+                          "the folder is on a read-only disk");
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("não há espaço livre no disco");
-    case EISDIR: return QStringLiteral("o caminho é o de uma pasta");
+    case EDQUOT:
+        return inLanguage("não há espaço livre no disco", "no hay espacio libre en el disco",
+                          "there is no free space on the disk");
+    case EISDIR:
+        return inLanguage("o caminho é o de uma pasta", "la ruta es la de una carpeta", "the path is a folder");
     case EBUSY:
-    case ETXTBSY: return QStringLiteral("o arquivo está em uso por outro programa");
-    case ENAMETOOLONG: return QStringLiteral("o nome do arquivo é longo demais");
-    case EFBIG: return QStringLiteral("o arquivo passaria do tamanho que o sistema permite");
-    case ELOOP: return QStringLiteral("o caminho tem ligações simbólicas em círculo");
-    case EEXIST: return QStringLiteral("o arquivo já existe");
+    case ETXTBSY:
+        return inLanguage("o arquivo está em uso por outro programa", "el archivo está en uso por otro programa",
+                          "the file is in use by another program");
+    case ENAMETOOLONG:
+        return inLanguage("o nome do arquivo é longo demais", "el nombre del archivo es demasiado largo",
+                          "the file name is too long");
+    case EFBIG:
+        return inLanguage("o arquivo passaria do tamanho que o sistema permite",
+                          "el archivo superaría el tamaño que el sistema permite",
+                          "the file would exceed the size the system allows");
+    case ELOOP:
+        return inLanguage("o caminho tem ligações simbólicas em círculo", "la ruta tiene enlaces simbólicos en círculo",
+                          "the path has symbolic links in a loop");
+    case EEXIST: return inLanguage("o arquivo já existe", "el archivo ya existe", "the file already exists");
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
 }
 
 QString writeErrorReason(int error) {
     if (error == 0 || error == EIO)
-        return QStringLiteral("a gravação no disco falhou");
+        return app::inLanguage("a gravação no disco falhou", "la grabación en el disco falló",
+                               "writing to the disk failed");
     return fileErrorReason(error);
 }
 

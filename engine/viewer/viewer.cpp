@@ -290,6 +290,7 @@ void Viewer::setReport(Report *report) {
     m_matchRect = QRectF();
     m_row = RowHit();
     m_report = report;
+    m_page = 0;
     m_model->setReport(report);
     if (report) {
         m_connections << connect(report, &Report::pagesChanged, this, app::guarded(this, [this] { pagesReplaced(); }));
@@ -302,10 +303,16 @@ void Viewer::setReport(Report *report) {
     pagesReplaced();
 }
 
-int Viewer::pageCount() const { return m_report ? m_report->pageCount() : 0; }
+// While the report is being generated, the pages finished so far (not the one being filled).
+int Viewer::pageCount() const {
+    if (!m_report)
+        return 0;
+    return m_report->isGenerating() ? int(m_report->document().pages.size()) : m_report->pageCount();
+}
 
-// New pages (or none): show the first one, or the page of a match a find went to while they
-// were being made; a find still waiting for pages ends.
+// The pages are all there (or gone): the page shown stays, the page the user went to while
+// they were being made or a match found meanwhile; else the first one. A find still waiting
+// for pages ends.
 void Viewer::pagesReplaced() {
     if (m_report && m_report->isGenerating())
         return; // pages are dropped at the start of a generation; wait for its end
@@ -316,15 +323,17 @@ void Viewer::pagesReplaced() {
         m_match = TextMatch();
         m_matchRect = QRectF();
     }
-    m_page = 0;
-    setPage(m_match.isValid() ? m_match.page + 1 : pageCount() > 0 ? 1 : 0);
+    if (m_page > pageCount())
+        m_page = 0;
+    setPage(m_page > 0 ? m_page : m_match.isValid() ? m_match.page + 1 : pageCount() > 0 ? 1 : 0);
     m_view->updateScrollBars();
     scrollToMatch();
-    setStatus(pageCount() > 0 ? QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()) : QString());
+    updateStatus();
     continueFind(true);
 }
 
-// A generation begins: nothing to show until it ends, no match of the pages it replaces.
+// A generation begins: nothing to show until its first page is finished, no match of the
+// pages it replaces.
 void Viewer::generationStarted() {
     m_page = 0;
     m_find.pending = false;
@@ -337,10 +346,26 @@ void Viewer::generationStarted() {
     setStatus(QStringLiteral("Gerando o relatório..."));
 }
 
-// Status while generating; a find waiting for pages looks at the new ones.
-void Viewer::progressed(int pages, qint64) {
-    setStatus(QStringLiteral("Gerando página %1...").arg(pages));
+// While generating: the first page shows as soon as it is finished, the status says how
+// far the count has come, and a find waiting for pages looks at the new ones.
+void Viewer::progressed(int, qint64) {
+    if (m_page == 0 && pageCount() > 0)
+        setPage(1);
+    updateStatus();
     continueFind(false);
+}
+
+// "Página 3 de 21"; while the report is being generated, the count so far and that it grows
+// ("Página 3 de 4 ou mais (gerando...)"), or the page being made before any is finished.
+void Viewer::updateStatus() {
+    const bool generating = m_report && m_report->isGenerating();
+    if (m_page > 0)
+        setStatus(generating ? QStringLiteral("Página %1 de %2 ou mais (gerando...)").arg(m_page).arg(pageCount())
+                             : QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()));
+    else if (generating)
+        setStatus(QStringLiteral("Gerando página %1...").arg(m_report->pageCount()));
+    else
+        setStatus(QString());
 }
 
 // Sets the status text, telling listeners when it changes.
@@ -362,7 +387,7 @@ void Viewer::setPage(int page) {
         m_thumbs->setCurrentIndex(m_model->index(m_page - 1));
     if (changed) {
         if (m_page > 0)
-            setStatus(QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()));
+            updateStatus();
         emit pageChanged(m_page);
     }
 }

@@ -45,6 +45,7 @@ public:
     // Shows page n (1-based); a page that does not exist is ignored.
     void gotoPage(int page);
     int absolutePageNo() const { return m_page; } // 0 while there are no pages
+    // The pages there are; while the report is being generated, those finished so far.
     int pageCount() const;
 
     // --- zoom: fit the whole page, fit the page's width, or a percentage of its real size
@@ -91,7 +92,8 @@ public:
     // when there is none that way.
     bool stepRow(int direction);
 
-    // --- status ("Página 2 de 7", "Gerando página 3...")
+    // --- status ("Página 2 de 7"; while generating "Página 2 de 4 ou mais (gerando...)",
+    // before the first page is finished "Gerando página 1...")
     QString statusText() const { return m_status; }
 
     // --- the scroll area of the page
@@ -130,6 +132,7 @@ private:
     void generationStarted();
     void progressed(int pages, qint64 records);
     void setStatus(const QString &text);
+    void updateStatus();
     void setPage(int page);
     double pixelsPerMm() const;
     // A step of the zoom ladder, keeping the point at viewport position anchor where it is.

@@ -6,10 +6,15 @@
 #include "tests/database/scratchdb.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using db::Engine;
 using db::FieldType;
@@ -88,6 +93,7 @@ private slots:
     void directConnectRunsAfterConnect();
     void directConnectFailureShowsNoSecret_data() { dbtest::addEngineColumn(); }
     void directConnectFailureShowsNoSecret();
+    void directConnectGivesUpOnASilentServer();
     void closeDatasetsClosesEveryQuery_data() { dbtest::addEngineColumn(); }
     void closeDatasetsClosesEveryQuery();
     void halfCentRoundsAlike_data();
@@ -804,6 +810,37 @@ void TestEngines::directConnectFailureShowsNoSecret() {
     QVERIFY(!database.connected());
     if (!isPg(s.engine))
         QVERIFY(!QFileInfo::exists(s.file));
+}
+
+// A PostgreSQL server that takes the connection and never answers (here a socket that
+// listens and never reads) is given up after the settings' wait, with a message; the window
+// that asked is not held for ever.
+void TestEngines::directConnectGivesUpOnASilentServer() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), size) == 0);
+    QVERIFY(::listen(listener, 4) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) == 0);
+    db::Database database(kDataBase);
+    db::DeploymentSettings s;
+    s.engine = Engine::PostgreSQL;
+    s.conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=korva sslmode=disable").arg(ntohs(address.sin_port));
+    s.connectTimeoutSeconds = 2;
+    database.settings() = s;
+    database.setDirectConnectAllowed(true);
+    try {
+        database.ensureConnected();
+        QFAIL("connected to a server that does not answer");
+    } catch (const db::Error &e) {
+        QCOMPARE(e.kind(), db::ErrorKind::NoConnection);
+        QVERIFY2(e.message().contains(QStringLiteral("timeout")), qPrintable(e.message()));
+    }
+    QVERIFY(!database.connected());
 }
 
 void TestEngines::closeDatasetsClosesEveryQuery() {

@@ -83,6 +83,8 @@ private slots:
     void stopsAStatementInTheEngine();
     void refusesAStatementWhileOneIsInTheEngine_data() { dbtest::addEngineColumn(); }
     void refusesAStatementWhileOneIsInTheEngine();
+    void hostStatementInsideTheWaitStopsOurs_data() { dbtest::addEngineColumn(); }
+    void hostStatementInsideTheWaitStopsOurs();
     void writeOnSqliteRunsToItsEndThenStops();
     void hostJitSettingKept_data();
     void hostJitSettingKept();
@@ -176,6 +178,40 @@ void TestWait::refusesAStatementWhileOneIsInTheEngine() {
     QCOMPARE(refused, waiter.tells);
     QCOMPARE(other, 0);
     database.setWaiter(nullptr);
+    database.detach();
+}
+
+// A statement of the host's own run on the connection from inside the wait (a call the host
+// posted, run by the progress window's event processing): the library cannot refuse it, but
+// its own statement stops with a message that says what happened (on PostgreSQL the host's
+// statement took its result; on SQLite it ran inside the progress handler), and the
+// connection goes on for both.
+void TestWait::hostStatementInsideTheWaitStopsOurs() {
+    DBTEST_SCRATCH(host);
+    host->exec(QStringLiteral("CREATE TABLE marca_host (n INTEGER)"));
+    host->exec(QStringLiteral("INSERT INTO marca_host VALUES (41)"));
+    db::Database database(kDataBase);
+    adoptInto(database, *host);
+    QString hostRead;
+    Waiter waiter(-1, [&] {
+        if (hostRead.isEmpty())
+            hostRead = host->scalar(QStringLiteral("SELECT n FROM marca_host"));
+    });
+    database.setWaiter(&waiter);
+    db::Query q(kDataBase);
+    q.setText(shortStatement(host->engine()));
+    try {
+        q.execSql();
+        QFAIL("the library's statement went on after the host's");
+    } catch (const db::Error &e) {
+        QCOMPARE(e.message(), db::hostStatementText());
+    }
+    QCOMPARE(hostRead, QStringLiteral("41"));
+    QCOMPARE(waiter.ends, 1);
+    database.setWaiter(nullptr);
+    q.setText(QStringLiteral("SELECT 5 AS x"));
+    QCOMPARE(db::selectValue(q).toInt(), 5);
+    QCOMPARE(host->scalar(QStringLiteral("SELECT count(*) FROM marca_host")), QStringLiteral("1"));
     database.detach();
 }
 

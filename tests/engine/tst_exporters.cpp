@@ -15,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <clocale>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using testsupport::XlsxCell;
@@ -90,6 +93,8 @@ private slots:
     void failureLeavesTargetIntact_data();
     void failureLeavesTargetIntact();
     void unwritableFolder();
+    void numbersWhateverTheLocale();
+    void fileSizeLimit();
     void replacedFileKeepsModeAndLink();
     void pdfPagesAndKinds();
 
@@ -320,6 +325,88 @@ void TestExporters::failureLeavesTargetIntact() {
     QCOMPARE(contents(old), QByteArray("o arquivo de antes"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("pasta"))).isDir());
     QCOMPARE(leftovers(dir.path(), {QStringLiteral("antigo.xlsx")}), QStringList());
+}
+
+// Under a locale with a decimal comma (the C library's, as a Brazilian workstation sets it)
+// the sheet's numbers are still XML numbers: amounts, dates with a time of day and column
+// widths read back as written (the reader refuses any other form); the thread's locale is
+// the same afterwards.
+void TestExporters::numbersWhateverTheLocale() {
+    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8"))
+        QSKIP("the locale pt_BR.UTF-8 is not installed");
+    const auto back = qScopeGuard([] { std::setlocale(LC_ALL, "C"); });
+    QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
+    Rows rows;
+    rows.names = {QStringLiteral("Valor"), QStringLiteral("Data"), QStringLiteral("Descrição longa da coluna")};
+    rows.types = {rpt::ColumnType::Number, rpt::ColumnType::DateTime, rpt::ColumnType::Text};
+    rows.rows = {{50.01, QDateTime(QDate(2026, 10, 16), QTime(10, 0)), QStringLiteral("x")},
+                 {-1234.5, QDateTime(QDate(2026, 10, 17), QTime(0, 0)), QStringLiteral("y")}};
+    rpt::XlsxExporter xlsx;
+    const QString path = m_dir.filePath(QStringLiteral("locale.xlsx"));
+    QVERIFY(rpt::exportRows(xlsx, rows, path));
+    QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
+
+    const testsupport::XlsxBook book = testsupport::readXlsx(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    const testsupport::XlsxSheet &sheet = book.sheets.at(0);
+    QCOMPARE(sheet.at(1, 0).number, 50.01);
+    QCOMPARE(sheet.at(2, 0).number, -1234.5);
+    QCOMPARE(testsupport::excelSerialText(sheet.at(1, 1).number), QStringLiteral("16/10/2026 10:00:00"));
+    QCOMPARE(testsupport::excelSerialText(sheet.at(2, 1).number), QStringLiteral("17/10/2026"));
+    QVERIFY(sheet.widths.value(2) > 20 && sheet.widths.value(2) != std::trunc(sheet.widths.value(2)));
+}
+
+// A limit to the size of the files the process writes, reached while the spreadsheet is
+// written: by its rows, or only by the writer's own copy of them when it assembles the
+// workbook (the workbook itself, compressed, would fit). Either way the export fails with
+// the system's reason or a failed write, the file already there stays as it was, and
+// nothing is left beside it.
+void TestExporters::fileSizeLimit() {
+    Rows rows;
+    rows.names = {QStringLiteral("N"), QStringLiteral("Texto")};
+    rows.types = {rpt::ColumnType::Integer, rpt::ColumnType::Text};
+    for (int i = 0; i < 20000; ++i)
+        rows.rows.append(QList<QVariant>{qint64(i), QStringLiteral("linha %1 de um relatório longo").arg(i)});
+    rpt::XlsxExporter xlsx;
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("inteiro.xlsx"));
+    QVERIFY(rpt::exportRows(xlsx, rows, whole));
+    const qint64 size = QFileInfo(whole).size();
+    QProcess unzip; // the worksheet's part as the writer assembled it from the rows
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), whole, QStringLiteral("xl/worksheets/sheet1.xml")});
+    QVERIFY(unzip.waitForFinished(60000));
+    const qint64 sheet = unzip.readAllStandardOutput().size();
+    QVERIFY(sheet > size * 4);
+    QVERIFY(QFile::remove(whole));
+
+    // The rows fit under the last limit, the part assembled from them (its head and tail
+    // besides the rows) does not: only the writer's own copy is cut short.
+    for (const rlim_t limit : {rlim_t(size * 2), rlim_t(size / 2), rlim_t(sheet - 10)}) {
+        const QString old = dir.filePath(QStringLiteral("antigo.xlsx"));
+        {
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("o arquivo de antes");
+        }
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = limit;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QString error;
+        try {
+            rpt::exportRows(xlsx, rows, old);
+        } catch (const rpt::FileError &e) {
+            error = e.reason();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+        QVERIFY2(error == rpt::fileErrorReason(EFBIG) || error == rpt::writeErrorReason(0),
+                 qPrintable(QStringLiteral("limit %1: \"%2\"").arg(qulonglong(limit)).arg(error)));
+        QCOMPARE(contents(old), QByteArray("o arquivo de antes"));
+        QCOMPARE(leftovers(dir.path(), {QStringLiteral("antigo.xlsx")}), QStringList());
+    }
 }
 
 // A folder no one may write in (even the superuser): the message names the file.

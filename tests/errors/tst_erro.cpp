@@ -2,10 +2,10 @@
 #include "common/filedialogs.h"
 #include "common/guard.h"
 #include "common/messages.h"
-#include "common/version.h"
 #include "data/Rotinas.h"
 #include "database/database.h"
 #include "database/faults.h"
+#include "database/query.h"
 #include "engine/report.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
@@ -99,14 +99,41 @@ private slots:
         QVERIFY(closedByEnter);
         QCOMPARE(shownLines, QStringList({"Primeira linha", "Segunda linha"}));
         QCOMPARE(m_erro->sMensagemTecnica, raw);
+        // Five items, each followed by CR LF: the technical text is the raw message alone.
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("****** Mensagem Exibida ******\r\n"
                                                                       "Primeira linha\r\nSegunda linha\r\n\r\n"
                                                                       "\r\n"
                                                                       "****** Mensagem Técnica ******\r\n") +
-                                                           raw + QStringLiteral("\r\nVersão da biblioteca: ") +
-                                                           QString::fromLatin1(app::versionText()) +
-                                                           QStringLiteral("\r\n"));
-        QVERIFY(QString::fromLatin1(app::versionText()).contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+$")));
+                                                           raw + QStringLiteral("\r\n"));
+    }
+
+    // A missing table or function: the dialog shows exactly what the database's readable-text
+    // function returns (it names the kind of object only); the name is in the technical text.
+    void missingObjectShowsTheDatabasesText_data() { testsupport::addEngineColumn(); }
+    void missingObjectShowsTheDatabasesText() {
+        open(false);
+        const bool pg = m_db->engine() == db::Engine::PostgreSQL;
+        db::Query query(QStringLiteral("Data_Base"));
+        query.setText(QStringLiteral("SELECT * FROM korva_fin.tabela_que_nao_existe"));
+        QString raw;
+        try {
+            query.open();
+            QFAIL("a missing table was read");
+        } catch (const db::Error &e) {
+            raw = e.message();
+        }
+        QVERIFY2(raw.contains(QStringLiteral("tabela_que_nao_existe")), qPrintable(raw));
+        const QString expected = pg ? QStringLiteral("Objeto inexistente no banco de dados.")
+                                    : QStringLiteral("Tabela ou visão inexistente.");
+        QCOMPARE(TF_Erro::MensagemErro(raw), expected);
+        QStringList shown;
+        testsupport::WhenModal watch([&](QWidget *w) {
+            shown = m_erro->memoLines();
+            w->close();
+        });
+        m_erro->Translate(nullptr, raw);
+        QCOMPARE(shown, QStringList{expected});
+        QCOMPARE(m_erro->sMensagemTecnica, raw);
     }
 
     void unknownErrorShowsRawTextAndOkCloses_data() { testsupport::addEngineColumn(); }

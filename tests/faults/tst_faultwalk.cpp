@@ -553,8 +553,11 @@ class TestFaultWalk : public QObject {
                         plugin::DBSync(m_db->handle());
                         return QString::number(DataModule_Library->siLangDispatcher_Main()->activeLanguage());
                     }};
-        // A failed hand-over says that the connection it was given could not be used, and why.
+        // A failed hand-over says that the connection it was given could not be used, and why:
+        // in the session's language (3) once its rows have been read.
         sync.asRaised << QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: ") +
+                             kInjected
+                      << QStringLiteral("The database session handed over by the program could not be used: ") +
                              kInjected;
         list << sync;
         // The bank movement report window: preview in both layouts, print to PDF, export to

@@ -3,6 +3,7 @@
 #include "tests/support/testdb.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,13 +43,32 @@ class TestHostProgram : public QObject {
         return r;
     }
 
-    // The --db argument for the engine: a SQLite folder that does not exist yet (the host
-    // creates it with demo data), or a fresh PostgreSQL database.
-    QString database(db::Engine engine, std::unique_ptr<TestDb> &pg, QTemporaryDir &dir) {
+    // The database arguments for the engine: a SQLite folder that does not exist yet (the
+    // host creates it with demo data, as asked), or a fresh PostgreSQL database.
+    QStringList database(db::Engine engine, std::unique_ptr<TestDb> &pg, QTemporaryDir &dir) {
         if (engine == db::Engine::SQLite)
-            return dir.filePath("demo-db");
+            return {"--db", dir.filePath("demo-db"), "--create-demo"};
         pg = TestDb::create(engine, true);
-        return pg->settings().conninfo;
+        return {"--db", pg->settings().conninfo};
+    }
+
+    // Runs mbhost with these arguments and nothing else (no stand-in library).
+    static Result runPlain(const QStringList &arguments) {
+        QTemporaryDir dir;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("MB_DB_ENGINE");
+        env.remove("MB_DB_FILE");
+        env.remove("XDG_RUNTIME_DIR"); // as under cron: Qt would say so on the error output
+        env.insert("MB_SETTINGS", dir.filePath("none.ini"));
+        process.setProcessEnvironment(env);
+        process.start(MBHOST_PATH, arguments);
+        if (!process.waitForFinished(60000))
+            process.kill();
+        Result r;
+        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.out = QString::fromUtf8(process.readAllStandardError());
+        return r;
     }
 
 private slots:
@@ -85,8 +105,8 @@ private slots:
         QTemporaryDir dir;
         std::unique_ptr<TestDb> pg;
         const QString name = db::engineName(engine);
-        const Result r =
-            runHost({"--engine", name, "--db", database(engine, pg, dir), "--language", "3", "--company", "2"});
+        const Result r = runHost(QStringList{"--engine", name} + database(engine, pg, dir) +
+                                 QStringList{"--language", "3", "--company", "2"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
         QVERIFY2(r.out.contains("mbhost check: OK (" + name + ")"), qPrintable(r.out));
         QVERIFY2(r.seen.size() >= 5, qPrintable(r.seen.join('|')));
@@ -107,7 +127,7 @@ private slots:
         QFETCH(db::Engine, engine);
         QTemporaryDir dir;
         std::unique_ptr<TestDb> pg;
-        const QStringList args{"--engine", db::engineName(engine), "--db", database(engine, pg, dir)};
+        const QStringList args = QStringList{"--engine", db::engineName(engine)} + database(engine, pg, dir);
         Result r = runHost(args, {{"MB_FAKE_KEEP_ROWS", "1"}});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains("mbhost check: FAILED") && r.out.contains("parameter rows left"), qPrintable(r.out));
@@ -115,6 +135,101 @@ private slots:
         r = runHost(args + QStringList{"--lib", dir.filePath("missing.so")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains("biblioteca"), qPrintable(r.out));
+    }
+
+    // A database folder that is not there (a typo in a scheduled job) is refused with status
+    // 1 and one line, and nothing is made: only --create-demo makes the demo database.
+    void missingDatabase_data() {
+        QTest::addColumn<QStringList>("mode");
+        QTest::newRow("check") << QStringList{"--check"};
+        QTest::newRow("batch run") << QStringList{"--report-csv", "saida.csv"};
+    }
+    void missingDatabase() {
+        QFETCH(QStringList, mode);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("erp/db-tpyo");
+        if (mode.size() > 1)
+            mode[1] = dir.filePath(mode[1]);
+        const Result r = runPlain(QStringList{"--engine", "sqlite", "--db", folder, "--lib", FAKE_PLUGIN_PATH} + mode);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out.trimmed().count('\n'), 0);
+        QVERIFY2(r.out.startsWith("mbhost: o banco de dados não existe: falta " + folder + "/main.db"),
+                 qPrintable(r.out));
+        QVERIFY(!QFileInfo::exists(dir.filePath("erp")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("saida.csv")));
+    }
+
+    // A PostgreSQL server that is not there: status 1 and one line in the session's
+    // language, libpq's own text (over several lines of its own) at its end.
+    void unreachableServer_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Portuguese") << "1"
+                                    << "mbhost: não foi possível abrir o banco de dados: ";
+        QTest::newRow("English") << "3"
+                                 << "mbhost: the database could not be opened: ";
+    }
+    void unreachableServer() {
+        QFETCH(QString, language);
+        QFETCH(QString, said);
+        const Result r = runPlain({"--check", "--language", language, "--engine", "postgresql", "--db",
+                                   "host=127.0.0.1 port=1 dbname=nenhum connect_timeout=5"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.startsWith(said) && r.out.contains("127.0.0.1"), qPrintable(r.out));
+        QCOMPARE(r.out.count('\n'), 1);
+        QVERIFY(r.out.endsWith('\n'));
+    }
+
+    // What the command line cannot mean is refused with status 2 and one line in the
+    // session's language, before anything is opened.
+    void badArguments_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown option") << QStringList{"--report-cvs", "x.csv"}
+                                        << "mbhost: opção desconhecida: --report-cvs";
+        QTest::newRow("unknown option, English")
+            << QStringList{"--language", "3", "--frobnicate"} << "mbhost: unknown option: --frobnicate";
+        QTest::newRow("no value") << QStringList{"--check", "--db"} << "mbhost: a opção --db precisa de um valor";
+        QTest::newRow("no value, Spanish")
+            << QStringList{"--language=2", "--check", "--engine"} << "mbhost: la opción --engine necesita un valor";
+        QTest::newRow("language") << QStringList{"--check", "--language", "9"}
+                                  << "mbhost: --language: informe 1 (português), 2 (espanhol) ou 3 (inglês)";
+        QTest::newRow("company") << QStringList{"--check", "--company", "abc"}
+                                 << "mbhost: --company: \"abc\" não é o código de uma empresa";
+        QTest::newRow("stray argument") << QStringList{"--check", "sobra"} << "mbhost: argumento inesperado: sobra";
+        QTest::newRow("engine, English") << QStringList{"--check", "--language", "3", "--engine", "oracle"}
+                                         << "mbhost: unknown engine: oracle (sqlite or postgresql)";
+    }
+    void badArguments() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, said);
+        const Result r = runPlain(args);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, said + '\n');
+    }
+
+    // The help in the session's language.
+    void helpInTheSessionsLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("Portuguese") << "1"
+                                    << "Uso: mbhost [opções]";
+        QTest::newRow("Spanish") << "2"
+                                 << "Uso: mbhost [opciones]";
+        QTest::newRow("English") << "3"
+                                 << "Usage: mbhost [options]";
+    }
+    void helpInTheSessionsLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, usage);
+        QProcess process;
+        process.start(MBHOST_PATH, {"--language", language, "--help"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(out.startsWith(usage), qPrintable(out));
+        QVERIFY2(out.contains("--create-demo"), qPrintable(out));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
     }
 };
 

@@ -20,8 +20,9 @@ string(REGEX MATCH "^[0-9]+" major "${VERSION}")
 foreach(file ${LIBDIR}/libmovbancario.so.${VERSION} include/movbancario.h
              ${LIBDIR}/pkgconfig/movbancario.pc ${LIBDIR}/cmake/movbancario/movbancarioConfig.cmake
              ${LIBDIR}/cmake/movbancario/movbancarioConfigVersion.cmake bin/mbhost bin/mbhostdb-make
-             share/doc/movbancario/docs/host.md share/doc/movbancario/README.md
-             share/doc/movbancario/docs/demo-report.png)
+             share/man/man1/mbhost.1 share/man/man1/mbhostdb-make.1 share/doc/movbancario/host.md
+             share/doc/movbancario/examples/host.cpp share/doc/movbancario/examples/sql/sqlite/schema.sql
+             share/doc/movbancario/examples/sql/postgresql/schema.sql)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -46,6 +47,17 @@ if(SANITIZE)
 endif()
 set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
 set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/${LIBDIR}/pkgconfig)
+# The package file names the prefix it was installed under, its folders plainly.
+foreach(query "--cflags:-I${prefix}/include" "--variable=library:${prefix}/${LIBDIR}/libmovbancario.so.${major}")
+  string(REPLACE ":" ";" pair "${query}")
+  list(GET pair 0 option)
+  list(GET pair 1 wanted)
+  run(pkg-config ${option} movbancario)
+  string(STRIP "${out}" out)
+  if(NOT out STREQUAL wanted)
+    message(FATAL_ERROR "pkg-config ${option} movbancario: \"${out}\", not \"${wanted}\"")
+  endif()
+endforeach()
 run(${CMAKE_COMMAND} -G ${GENERATOR} -S ${CONSUMER} -B ${WORK}/consumer -DCMAKE_C_COMPILER=${C_COMPILER}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DWANTED_VERSION=${VERSION} ${flags})
 run(${CMAKE_COMMAND} --build ${WORK}/consumer)

@@ -158,7 +158,7 @@ private slots:
         if (engine == db::Engine::SQLite) {
             args << "--engine"
                  << "sqlite"
-                 << "--db" << dir.filePath("demo-db");
+                 << "--db" << dir.filePath("demo-db") << "--create-demo";
         } else {
             pg = TestDb::create(engine, true);
             args << "--engine"

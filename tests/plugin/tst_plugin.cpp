@@ -1,10 +1,12 @@
-// The boundary with the host: load, DBSync, LeParametrosSessao, LibExit, and the session
-// set-up of a direct connect.
+// The boundary with the host: load, DBSync, LeParametrosSessao, LibExit, the direct connect
+// of a report opened before any DBSync with its session set-up, and handles of the other
+// engine.
 #include "common/guard.h"
 #include "common/messages.h"
 #include "data/Rotinas.h"
 #include "data/U_Datamodule_Library.h"
 #include "database/faults.h"
+#include "database/query.h"
 #include "errors/U_Erro.h"
 #include "hostdb/connection.h"
 #include "lookup/C_PesquisaGlobal.h"
@@ -16,6 +18,8 @@
 #include "tests/support/messages.h"
 #include "tests/support/testdb.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QtTest>
 #include <libpq-fe.h>
@@ -43,6 +47,33 @@ QList<QPair<QByteArray, db::Engine>> engineRows() {
 }
 
 bool postgresAvailable() { return !qEnvironmentVariableIsEmpty("MB_TEST_PG"); }
+
+// How many of the process's open files are the SQLite database file path.
+int openFilesOf(const QString &path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &fd : fds)
+        n += QFileInfo(QStringLiteral("/proc/self/fd/") + fd).symLinkTarget() == wanted ? 1 : 0;
+    return n;
+}
+
+// The library's own connection is open: on PostgreSQL its server process, found by its
+// process id; on SQLite a second open file of the host's database.
+bool ownConnectionOpen(TestDb &host, int pid) {
+    if (host.engine() == db::Engine::PostgreSQL)
+        return host.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)).toInt() > 0;
+    return openFilesOf(host.settings().file) > 1;
+}
+
+// The process id of the library's connection's server process (0 on SQLite).
+int libraryConnectionPid(db::Engine engine) {
+    if (engine != db::Engine::PostgreSQL)
+        return 0;
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setText(QStringLiteral("SELECT pg_backend_pid() AS pid"));
+    return db::selectValue(q).toInt();
+}
 
 int countRows(TestDb &db, const QString &where) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session WHERE ") + where).toInt();
@@ -246,19 +277,154 @@ private slots:
             QTest::newRow(e.first + " not a number") << e.second << QStringList{"DEFAULT COMPANY=x"} << 1;
         }
     }
+    // Opened before any DBSync, the first query connects by itself from the deployment
+    // settings and sets the session up, the company from "DEFAULT COMPANY" (1 when missing
+    // or no number). The library's own parameter list holds 1.
     void directConnectSetsDefaultCompany() {
         QFETCH(db::Engine, engine);
         QFETCH(QStringList, params);
         QFETCH(int, company);
         m_db = TestDb::create(engine, true);
+        m_db->setCompany(5); // the host's session: not the library's
         loadLibrary();
-        // The library never connects by itself; the set-up of a direct connect still holds
-        // where a Database is allowed to.
-        DataModule_Library->Database1()->setDirectConnectAllowed(true);
+        QCOMPARE(DataModule_Library->Database1()->params(), QStringList{"DEFAULT COMPANY=1"});
         DataModule_Library->Database1()->setParams(params);
         QCOMPARE(GetEmpresa().toInt(), company); // the first query connects by itself
         QVERIFY(DataModule_Library->Database1()->connected());
         QVERIFY(!DataModule_Library->Database1()->adopted());
+        QCOMPARE(GetUsuario(), m_db->settings().user); // the session is the settings' user's
+        QVERIFY(m_recorder->boxes.isEmpty());
+    }
+
+    // The connection is the library's own: a DBSync closes it (and adopts the host's), as
+    // LibExit does; neither closes the host's.
+    void ownConnectionClosedByDbsyncAndLibExit_data() { testsupport::addEngineColumn(); }
+    void ownConnectionClosedByDbsyncAndLibExit() {
+        QFETCH(db::Engine, engine);
+        m_db = TestDb::create(engine, true);
+        for (const bool byDbsync : {true, false}) {
+            loadLibrary();
+            QVERIFY(GetEmpresa().toInt() == 1);
+            const int pid = libraryConnectionPid(engine);
+            QVERIFY(ownConnectionOpen(*m_db, pid));
+            if (byDbsync) {
+                plugin::DBSync(m_db->handle());
+                QVERIFY(DataModule_Library->Database1()->adopted());
+            }
+            plugin::LibExit();
+            plugin::unload();
+            QTRY_VERIFY_WITH_TIMEOUT(!ownConnectionOpen(*m_db, pid), 20000);
+            QCOMPARE(m_db->scalar("SELECT 40 + 2").toInt(), 42);
+        }
+    }
+
+    // An error of a statement of the set-up goes to the operation that caused the connection
+    // (here in the plain error box: the error dialog comes with DBSync); the connection stays
+    // open and the statements after the failing one never run: the company is never set.
+    void failingSetUpStatementStopsTheRest_data() {
+        QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("told");
+        for (const auto &row : testsupport::engineRows()) {
+            QTest::newRow(row.tag + " session settings")
+                << row.engine << "session"
+                << (row.engine == db::Engine::PostgreSQL
+                        ? QStringLiteral("preparação da sessão recusada")
+                        : QStringLiteral("no such table: korva_fis.inconsistencia_contabilizacao"));
+            if (row.engine == db::Engine::PostgreSQL)
+                QTest::newRow(row.tag + " role password")
+                    << row.engine << "role" << QStringLiteral("Senha inválida para o papel KORVA_USER.");
+        }
+    }
+    void failingSetUpStatementStopsTheRest() {
+        QFETCH(db::Engine, engine);
+        QFETCH(QString, failure);
+        QFETCH(QString, told);
+        const bool pg = engine == db::Engine::PostgreSQL;
+        m_db = TestDb::create(engine, true);
+        if (failure == QLatin1String("role")) {
+            m_db->exec("INSERT INTO korva.papel_senha VALUES "
+                       "('KORVA_USER', encode(sha256(convert_to('S3GREDO', 'UTF8')), 'hex'))");
+        } else if (pg) {
+            m_db->exec("CREATE OR REPLACE FUNCTION korva.set_nls_parameters() RETURNS void LANGUAGE plpgsql AS "
+                       "$$ BEGIN RAISE EXCEPTION 'preparação da sessão recusada'; END $$");
+        } else {
+            // The session's tables cannot all be made: one is a copy of a table that is gone.
+            m_db->exec("ALTER TABLE korva_fis.inconsistencia_contabilizacao RENAME TO inconsistencia_ausente");
+        }
+        loadLibrary();
+        DataModule_Library->Database1()->settings().rolePassword = QStringLiteral("OUTRA");
+        DataModule_Library->Database1()->setParams({"DEFAULT COMPANY=7"});
+        app::guard(nullptr, [] { GetEmpresa(); });
+        QCOMPARE(m_recorder->boxes.size(), 1);
+        QVERIFY2(m_recorder->boxes.first().text.contains(told), qPrintable(m_recorder->boxes.first().text));
+        QVERIFY(DataModule_Library->Database1()->connected());
+        QCOMPARE(GetEmpresa().toInt(), 0); // never set; the set-up does not run again
+        QCOMPARE(m_recorder->boxes.size(), 1);
+        if (failure == QLatin1String("role")) {
+            // With the role's password the set-up runs to its end.
+            plugin::LibExit();
+            plugin::unload();
+            loadLibrary();
+            DataModule_Library->Database1()->settings().rolePassword = QStringLiteral("S3GREDO");
+            QCOMPARE(GetEmpresa().toInt(), 1);
+        }
+    }
+
+    // Settings that lack what the engine needs: the message says what is missing (and no
+    // connection is made).
+    void missingSettingsSayWhatIsMissing_data() {
+        QTest::addColumn<db::Engine>("engine");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("sqlite") << db::Engine::SQLite << "MB_DB_FILE";
+        QTest::newRow("postgresql") << db::Engine::PostgreSQL << "MB_DB_CONNINFO";
+    }
+    void missingSettingsSayWhatIsMissing() {
+        QFETCH(db::Engine, engine);
+        QFETCH(QString, named);
+        plugin::load();
+        db::DeploymentSettings none;
+        none.engine = engine;
+        DataModule_Library->Database1()->settings() = none;
+        app::guard(nullptr, [] { GetEmpresa(); });
+        QCOMPARE(m_recorder->boxes.size(), 1);
+        const QString text = m_recorder->boxes.first().text;
+        QVERIFY2(text.startsWith(db::noConnectionText().chopped(1)), qPrintable(text));
+        QVERIFY2(text.contains(named), qPrintable(text));
+        QVERIFY(!DataModule_Library->Database1()->connected());
+    }
+
+    // A handle of the other engine than the deployment setting's is recognised before it is
+    // used (a sqlite3 * taken for a PGconn * ended the process): DBSync fails with a message
+    // that names both engines, and both handles stay the host's.
+    void handleOfTheOtherEngineRefused_data() {
+        QTest::addColumn<db::Engine>("setting");
+        QTest::newRow("postgresql setting, sqlite handle") << db::Engine::PostgreSQL;
+        QTest::newRow("sqlite setting, postgresql handle") << db::Engine::SQLite;
+    }
+    void handleOfTheOtherEngineRefused() {
+        QFETCH(db::Engine, setting);
+        if (testsupport::postgresSkipped())
+            QSKIP("PostgreSQL is not configured (MB_TEST_PG)");
+        const bool pg = setting == db::Engine::PostgreSQL;
+        m_db = TestDb::create(setting, false);
+        auto other = TestDb::create(pg ? db::Engine::SQLite : db::Engine::PostgreSQL, false);
+        writeRow(*other, "*BDE*LANGUAGE", 1, "2");
+        loadLibrary();
+        const QString told =
+            pg ? QStringLiteral("A conexão recebida do sistema é de um banco de dados SQLite, mas a configuração da "
+                                "instalação (engine) indica PostgreSQL.")
+               : QStringLiteral("A conexão recebida do sistema não é de um banco de dados SQLite (é de outro banco de "
+                                "dados, como PostgreSQL), mas a configuração da instalação (engine) indica SQLite.");
+        testsupport::ErrorDialogRecorder dialog;
+        app::guard(nullptr, [&] { plugin::DBSync(other->handle()); });
+        QCOMPARE(dialog.shown, QStringList{told});
+        QCOMPARE(plugin::lastSync().message, told);
+        QVERIFY(!DataModule_Library->Database1()->connected());
+        QCOMPARE(countRows(*other, "name LIKE '*BDE*%'"), 1);
+        QCOMPARE(other->scalar("SELECT 40 + 2").toInt(), 42);
+        plugin::DBSync(m_db->handle()); // the setting's own engine is taken
+        QCOMPARE(plugin::state(), plugin::State::Synchronised);
     }
 
     // However the hand-over fails (nothing handed over, a dead handle, a session that refuses
@@ -296,7 +462,8 @@ private slots:
             told = db::noConnectionText();
         } else if (failure == QLatin1String("read-only session")) {
             m_db->exec(pg ? "SET default_transaction_read_only = on" : "PRAGMA query_only = 1");
-            told = QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
+            // The rows were read before the delete failed: told in their language (2).
+            told = QStringLiteral("La conexión con la base de datos recibida del sistema es de solo lectura.");
         } else if (failure == QLatin1String("failing statement")) {
             db::faults::arm(db::faults::Kind::Fail, 1);
             told = QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: ") +
@@ -316,8 +483,11 @@ private slots:
                                            "VALUES ('OUTRA', 1, 'x')"));
                 sqlite3_busy_timeout(static_cast<sqlite3 *>(handle), 100);
             }
-            told = QStringLiteral("O banco de dados está em uso por outro processo.\n"
-                                  "Aguarde alguns instantes e tente novamente.");
+            // SQLite lets the rows be read and refuses their delete: told in their language.
+            told = pg ? QStringLiteral("O banco de dados está em uso por outro processo.\n"
+                                       "Aguarde alguns instantes e tente novamente.")
+                      : QStringLiteral("La base de datos está en uso por otro proceso.\n"
+                                       "Espere unos instantes e intente de nuevo.");
         } else if (failure == QLatin1String("other engine")) {
             QVERIFY(plugin::setHostEngine(pg ? "sqlite" : "postgresql"));
             told =
@@ -391,8 +561,9 @@ private slots:
     }
 
     // In a process without a screen (a scheduled batch run) a failed hand-over opens no
-    // window: its reason goes to the standard error output on one line, and the host reads
-    // it back; the library is left without a connection as with a screen.
+    // window: its reason goes to the standard error output on one line, in the language of
+    // the session's rows read before the failure, and the host reads it back; the library
+    // is left without a connection as with a screen.
     void failedHandOverWithoutScreen_data() { testsupport::addEngineColumn(); }
     void failedHandOverWithoutScreen() {
         QFETCH(db::Engine, engine);
@@ -402,7 +573,7 @@ private slots:
         m_db->exec(engine == db::Engine::PostgreSQL ? "SET default_transaction_read_only = on"
                                                     : "PRAGMA query_only = 1");
         const QString told =
-            QStringLiteral("A conexão com o banco de dados recebida do sistema permite somente leitura.");
+            QStringLiteral("La conexión con la base de datos recibida del sistema es de solo lectura.");
         testsupport::ErrorDialogRecorder dialog;
         m_recorder.reset(); // the boxes are not answered: nobody is there
         QString written;
@@ -418,28 +589,10 @@ private slots:
         }
         QVERIFY(dialog.shown.isEmpty());
         QVERIFY(!F_Erro->isVisible());
-        QCOMPARE(written, told + QStringLiteral("\nConfirm: Continuar? Sim ou não.\n"));
+        QCOMPARE(written, told + QStringLiteral("\nConfirmar: Continuar? Sim ou não.\n"));
         QCOMPARE(plugin::lastSync().status, 1);
         QCOMPARE(plugin::lastSync().message, told);
         QVERIFY(!DataModule_Library->Database1()->connected());
-    }
-
-    // Without any DBSync the library does not connect by itself either.
-    void missingHandOverNeverConnectsByItself() {
-        m_db = TestDb::create(db::Engine::SQLite, true);
-        loadLibrary();
-        try {
-            GetEmpresa();
-            QFAIL("a statement ran without a connection from the host");
-        } catch (const db::Error &e) {
-            QCOMPARE(e.kind(), db::ErrorKind::NoConnection);
-            QCOMPARE(e.message(), db::noConnectionText());
-        }
-        QVERIFY(!DataModule_Library->Database1()->connected());
-        // Errors show in the plain box before DBSync: once, readable.
-        app::guard(nullptr, [] { GetUsuario(); });
-        QCOMPARE(m_recorder->boxes.size(), 1);
-        QCOMPARE(m_recorder->boxes.first().text, db::noConnectionText());
     }
 
     void adoptedConnectionRunsNoSetUp_data() { testsupport::addEngineColumn(); }

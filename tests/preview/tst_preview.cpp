@@ -1,6 +1,7 @@
 // The preview window driven with keys and clicks on a three-page report: generation on the
 // first entry of the page field, the keyboard table, the page field, the page buttons and
 // thumbnails, the zoom list, the shortcuts and the status line.
+#include "common/errors.h"
 #include "common/filedialogs.h"
 #include "common/guard.h"
 #include "common/lang.h"
@@ -156,7 +157,8 @@ private slots:
     void initTestCase();
     void opensFittedAndGeneratesOnce();
     void focusBackAfterSlowGeneration();
-    void statementStoppedWhileGeneratingCloses();
+    void generationEndedPartwayCloses_data();
+    void generationEndedPartwayCloses();
     void keyboardTable_data();
     void keyboardTable();
     void pageFieldButtonsAndThumbnails();
@@ -180,6 +182,8 @@ private slots:
     void findScrollsToTheMatch();
     void findOnTheLastPageWhileGenerating();
     void closingWhileGeneratingStops();
+    void pageChosenWhileGeneratingStays();
+    void escLeavesTheFindFieldFirst();
     void zoomSteps();
     void lineOrigin();
 };
@@ -233,39 +237,55 @@ void TestPreview::focusBackAfterSlowGeneration() {
     });
 }
 
-// The rows' statement stopped in the database partway through the generation (the Cancel
-// of the statement's progress window, after a page was made): the window closes by itself,
-// leaving no empty preview, the pages made go, and nothing is reported.
-void TestPreview::statementStoppedWhileGeneratingCloses() {
-    struct StoppedPipeline : rpt::MemoryPipeline {
+// The generation ended partway, after a page was made: the rows' statement stopped in the
+// database (the Cancel of the statement's progress window), or an error (the connection
+// lost, an amount refused), whose message shows once. Either way the window closes by
+// itself, leaving no empty preview behind, and the pages made go.
+void TestPreview::generationEndedPartwayCloses_data() {
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("statement stopped") << true;
+    QTest::newRow("error") << false;
+}
+void TestPreview::generationEndedPartwayCloses() {
+    QFETCH(bool, stopped);
+    struct EndingPipeline : rpt::MemoryPipeline {
+        bool stopped = true;
         int rowsLeft = 40; // a page and more
         void next() override {
-            if (--rowsLeft == 0)
-                throw db::Cancelled();
+            if (--rowsLeft == 0) {
+                if (stopped)
+                    throw db::Cancelled();
+                throw app::Error(QStringLiteral("Valor recusado no lançamento 41."));
+            }
             rpt::MemoryPipeline::next();
         }
     };
     rpt::Report report;
-    StoppedPipeline pipe;
+    EndingPipeline pipe;
+    pipe.stopped = stopped;
     report.loadLayout(QStringLiteral(":/test/layouts/vendas.json"));
     salesdata::fill(pipe, salesdata::rows(14));
     report.setPipeline(&pipe);
     salesdata::bind(report);
+    TF_Preview w;
     QStringList errors;
-    app::setExceptionHandler([&](QObject *, const QString &message) { errors << message; });
+    bool openWhenTold = false;
+    app::setExceptionHandler([&](QObject *, const QString &message) {
+        errors << message;
+        openWhenTold = w.isVisible();
+    });
     const auto noHandler = qScopeGuard([] { app::clearExceptionHandler(); });
     int pagesMade = 0;
     QObject::connect(&report, &rpt::Report::progressed, &report,
                      [&](int pages) { pagesMade = qMax(pagesMade, pages); });
-    TF_Preview w;
-    // A preview still open once the generation has ended is closed here (after noting it),
-    // so that the modal loop ends either way.
+    // A preview still open once the generation has ended (and an error was told) is closed
+    // here after noting it, so that the modal loop ends either way.
     bool stayedOpen = false;
     QElapsedTimer clock;
     clock.start();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &w, [&] {
-        const bool ended = pipe.rowsLeft <= 0 && !report.isGenerating();
+        const bool ended = pipe.rowsLeft <= 0 && !report.isGenerating() && (stopped || !errors.isEmpty());
         if (w.isVisible() && (ended || clock.elapsed() > 20000)) {
             stayedOpen = true;
             w.close();
@@ -276,9 +296,10 @@ void TestPreview::statementStoppedWhileGeneratingCloses() {
     watch.stop();
     QVERIFY(pipe.rowsLeft <= 0);
     QVERIFY(pagesMade >= 1);
-    QVERIFY2(!stayedOpen, "the preview stayed open after its statement was stopped");
+    QVERIFY2(!stayedOpen, "the preview stayed open after its generation ended partway");
     QCOMPARE(report.pageCount(), 0);
-    QCOMPARE(errors, QStringList());
+    QCOMPARE(errors, stopped ? QStringList() : QStringList{QStringLiteral("Valor recusado no lançamento 41.")});
+    QVERIFY(!openWhenTold);
 }
 
 // Positions: "top" 0, "bottom" the vertical range less the client height, "mid" half of
@@ -898,6 +919,70 @@ void TestPreview::closingWhileGeneratingStops() {
     QCOMPARE(f.report.pageCount(), 0);
     QVERIFY2(f.pipe.reads < f.pipe.rowCount() / 2,
              qPrintable(QStringLiteral("%1 of %2 rows read").arg(f.pipe.reads).arg(f.pipe.rowCount())));
+}
+
+// While the pages are being made the first page shows as soon as it is finished (the page
+// field reads its number) and the status says that the count still grows; the page the user
+// goes to meanwhile stays when the last page is made, and the status gives the real count.
+void TestPreview::pageChosenWhileGeneratingStays() {
+    const int delay = rpt::setProgressDelay(0);
+    const auto restore = qScopeGuard([delay] { rpt::setProgressDelay(delay); });
+    FindFixture f(150, 1);
+    TF_Preview w;
+    int pagesWhenAsked = 0, pageShown = -1, chosen = -1;
+    double fieldShown = -1;
+    QString statusFirst, statusChosen;
+    QObject::connect(&f.report, &rpt::Report::progressed, &w, [&](int pages) {
+        if (pagesWhenAsked > 0 || pages < 4)
+            return;
+        pagesWhenAsked = pages;
+        QTimer::singleShot(0, &w, [&] {
+            QVERIFY(f.report.isGenerating());
+            pageShown = w.ppViewer1->absolutePageNo();
+            fieldShown = w.NumEdit1->Value();
+            statusFirst = w.L_Status->text();
+            QTest::mouseClick(w.SpeedButton5, Qt::LeftButton); // the next page
+            chosen = w.ppViewer1->absolutePageNo();
+            statusChosen = w.L_Status->text();
+        });
+    });
+    QTimer::singleShot(0, &w, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(f.report.isGenerated(), 60000);
+        w.close();
+    });
+    w.Execute(&f.report);
+    QVERIFY(pagesWhenAsked > 0);
+    QCOMPARE(pageShown, 1);
+    QCOMPARE(fieldShown, 1.0);
+    const QRegularExpression growing(QStringLiteral("^Página (\\d+) de (\\d+) ou mais \\(gerando\\.\\.\\.\\)$"));
+    const QRegularExpressionMatch first = growing.match(statusFirst);
+    QVERIFY2(first.hasMatch() && first.captured(1) == QLatin1String("1"), qPrintable(statusFirst));
+    const int pages = w.ppViewer1->pageCount();
+    QVERIFY(pages > 20);
+    QVERIFY(first.captured(2).toInt() >= 2 && first.captured(2).toInt() < pages);
+    QCOMPARE(chosen, 2);
+    QVERIFY2(growing.match(statusChosen).captured(1) == QLatin1String("2"), qPrintable(statusChosen));
+    QCOMPARE(w.ppViewer1->absolutePageNo(), 2);
+    QCOMPARE(w.NumEdit1->Value(), 2.0);
+    QCOMPARE(w.L_Status->text(), QStringLiteral("Página 2 de %1").arg(pages));
+}
+
+// Esc in the find field leaves the field (for the page field) and keeps the preview, whose
+// report would have to be made again; Esc there closes it.
+void TestPreview::escLeavesTheFindFieldFirst() {
+    Fixture f;
+    runPreview(f, [&](TF_Preview &w) {
+        key(w, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), w.Edit_Localizar);
+        QTest::keyClicks(w.Edit_Localizar, QStringLiteral("total"));
+        key(w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.NumEdit1);
+        QCOMPARE(w.Edit_Localizar->text(), QStringLiteral("total"));
+        key(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(f.generations, 1);
+    });
 }
 
 // Ctrl+plus and Ctrl+minus step the zoom up and down the ladder from the zoom in effect, the

@@ -10,6 +10,7 @@
 #include "tests/support/xlsxread.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,13 +24,14 @@ namespace {
 // Exact cents of an amount as the CSV writes it.
 qint64 centavos(const QString &s) { return centavosCsv(s); }
 
-// An amount of cents as the report prints it ("#,0.00;(#,0.00)", C locale).
+// An amount of cents as the report prints it ("#,0.00;(#,0.00)" with the separators of the
+// locale the host runs under, which is the test's).
 QString impresso(qint64 cents) {
     const qint64 a = std::abs(cents);
     QString whole = QString::number(a / 100);
     for (int i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
-    const QString text = whole + QLatin1Char('.') + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+        whole.insert(i, QLocale().groupSeparator());
+    const QString text = whole + QLocale().decimalPoint() + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
     return cents < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
 }
 
@@ -80,6 +82,32 @@ QString diferenca(const testsupport::XlsxSheet &s, int row, int col, const QStri
     } else if (c.kind != XlsxCell::Text || c.text != csv) {
         return onde + QStringLiteral("\"%1\" != \"%2\"").arg(c.text, csv);
     }
+    return QString();
+}
+
+// Why the spreadsheet does not hold the rows of the CSV (its header first) cell by cell, as
+// numbers, dates and texts (empty when it does): the first difference.
+QString planilhaDiferente(const QString &xlsx, QList<QStringList> rows) {
+    const testsupport::XlsxBook book = testsupport::readXlsx(xlsx);
+    if (!book.error.isEmpty())
+        return book.error;
+    if (book.sheetNames != QStringList{QStringLiteral("Relatório")} || rows.isEmpty() || rows.first() != kColunas)
+        return QStringLiteral("sheets %1, CSV header %2").arg(book.sheetNames.join(','), rows.value(0).join(','));
+    rows.removeFirst();
+    const testsupport::XlsxSheet &s = book.sheets.at(0);
+    if (s.rowCount() != rows.size() + 1)
+        return QStringLiteral("%1 rows in the sheet, %2 in the CSV").arg(s.rowCount() - 1).arg(rows.size());
+    for (int c = 0; c < kColunas.size(); ++c)
+        if (s.at(0, c).text != kColunas.at(c))
+            return QStringLiteral("header %1: %2").arg(c).arg(s.at(0, c).text);
+    if (s.has(0, kColunas.size()))
+        return QStringLiteral("a column past the last");
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < kColunas.size(); ++c) {
+            const QString erro = diferenca(s, r + 1, c, kColunas.at(c), rows[r].value(c));
+            if (!erro.isEmpty())
+                return erro;
+        }
     return QString();
 }
 
@@ -253,39 +281,38 @@ private slots:
     // one sheet "Relatório", the nineteen column names, every row of the CSV with its
     // amounts as numbers (summing to the CSV's to the cent), codes as whole numbers, the
     // date as a date and texts as text.
+    //
+    // Under a Brazilian locale, as our users run it: every number of the sheet's XML (values,
+    // dates, column widths) is an XML number whatever the locale's decimal comma.
     void demoSpreadsheet() {
         TestDb &t = db();
         const QString csv = arquivo(QStringLiteral("planilha.csv"));
         const QString xlsx = arquivo(QStringLiteral("planilha.xlsx"));
         const QString pdf = arquivo(QStringLiteral("planilha.pdf"));
-        const Execucao e = mbhost(t, {"--report-xlsx", xlsx, "--report-csv", csv, "--report-pdf", pdf, "--set",
-                                      "data_inicial=2026-10-01", "--set", "data_base=2026-12-31"});
+        Rodada brasil;
+        brasil.locale = QStringLiteral("pt_BR.UTF-8");
+        const Execucao e = mbhost(t,
+                                  {"--report-xlsx", xlsx, "--report-csv", csv, "--report-pdf", pdf, "--set",
+                                   "data_inicial=2026-10-01", "--set", "data_base=2026-12-31"},
+                                  brasil);
         QVERIFY2(e.status == 0, qPrintable(e.out + e.err));
         QVERIFY(e.out.contains(csv) && e.out.contains(xlsx) && e.out.contains(pdf));
         QVERIFY(QFileInfo::exists(pdf));
+        QCOMPARE(e.err, QString());
 
         QFile f(csv);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QList<QStringList> rows = lerCsv(f.readAll());
+        const QString diferente = planilhaDiferente(xlsx, rows);
+        QVERIFY2(diferente.isEmpty(), qPrintable(diferente));
         QCOMPARE(rows.takeFirst(), kColunas);
         QVERIFY(rows.size() > 10);
 
         const testsupport::XlsxBook book = testsupport::readXlsx(xlsx);
-        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
-        QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Relatório")});
         const testsupport::XlsxSheet &s = book.sheets.at(0);
-        QCOMPARE(s.rowCount(), rows.size() + 1);
-        for (int c = 0; c < kColunas.size(); ++c)
-            QCOMPARE(s.at(0, c).text, kColunas.at(c));
-        QVERIFY(!s.has(0, kColunas.size()));
-
         const QStringList valores{"VALOR_DEBITO", "VALOR_CREDITO", "VALOR"};
         QList<qint64> somaCsv(valores.size(), 0), somaPlanilha(valores.size(), 0);
         for (int r = 0; r < rows.size(); ++r) {
-            for (int c = 0; c < kColunas.size(); ++c) {
-                const QString erro = diferenca(s, r + 1, c, kColunas.at(c), rows[r].value(c));
-                QVERIFY2(erro.isEmpty(), qPrintable(erro));
-            }
             for (int k = 0; k < valores.size(); ++k) {
                 const int c = kColunas.indexOf(valores.at(k));
                 somaCsv[k] += centavos(rows[r][c]);
@@ -411,7 +438,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(csv));
         const Execucao sozinho = mbhost(t, {"--trace-csv", csv});
         QCOMPARE(sozinho.status, 2);
-        QVERIFY2(sozinho.err.contains(QStringLiteral("--trace-csv needs --trace")), qPrintable(sozinho.err));
+        QVERIFY2(sozinho.err.contains(QStringLiteral("--trace-csv pede --trace")), qPrintable(sozinho.err));
     }
 
     // Bad options and codes the window would refuse: one line and status 2, no file.
@@ -421,7 +448,7 @@ private slots:
         QTest::newRow("unknown filter") << QStringList{"--set", "foo=1"} << "parâmetro desconhecido: foo";
         QTest::newRow("no such day") << QStringList{"--set", "data_base=2026-02-30"} << "data_base: valor inválido";
         QTest::newRow("layout") << QStringList{"--layout", "sideways"} << "layout: valor inválido";
-        QTest::newRow("set without value") << QStringList{"--set", "grupo"} << "--set needs NAME=VALUE";
+        QTest::newRow("set without value") << QStringList{"--set", "grupo"} << "--set pede NOME=VALOR";
         QTest::newRow("unknown group") << QStringList{"--set", "grupo=99"} << "Grupo de Financeiro inválido !";
         QTest::newRow("inactive ledger account")
             << QStringList{"--set", "empenho=204"} << "Conta Contábil Desativada!!";
@@ -431,9 +458,9 @@ private slots:
         QTest::newRow("cost object") << QStringList{"--cost-objects", "99"} << "Ojeto de Custo (99) não cadastrado!";
         // A line break in a value would otherwise reach the run as an option of its own.
         QTest::newRow("line break in a file name") << QStringList{"--report-xlsx", "/tmp/x.xlsx\ndata_base=2026-12-31"}
-                                                   << "--report-xlsx: the value holds a line break";
-        QTest::newRow("line break in the cost objects")
-            << QStringList{"--cost-objects", "1\r\nlayout=landscape"} << "--cost-objects: the value holds a line break";
+                                                   << "--report-xlsx: o valor tem uma quebra de linha";
+        QTest::newRow("line break in the cost objects") << QStringList{"--cost-objects", "1\r\nlayout=landscape"}
+                                                        << "--cost-objects: o valor tem uma quebra de linha";
     }
     void badOptions() {
         QFETCH(QStringList, args);
@@ -595,17 +622,103 @@ private slots:
         QVERIFY2(e.out.contains(QStringLiteral("arquivos: cheio.%1 \n").arg(suffix)), qPrintable(e.out));
     }
 
+    // A file-size limit reached while the files are written (a limit of the job's, or of the
+    // system's): every output ends as on a full disk, status 2 and one line naming the file
+    // and the reason, the file asked for as it was and nothing else left beside it. The
+    // spreadsheet's rows and parts pass through temporary files of the writer's, which must
+    // fail the export too: its limit lies above the size of the whole workbook, below that of
+    // its rows.
+    void fileSizeLimit_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("spreadsheet") << "xlsx";
+        QTest::newRow("pdf") << "pdf";
+    }
+    void fileSizeLimit() {
+        QFETCH_GLOBAL(db::Engine, engine);
+        QFETCH(QString, suffix);
+        if (engine == db::Engine::SQLite && suffix == QLatin1String("csv"))
+            QSKIP("the demo's CSV is smaller than the SQLite database the host writes under the same limit");
+        TestDb &t = db();
+        QTemporaryDir pasta;
+        const QStringList periodo{"--set", "data_inicial=", "--set", "data_base=2026-12-31"};
+        const QString inteiro = pasta.filePath(QStringLiteral("inteiro.") + suffix);
+        const Execucao sem = mbhost(t, QStringList{QStringLiteral("--report-") + suffix, inteiro} + periodo);
+        QVERIFY2(sem.status == 0, qPrintable(sem.err));
+        const qint64 tamanho = QFileInfo(inteiro).size();
+        QVERIFY(QFile::remove(inteiro));
+
+        const QString saida = pasta.filePath(QStringLiteral("limitado.") + suffix);
+        {
+            QFile antes(saida);
+            QVERIFY(antes.open(QIODevice::WriteOnly));
+            antes.write("anterior");
+        }
+        Rodada como;
+        como.limiteKb = int(suffix == QLatin1String("xlsx") ? tamanho * 2 / 1024 + 1 : tamanho / 2 / 1024);
+        QVERIFY(como.limiteKb > 0);
+        const Execucao e = mbhost(t, QStringList{QStringLiteral("--report-") + suffix, saida} + periodo, como);
+        QCOMPARE(e.status, 2);
+        QCOMPARE(e.err, QStringLiteral("mbhost: %1: Não foi possível gravar o arquivo \"%2\": o arquivo passaria do "
+                                       "tamanho que o sistema permite.\n")
+                            .arg(suffix, saida));
+        QFile depois(saida);
+        QVERIFY(depois.open(QIODevice::ReadOnly));
+        QCOMPARE(depois.readAll(), QByteArray("anterior"));
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(saida).fileName()});
+    }
+
+    // The system's temporary folder full (as root only: a file system of its own is mounted
+    // there): nothing is written there, the files are written whole beside their targets.
+    void fullTemporaryFolder() {
+        TestDb &t = db();
+        QTemporaryDir pasta;
+        const QString csv = pasta.filePath(QStringLiteral("t.csv"));
+        const QString xlsx = pasta.filePath(QStringLiteral("t.xlsx"));
+        const QString pdf = pasta.filePath(QStringLiteral("t.pdf"));
+        Rodada como;
+        como.temporariaCheia = true;
+        const Execucao e = mbhost(t,
+                                  {"--report-csv", csv, "--report-xlsx", xlsx, "--report-pdf", pdf, "--set",
+                                   "data_inicial=", "--set", "data_base=2026-12-31"},
+                                  como);
+        if (e.status == 99 || e.err.contains(QStringLiteral("unshare:")))
+            QSKIP("no file system of its own can be made here (unshare, mount)");
+        QVERIFY2(e.status == 0, qPrintable(e.err));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QStringList> rows = lerCsv(f.readAll());
+        QVERIFY(rows.size() > 10);
+        const QString erro = planilhaDiferente(xlsx, rows);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(texto.waitForFinished(60000));
+        QCOMPARE(texto.exitCode(), 0);
+    }
+
     // A hand-over that fails (here the host's database refuses the delete of the parameter
     // rows): the batch run and the check end at once with status 1 and the reason on one
-    // line; no window waits for a user that a scheduled run does not have.
+    // line, said once, in the session's language, the database's own text at its end (and
+    // nothing of where in a function PostgreSQL raised it); no window waits for a user that
+    // a scheduled run does not have.
     void failedHandOver_data() {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("batch run") << QStringList{"--report-csv", "saida.csv"};
-        QTest::newRow("check") << QStringList{"--check"};
+        QTest::addColumn<QString>("told");
+        const QString pt = QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: ");
+        QTest::newRow("batch run") << QStringList{"--report-csv", "saida.csv"} << pt;
+        QTest::newRow("batch run, Spanish")
+            << QStringList{"--report-csv", "saida.csv", "--language", "2"}
+            << QStringLiteral("La conexión con la base de datos recibida del sistema no pudo usarse: ");
+        QTest::newRow("batch run, English")
+            << QStringList{"--report-csv", "saida.csv", "--language", "3"}
+            << QStringLiteral("The database session handed over by the program could not be used: ");
+        QTest::newRow("check") << QStringList{"--check"} << pt;
     }
     void failedHandOver() {
         QFETCH_GLOBAL(db::Engine, engine);
         QFETCH(QStringList, args);
+        QFETCH(QString, told);
         auto t = TestDb::create(engine, true);
         if (engine == db::Engine::SQLite) {
             t->exec(QStringLiteral("CREATE TRIGGER korva.recusa_sessao BEFORE DELETE ON korva_session "
@@ -624,15 +737,124 @@ private slots:
         const Execucao e = mbhost(*t, args);
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(e.status, 1);
-        const QString told = QStringLiteral("A conexão com o banco de dados recebida do sistema não pôde ser usada: ");
-        const QString said = args.first() == QLatin1String("--check") ? e.out : e.err;
-        const QStringList lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("mbhost"));
+        const QStringList lines = e.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains(told) &&
-                     lines.first().contains(QStringLiteral("exclusão recusada pelo gatilho")),
-                 qPrintable(said));
+        QVERIFY2(lines.first().startsWith(told) &&
+                     lines.first().endsWith(QStringLiteral("exclusão recusada pelo gatilho")),
+                 qPrintable(e.err));
+        if (args.first() == QLatin1String("--check"))
+            QVERIFY2(e.out.contains(QStringLiteral("mbhost check: FAILED")), qPrintable(e.out));
         if (args.first() == QLatin1String("--report-csv"))
             QVERIFY(!QFileInfo::exists(args[1]));
+    }
+
+    // A bank movement the host's database should not hold (a date that is no date, an
+    // amount that is no number) would be left out of the report, or counted as 0, without a
+    // word: the run is refused, status 1, one line naming the movement, the column and the
+    // value, in the session's language, and nothing is written.
+    void malformedMovement_data() {
+        QTest::addColumn<QString>("motor"); // the engine whose column can hold the value
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("valor"); // an SQL literal of the engine
+        QTest::addColumn<QString>("dito");  // the value as the message shows it
+        QTest::newRow("date as dd/mm/yyyy") << "sqlite"
+                                            << "data"
+                                            << "'31/12/2026'"
+                                            << "'31/12/2026'";
+        QTest::newRow("date as garbage") << "sqlite"
+                                         << "data"
+                                         << "'garbage'"
+                                         << "'garbage'";
+        QTest::newRow("empty date") << "sqlite"
+                                    << "data"
+                                    << "''"
+                                    << "''";
+        QTest::newRow("no such day") << "sqlite"
+                                     << "data"
+                                     << "'2026-02-30 10:00:00'"
+                                     << "'2026-02-30 10:00:00'";
+        QTest::newRow("date as a number") << "sqlite"
+                                          << "data"
+                                          << "20261016"
+                                          << "20261016";
+        QTest::newRow("date as a blob") << "sqlite"
+                                        << "data"
+                                        << "X'0102'"
+                                        << "X'0102'";
+        QTest::newRow("amount as text") << "sqlite"
+                                        << "valor"
+                                        << "'abc'"
+                                        << "'abc'";
+        QTest::newRow("amount NaN as text") << "sqlite"
+                                            << "valor"
+                                            << "'NaN'"
+                                            << "'NaN'";
+        QTest::newRow("amount as a blob") << "sqlite"
+                                          << "valor"
+                                          << "X'01'"
+                                          << "X'01'";
+        QTest::newRow("infinite amount") << "sqlite"
+                                         << "valor"
+                                         << "9e999"
+                                         << "Inf";
+        QTest::newRow("amount NaN") << "postgresql"
+                                    << "valor"
+                                    << "'NaN'"
+                                    << "'NaN'";
+        QTest::newRow("infinite date") << "postgresql"
+                                       << "data"
+                                       << "'infinity'"
+                                       << "'infinity'";
+    }
+    void malformedMovement() {
+        QFETCH_GLOBAL(db::Engine, engine);
+        QFETCH(QString, motor);
+        QFETCH(QString, coluna);
+        QFETCH(QString, valor);
+        QFETCH(QString, dito);
+        if (motor != db::engineName(engine))
+            QSKIP("a value this engine's column cannot hold");
+        auto t = TestDb::create(engine, true);
+        const qint64 chave = t->scalar(QStringLiteral("SELECT min(sequencial_movimento_bancario) FROM "
+                                                      "korva_fin.movimento_bancario WHERE valor <> 0"))
+                                 .toLongLong();
+        t->exec(
+            QStringLiteral("UPDATE korva_fin.movimento_bancario SET %1 = %2 WHERE sequencial_movimento_bancario = %3")
+                .arg(coluna, valor)
+                .arg(chave));
+        const QString saida = arquivo(QStringLiteral("malformado.csv"));
+        // A date that is no date is refused whatever the period, as no period would place it;
+        // an amount only by a report whose period holds its movement.
+        const QDate diaDoMovimento =
+            t->scalar(QStringLiteral("SELECT data FROM korva_fin.movimento_bancario WHERE data IS NOT NULL AND "
+                                     "sequencial_movimento_bancario <> %1 ORDER BY data LIMIT 1")
+                          .arg(chave))
+                .toDateTime()
+                .date();
+        const QString outroDia = diaDoMovimento.addYears(-1).toString(Qt::ISODate);
+        const Execucao outroPeriodo = mbhost(*t, {"--report-csv", saida, "--set", "data_inicial=" + outroDia, "--set",
+                                                  "data_final=" + outroDia, "--set", "data_base=2026-12-31"});
+        QCOMPARE(outroPeriodo.status, coluna == QLatin1String("data") ? 1 : 0);
+        QFile::remove(saida);
+        for (const QString &idioma : {QStringLiteral("1"), QStringLiteral("3")}) {
+            const Execucao e = mbhost(*t, {"--report-csv", saida, "--language", idioma, "--set",
+                                           "data_inicial=", "--set", "data_base=2026-12-31"});
+            QCOMPARE(e.status, 1);
+            const QString esperado =
+                idioma == QLatin1String("1")
+                    ? QStringLiteral("O movimento bancário %1 não tem %2 (%3 = %4): o relatório não foi gerado, pois "
+                                     "não conferiria com o banco.\n")
+                          .arg(chave)
+                          .arg(coluna == QLatin1String("data") ? "uma data válida" : "um valor numérico",
+                               coluna.toUpper(), dito)
+                    : QStringLiteral("Bank movement %1 has %2 (%3 = %4): the report was not made, as it would not "
+                                     "match the bank.\n")
+                          .arg(chave)
+                          .arg(coluna == QLatin1String("data") ? "no valid date" : "no numeric amount",
+                               coluna.toUpper(), dito);
+            QCOMPARE(e.err, QStringLiteral("mbhost: ") + esperado);
+            QVERIFY(!QFileInfo::exists(saida));
+        }
     }
 
     // A database error: status 1 and the readable message of the error dialog, whichever

@@ -194,6 +194,41 @@ QString statementOfFile(const QString &path, const QString &name) {
     return text.mid(at, next < 0 ? -1 : next - at);
 }
 
+// Runs an SQLite statement to its end with the values the layer binds (by name) and returns
+// its rows and how many rows it stepped through whole (SQLITE_STMTSTATUS_FULLSCAN_STEP).
+std::pair<int, int> passosPorTabelaInteira(void *handle, const QString &sql,
+                                           const std::function<void(db::Query &)> &vincular) {
+    sqlite3 *h = static_cast<sqlite3 *>(handle);
+    sqlite3_stmt *st = nullptr;
+    const QByteArray texto = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, texto.constData(), int(texto.size()), &st, nullptr) != SQLITE_OK)
+        qFatal("%s", sqlite3_errmsg(h));
+    db::Query valores; // the values the layer binds, by name
+    valores.setText(sql);
+    vincular(valores);
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
+        const db::Param &p = valores.param(QString::fromUtf8(sqlite3_bind_parameter_name(st, i) + 1));
+        const QVariant v = p.value();
+        if (p.isNull())
+            sqlite3_bind_null(st, i);
+        else if (v.metaType().id() == QMetaType::QDateTime) {
+            const QByteArray d = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            sqlite3_bind_text(st, i, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+        } else if (v.metaType().id() == QMetaType::QString) {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_double(st, i, v.toDouble());
+        }
+    }
+    int linhas = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++linhas;
+    const int passos = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+    sqlite3_finalize(st);
+    return {linhas, passos};
+}
+
 } // namespace
 
 class TestReportQuery : public QObject {
@@ -916,37 +951,9 @@ private slots:
             }
             QCOMPARE(porData, 1);
             QCOMPARE(emOrdem, 1);
-            // Run: how many rows each way stepped through whole (SQLITE_STMTSTATUS_FULLSCAN_STEP).
             auto passosInteiros = [&](const FiltrosRelatorio &f) {
-                sqlite3 *h = static_cast<sqlite3 *>(volume->handle());
-                sqlite3_stmt *st = nullptr;
-                const QByteArray texto = sql.toUtf8();
-                if (sqlite3_prepare_v2(h, texto.constData(), int(texto.size()), &st, nullptr) != SQLITE_OK)
-                    qFatal("%s", sqlite3_errmsg(h));
-                db::Query valores; // the values the layer binds, by name
-                valores.setText(sql);
-                reports::vincularParametros(valores, f, false);
-                for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
-                    const db::Param &p = valores.param(QString::fromUtf8(sqlite3_bind_parameter_name(st, i) + 1));
-                    const QVariant v = p.value();
-                    if (p.isNull())
-                        sqlite3_bind_null(st, i);
-                    else if (v.metaType().id() == QMetaType::QDateTime) {
-                        const QByteArray d = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-                        sqlite3_bind_text(st, i, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-                    } else if (v.metaType().id() == QMetaType::QString) {
-                        const QByteArray t = v.toString().toUtf8();
-                        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                    } else {
-                        sqlite3_bind_double(st, i, v.toDouble());
-                    }
-                }
-                int linhas = 0;
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    ++linhas;
-                const int passos = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
-                sqlite3_finalize(st);
-                return std::pair{linhas, passos};
+                return passosPorTabelaInteira(volume->handle(), sql,
+                                              [&](db::Query &q) { reports::vincularParametros(q, f, false); });
             };
             FiltrosRelatorio umDia = filtrosPadrao();
             umDia.dataInicial = umDia.dataFinal = dia(2026, 11, 10);
@@ -977,6 +984,67 @@ private slots:
         QVERIFY2(!leituras.first().startsWith(QLatin1String("Seq Scan")), qPrintable(leituras.first()));
         for (const QString &s : subplanos)
             QVERIFY2(s.startsWith(QLatin1String("hashed ")), qPrintable(s)); // computed once, not per row
+    }
+
+    // The check of malformed movements that runs before every report costs what the period
+    // costs, not a read of every movement: over two years of movements, a day steps through
+    // no table whole on SQLite (the days are walked through the date's index), and
+    // PostgreSQL reads the movements by the date's index for a month and for a day. It still
+    // finds a text of no real day far from the period.
+    void verificacaoSegueOPeriodo_data() { testsupport::addEngineColumn(); }
+    void verificacaoSegueOPeriodo() {
+        QFETCH(db::Engine, engine);
+        const bool lite = engine == db::Engine::SQLite;
+        m_database.reset();
+        auto volume = TestDb::create(engine, true);
+        const int movimentos = 20000;
+        hostdb::generateVolume(volume->connection(), movimentos, 7);
+        if (!lite)
+            volume->exec("ANALYZE");
+        m_database = volume->adoptInto();
+        const auto release = qScopeGuard([&] { m_database.reset(); });
+        const QString sql = db::Dialect(engine).statement(reports::nomeVerificacaoMovimentos());
+        FiltrosRelatorio umDia = filtrosPadrao();
+        umDia.dataInicial = umDia.dataFinal = dia(2026, 11, 10);
+        FiltrosRelatorio mes = filtrosPadrao();
+        mes.dataInicial = dia(2026, 11, 1);
+        mes.dataFinal = dia(2026, 11, 30);
+        if (lite) {
+            const auto [linhas, passos] = passosPorTabelaInteira(
+                volume->handle(), sql, [&](db::Query &q) { reports::vincularVerificacao(q, umDia); });
+            QCOMPARE(linhas, 0);
+            QVERIFY2(passos < 1000, qPrintable(QString::number(passos)));
+        } else {
+            for (const FiltrosRelatorio &f : {umDia, mes}) {
+                db::Query q;
+                q.setText(QStringLiteral("EXPLAIN (FORMAT JSON) ") + sql);
+                reports::vincularVerificacao(q, f);
+                q.open();
+                const QString plano = q.field(0).asString();
+                q.close();
+                QStringList leituras;
+                std::function<void(const QJsonObject &)> visitar = [&](const QJsonObject &no) {
+                    if (no.value("Relation Name").toString() == QLatin1String("movimento_bancario"))
+                        leituras << no.value("Node Type").toString();
+                    for (const QJsonValue &filho : no.value("Plans").toArray())
+                        visitar(filho.toObject());
+                };
+                for (const QJsonValue &v : QJsonDocument::fromJson(plano.toUtf8()).array())
+                    visitar(v.toObject().value("Plan").toObject());
+                QVERIFY(!leituras.isEmpty());
+                QVERIFY2(!leituras.contains(QLatin1String("Seq Scan")), qPrintable(plano));
+            }
+            return;
+        }
+        // A day that is none, far from the period, is still found.
+        const qint64 chave = volume
+                                 ->scalar(QStringLiteral("SELECT max(sequencial_movimento_bancario) FROM "
+                                                         "korva_fin.movimento_bancario"))
+                                 .toLongLong();
+        volume->exec(QStringLiteral("UPDATE korva_fin.movimento_bancario SET data = '2025-02-30 10:00:00' "
+                                    "WHERE sequencial_movimento_bancario = %1")
+                         .arg(chave));
+        QVERIFY_THROWS_EXCEPTION(app::Error, reports::verificarMovimentos(umDia));
     }
 
     // The CSV of single rows: quoting, NULL, signs, decimals, dates, UTF-8.

@@ -586,6 +586,32 @@ private slots:
         QCOMPARE(w->focusWidget(), edit);
     }
 
+    // A click into an empty date field, wherever it falls (right of the mask's blanks too):
+    // what the user types fills the date from its first place.
+    void clickIntoEmptyDateField_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("at"); // where the click falls, as a fraction of the width
+        QTest::newRow("Período, right of the mask") << "AdrockDateTimeEdit1" << 0.85;
+        QTest::newRow("Período, in the mask") << "AdrockDateTimeEdit2" << 0.2;
+        QTest::newRow("Data Base emptied") << "AdrockDateTimeEdit3" << 0.6;
+    }
+    void clickIntoEmptyDateField() {
+        QFETCH(QString, field);
+        QFETCH(double, at);
+        Window w = abrirJanela();
+        auto *edit = w->findChild<reports::TDateTimeEdit *>(field);
+        edit->clear();
+        w->NumEdit3->setFocus(); // the click brings the focus
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(int(edit->width() * at), edit->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("01102026"));
+        QCOMPARE(edit->text(), QStringLiteral("01/10/2026"));
+        QCOMPARE(edit->Date(), QDate(2026, 10, 1));
+        // A click into a date typed places the caret as usual.
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(int(edit->width() * 0.85), edit->height() / 2));
+        QCOMPARE(edit->cursorPosition(), edit->text().size());
+    }
+
     // The report query is closed after every run, also when the print raised: the next
     // run reads the rows of its own filters.
     void queryClosedAfterEveryRun() {
@@ -613,6 +639,44 @@ private slots:
                                  QStringLiteral("T"), QStringLiteral("I"), QStringLiteral("Q")};
         QVERIFY2(origens.isEmpty(), qPrintable(QStringList(origens.values()).join(',')));
         QVERIFY(amb.errors.isEmpty());
+    }
+
+    // A bank movement whose date is no date (the statement would leave it out of the report
+    // without a word) refuses the run through the error dialog, which names the movement, the
+    // column and the value; no preview opens.
+    void malformedMovementRefused() {
+        QFETCH_GLOBAL(db::Engine, engine);
+        TestDb &t = amb.usar(engine);
+        const QString coluna = engine == db::Engine::SQLite ? QStringLiteral("data") : QStringLiteral("valor");
+        const QString ruim = engine == db::Engine::SQLite ? QStringLiteral("'31/12/2026'") : QStringLiteral("'NaN'");
+        const qint64 chave =
+            t.scalar(QStringLiteral("SELECT min(sequencial_movimento_bancario) FROM korva_fin.movimento_bancario"))
+                .toLongLong();
+        const QString literal = engine == db::Engine::SQLite ? QStringLiteral("quote(%1)")
+                                                             : QStringLiteral("quote_literal(CAST(%1 AS text))");
+        const QString antes = t.scalar(QStringLiteral("SELECT %1 FROM korva_fin.movimento_bancario WHERE "
+                                                      "sequencial_movimento_bancario = %2")
+                                           .arg(literal.arg(coluna))
+                                           .arg(chave))
+                                  .toString();
+        t.exec(
+            QStringLiteral("UPDATE korva_fin.movimento_bancario SET %1 = %2 WHERE sequencial_movimento_bancario = %3")
+                .arg(coluna, ruim)
+                .arg(chave));
+        const auto volta = qScopeGuard([&] {
+            t.exec(QStringLiteral(
+                       "UPDATE korva_fin.movimento_bancario SET %1 = %2 WHERE sequencial_movimento_bancario = %3")
+                       .arg(coluna, antes)
+                       .arg(chave));
+        });
+        Window w = abrirJanela();
+        QVERIFY(!visualizar(w.get()));
+        QCOMPARE(amb.errors.size(), 1);
+        QVERIFY2(amb.errors.first().startsWith(QStringLiteral("O movimento bancário %1 não tem ").arg(chave)) &&
+                     amb.errors.first().contains(QStringLiteral("(%1 = %2)").arg(coluna.toUpper(), ruim)),
+                 qPrintable(amb.errors.first()));
+        QVERIFY(!w->Q_Relatorio->isOpen());
+        amb.errors.clear();
     }
 
     // Printing with no printer installed offers a PDF file in the documents folder, named

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -311,14 +312,26 @@ struct Execucao {
     QString err;
 };
 
-// Runs the reference host with the real library on a test database. With fullDisk (a folder
-// name), the host runs where that folder is a small file system of its own (12 kB) that
-// holds only the file "cheio.<fullDiskSuffix>" with the text "anterior": its writes there
-// soon find the disk full. After the run the host's standard output ends with the lines
-// "conteudo: <that file's text>" and "arquivos: <the folder's files>"; status 99 when no
-// such file system can be made here.
-inline Execucao mbhost(TestDb &t, const QStringList &extra, const QString &fullDisk = QString(),
-                       const QString &fullDiskSuffix = QString()) {
+// How the reference host is run besides its arguments.
+struct Rodada {
+    // A folder that is a small file system of its own (12 kB) holding only the file
+    // "cheio.<sufixoCheio>" with the text "anterior": the host's writes there soon find the
+    // disk full. After the run the host's standard output ends with the lines
+    // "conteudo: <that file's text>" and "arquivos: <the folder's files>".
+    QString pastaCheia;
+    QString sufixoCheio;
+    // The system's temporary folder (TMPDIR) full: a tiny file system of its own, filled.
+    bool temporariaCheia = false;
+    // A limit to the size of every file the host writes (ulimit -f, in KiB; the signal of
+    // a write past it ignored, so that the write fails instead); 0: none.
+    int limiteKb = 0;
+    // The host's locale (LANG and LC_ALL); empty: the test's own.
+    QString locale;
+};
+
+// Runs the reference host with the real library on a test database, as the Rodada says;
+// status 99 when the file systems it asks for cannot be made here (unshare, mount).
+inline Execucao mbhost(TestDb &t, const QStringList &extra, const Rodada &como) {
     QStringList args{QStringLiteral("--lib"), QStringLiteral(MOVBANCARIO_PATH)};
     if (t.engine() == db::Engine::SQLite)
         args << QStringLiteral("--engine") << QStringLiteral("sqlite") << QStringLiteral("--db") << t.settings().file;
@@ -330,30 +343,55 @@ inline Execucao mbhost(TestDb &t, const QStringList &extra, const QString &fullD
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MB_SETTINGS"), QStringLiteral("/nonexistent/movbancario.ini"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the batch run goes headless by itself
-    p.setProcessEnvironment(env);
-    if (fullDisk.isEmpty()) {
-        p.start(QStringLiteral(MBHOST_PATH), args);
-    } else {
-        // A mount namespace of its own, so the small file system is the host's alone.
-        const QString script = QStringLiteral("mount -t tmpfs -o size=12k tmpfs \"$0\" || exit 99\n"
-                                              "printf anterior > \"$0/cheio.%1\"\n"
-                                              "\"$@\"; rc=$?\n"
-                                              "echo \"conteudo: $(cat \"$0/cheio.%1\")\"\n"
-                                              "echo \"arquivos: $(ls -A \"$0\" | tr '\\n' ' ')\"\n"
-                                              "exit $rc\n")
-                                   .arg(fullDiskSuffix);
-        p.start(QStringLiteral("unshare"),
-                QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                            QStringLiteral("sh"), QStringLiteral("-c"), script, fullDisk, QStringLiteral(MBHOST_PATH)} +
-                    args);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR")); // as under cron: nothing of Qt's is said
+    if (!como.locale.isEmpty()) {
+        env.insert(QStringLiteral("LANG"), como.locale);
+        env.insert(QStringLiteral("LC_ALL"), como.locale);
     }
+    QTemporaryDir temporaria; // where the full temporary folder is mounted
+    QString script;
+    if (como.temporariaCheia) {
+        env.insert(QStringLiteral("TMPDIR"), temporaria.path());
+        script += QStringLiteral("mount -t tmpfs -o size=8k tmpfs \"$TMPDIR\" || exit 99\n"
+                                 "cat /dev/zero > \"$TMPDIR/.cheio\" 2>/dev/null\n");
+    }
+    if (!como.pastaCheia.isEmpty())
+        script += QStringLiteral("mount -t tmpfs -o size=12k tmpfs \"$MB_PASTA\" || exit 99\n"
+                                 "printf anterior > \"$MB_PASTA/cheio.%1\"\n")
+                      .arg(como.sufixoCheio);
+    if (como.limiteKb > 0)
+        script += QStringLiteral("trap '' XFSZ\nulimit -f %1\n").arg(como.limiteKb);
+    script += QStringLiteral("\"$@\"; rc=$?\n");
+    if (!como.pastaCheia.isEmpty())
+        script += QStringLiteral("echo \"conteudo: $(cat \"$MB_PASTA/cheio.%1\")\"\n"
+                                 "echo \"arquivos: $(ls -A \"$MB_PASTA\" | tr '\\n' ' ')\"\n")
+                      .arg(como.sufixoCheio);
+    script += QStringLiteral("exit $rc\n");
+    env.insert(QStringLiteral("MB_PASTA"), como.pastaCheia);
+    p.setProcessEnvironment(env);
+    const QStringList shell{QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("mbhost"),
+                            QStringLiteral(MBHOST_PATH)};
+    if (como.temporariaCheia || !como.pastaCheia.isEmpty()) // a mount namespace of its own
+        p.start(QStringLiteral("unshare"),
+                QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")} +
+                    shell + args);
+    else
+        p.start(shell.first(), shell.mid(1) + args);
     p.waitForFinished(120000);
     Execucao e;
     e.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     e.out = QString::fromUtf8(p.readAllStandardOutput());
     e.err = QString::fromUtf8(p.readAllStandardError());
-    e.err.remove(QRegularExpression(QStringLiteral("QStandardPaths:[^\n]*\n")));
     return e;
+}
+
+// The reference host run plainly, or where fullDisk is a full folder (see Rodada).
+inline Execucao mbhost(TestDb &t, const QStringList &extra, const QString &fullDisk = QString(),
+                       const QString &fullDiskSuffix = QString()) {
+    Rodada como;
+    como.pastaCheia = fullDisk;
+    como.sufixoCheio = fullDiskSuffix;
+    return mbhost(t, extra, como);
 }
 #endif
 

@@ -95,6 +95,20 @@ QString excelSerialText(double serial) {
                                     : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
+namespace {
+// A number as XML writes one (a full stop, never the locale's comma); one that is not is the
+// book's error: a spreadsheet program would read it as something else, or refuse the file.
+double xmlNumber(const QString &text, const QString &part, QString *error) {
+    static const QRegularExpression number(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?$"));
+    if (!number.match(text).hasMatch()) {
+        if (error->isEmpty())
+            *error = QStringLiteral("%1: \"%2\" is no XML number").arg(part, text);
+        return 0;
+    }
+    return text.toDouble();
+}
+} // namespace
+
 XlsxBook readXlsx(const QString &path) {
     XlsxBook book;
     QString error;
@@ -182,8 +196,9 @@ XlsxBook readXlsx(const QString &path) {
                 sheet.autoFilter = x.attributes().value(QLatin1String("ref")).toString();
             } else if (x.name() == QLatin1String("col")) {
                 const auto a = x.attributes();
+                const double width = xmlNumber(a.value(QLatin1String("width")).toString(), target, &error);
                 for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
-                    sheet.widths.insert(c - 1, a.value(QLatin1String("width")).toDouble());
+                    sheet.widths.insert(c - 1, width);
             } else if (x.name() == QLatin1String("c")) {
                 const auto a = x.attributes();
                 const QPair<int, int> at = cellRef(a.value(QLatin1String("r")).toString());
@@ -221,7 +236,7 @@ XlsxBook readXlsx(const QString &path) {
                 } else {
                     cell.kind = XlsxCell::Number;
                     cell.text = v;
-                    cell.number = v.toDouble();
+                    cell.number = xmlNumber(v, target, &error);
                 }
                 sheet.cells.insert(at, cell);
             }

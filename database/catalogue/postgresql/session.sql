@@ -11,7 +11,10 @@ delete from korva.korva_session where name like '*BDE*%'
 SELECT korva.habilita_papel(CAST(:senha AS text))
 
 -- @name Database1AfterConnect.nls
-SELECT korva.set_nls_parameters()
+SELECT korva.inicia_sessao(), korva.set_nls_parameters()
+
+-- A connection of the library's own starts its session as the host starts one (rows that an
+-- earlier connection with the same process id left are forgotten) and reads dates day first.
 
 -- @name SetEmpresa
 SELECT korva.pkg_korva_set_empresa(CAST(:empresa AS numeric))

@@ -16,6 +16,7 @@ CREATE TEMP TABLE IF NOT EXISTS korva_sessao (empresa INTEGER, usuario TEXT, rel
 INSERT INTO temp.korva_sessao (empresa, usuario, relogio)
   SELECT 0, :usuario, NULL WHERE NOT EXISTS (SELECT 1 FROM temp.korva_sessao);
 CREATE TEMP TABLE IF NOT EXISTS clausula_in (chave INTEGER, numero NUMERIC, data TIMESTAMP, caracter TEXT);
+CREATE INDEX IF NOT EXISTS temp.clausula_in_chave_ix ON clausula_in (chave, numero);
 CREATE TEMP TABLE IF NOT EXISTS inconsistencia_pendente AS
   SELECT * FROM korva_fis.inconsistencia_contabilizacao WHERE 0
 
