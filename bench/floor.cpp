@@ -26,6 +26,7 @@
 // --explain prints the chosen form's plan instead of running it: SQLite's EXPLAIN QUERY PLAN,
 // PostgreSQL's EXPLAIN (ANALYZE, BUFFERS), which runs the statement on the server.
 #include "bench/benchutil.h"
+#include "bench/statement.h"
 #include "bench/textitems.h"
 #include "bench/volume.h"
 #include "data/Statements.h"
@@ -90,13 +91,12 @@ QString periodTakenAs(const QString &statement, bool shortPeriod) {
     return out.replace(choice, shortPeriod ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+using bench::bindSqlite;
+using bench::PgValues;
+using bench::Statement;
+
 // The report statement in the engine's positional form and its values, as the database
 // layer would send them.
-struct Statement {
-    QByteArray sql;
-    QList<db::Param> values;
-};
-
 Statement reportStatement(db::Engine engine, const QString &form, const reports::FiltrosRelatorio &filters) {
     db::Query q(QStringLiteral("Data_Base"));
     data::useStatement(q, reports::nomeConsultaRelatorio());
@@ -114,37 +114,8 @@ Statement reportStatement(db::Engine engine, const QString &form, const reports:
         q.setText(periodReadOneWay(q.text(), form == QLatin1String("index")));
     }
     reports::vincularParametros(q, filters, false);
-    const db::ParsedStatement parsed = db::rewriteParameters(q.text(), engine);
-    Statement s;
-    s.sql = parsed.sql.toUtf8();
-    for (const QString &name : parsed.names)
-        s.values << q.param(name);
-    return s;
+    return bench::positionalStatement(q, engine);
 }
-
-// A parameter value as text, as the layer sends it.
-QByteArray paramText(const db::Param &p) {
-    switch (p.type()) {
-    case db::FieldType::Float: return QByteArray::number(p.value().toDouble(), 'g', 17);
-    case db::FieldType::Integer: return QByteArray::number(p.value().toLongLong());
-    case db::FieldType::DateTime: return db::dateTimeText(p.value().toDateTime()).toUtf8();
-    default: return p.value().toString().toUtf8();
-    }
-}
-
-// The statement's values as libpq takes them: text, a null pointer for NULL.
-struct PgValues {
-    explicit PgValues(const Statement &s) {
-        texts.reserve(size_t(s.values.size())); // the pointers point into these
-        for (const db::Param &p : s.values) {
-            texts.push_back(paramText(p));
-            pointers.push_back(p.isNull() ? nullptr : texts.back().constData());
-        }
-    }
-    int count() const { return int(pointers.size()); }
-    std::vector<QByteArray> texts;
-    std::vector<const char *> pointers;
-};
 
 // When the first row came, in seconds from the start of the query, and how long SQLite took
 // to prepare the statement (set by the query functions).
@@ -160,23 +131,6 @@ void hashValue(const char *text, int size) {
     for (int i = 0; i < size; ++i)
         rowsHash = (rowsHash ^ static_cast<unsigned char>(text[i])) * 1099511628211ULL;
     rowsHash = (rowsHash ^ (text ? 0x1eU : 0x1fU)) * 1099511628211ULL;
-}
-
-// Binds the statement's values to a prepared SQLite statement, typed as the layer binds them.
-void bindSqlite(sqlite3_stmt *st, const Statement &s) {
-    for (int i = 0; i < s.values.size(); ++i) {
-        const db::Param &p = s.values.at(i);
-        if (p.isNull())
-            sqlite3_bind_null(st, i + 1);
-        else if (p.type() == db::FieldType::Float)
-            sqlite3_bind_double(st, i + 1, p.value().toDouble());
-        else if (p.type() == db::FieldType::Integer)
-            sqlite3_bind_int64(st, i + 1, p.value().toLongLong());
-        else {
-            const QByteArray t = paramText(p);
-            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
-    }
 }
 
 // Steps the statement with sqlite3 and reads every value. Returns rows read.

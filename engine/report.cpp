@@ -46,6 +46,8 @@ void Report::setFileName(const QString &fileName) { d->fileName = fileName; }
 bool Report::showPrintDialog() const { return d->showPrintDialog; }
 void Report::setShowPrintDialog(bool on) { d->showPrintDialog = on; }
 void Report::setPrintDateTime(const QDateTime &when) { d->fixedPrintTime = when; }
+void Report::setRowKeys(const QStringList &fields) { d->rowKeys = fields; }
+QStringList Report::rowKeys() const { return d->rowKeys; }
 QDateTime Report::printDateTime() const { return d->printTime; }
 bool Report::isGenerating() const { return d->generating; }
 bool Report::isGenerated() const { return d->generated; }

@@ -84,6 +84,13 @@ public:
     // field the pipeline does not have.
     QVariant fieldValue(const QString &field) const;
 
+    // The fields that name a row for whoever looks at the pages: the prepared pages keep, for
+    // every band printed from a row (detail, group header and footer), which row it was and
+    // these fields' values as text, so that a point of a page leads back to its row
+    // (Document::rowAt, Viewer::rowAt). None unless set; read at the next generation.
+    void setRowKeys(const QStringList &fields);
+    QStringList rowKeys() const;
+
     // --- handlers (one per event; binding again replaces)
     // Runs once per generation, before the pipeline opens and before any band.
     void onBeforePrint(std::function<void()> handler);

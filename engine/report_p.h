@@ -44,6 +44,7 @@ struct ReportPrivate {
     bool showPrintDialog = false;
     std::unique_ptr<QPrinter> printer;
     QDateTime fixedPrintTime;
+    QStringList rowKeys; // fields whose values the pages keep with each row (Report::setRowKeys)
 
     // --- generation
     QDateTime printTime; // of the generation running or last run

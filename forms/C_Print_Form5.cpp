@@ -166,5 +166,6 @@ void TF_Print_Form5::Preview(QObject *, rpt::Report *Report) {
             F_Preview = nullptr;
         preview->Release();
     });
+    preview->OnOrigemLinha = OnOrigemLinha;
     preview->Execute(Report);
 }

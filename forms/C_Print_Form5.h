@@ -23,7 +23,8 @@ class Query;
 }
 namespace rpt {
 class Report;
-}
+struct RowHit;
+} // namespace rpt
 namespace forms {
 class Translation;
 }
@@ -68,6 +69,9 @@ public:
     // Shows the report in a preview window made for this call and released after it, also
     // when the preview raised. The report's device type is the caller's business.
     void Preview(QObject *Sender, rpt::Report *Report);
+    // What the preview offers for a detail line of the report's pages (TF_Preview::
+    // OnOrigemLinha): a descendant that can tell where a line comes from sets it.
+    std::function<void(const rpt::RowHit &Linha)> OnOrigemLinha;
 
     // --- printing, shared by the report windows, the preview and the other printed lists
 

@@ -107,6 +107,12 @@ void declareTranslations(forms::Translation *t) {
                  QStringLiteral("continúa desde el final"), QStringLiteral("continued from the end"));
     t->addString(QStringLiteral("procurando"), QStringLiteral("procurando..."), QStringLiteral("buscando..."),
                  QStringLiteral("searching..."));
+    t->add(QStringLiteral("Origem1"), "text", QStringLiteral("Origem do lançamento"),
+           QStringLiteral("Origen del asiento"), QStringLiteral("Origin of the entry"));
+    t->add(QStringLiteral("LinhaProxima1"), "text", QStringLiteral("Próxima linha"), QStringLiteral("Línea siguiente"),
+           QStringLiteral("Next line"));
+    t->add(QStringLiteral("LinhaAnterior1"), "text", QStringLiteral("Linha anterior"), QStringLiteral("Línea anterior"),
+           QStringLiteral("Previous line"));
 }
 
 } // namespace
@@ -260,6 +266,24 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     N3 = addSeparator(QStringLiteral("N3"));
     Sair1 = addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
     PopupMenu = PopupMenu1;
+    // Where a line comes from, offered only by a report's window that knows (OnOrigemLinha).
+    Origem1 = new QAction(QStringLiteral("Origem do lançamento"), this);
+    Origem1->setObjectName(QStringLiteral("Origem1"));
+    LinhaProxima1 = new QAction(QStringLiteral("Próxima linha"), this);
+    LinhaProxima1->setObjectName(QStringLiteral("LinhaProxima1"));
+    LinhaAnterior1 = new QAction(QStringLiteral("Linha anterior"), this);
+    LinhaAnterior1->setObjectName(QStringLiteral("LinhaAnterior1"));
+    const std::pair<QAction *, QKeySequence> linhas[] = {{Origem1, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                                         {LinhaProxima1, QKeySequence(Qt::CTRL | Qt::Key_Down)},
+                                                         {LinhaAnterior1, QKeySequence(Qt::CTRL | Qt::Key_Up)}};
+    for (const auto &[a, key] : linhas) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setVisible(false);
+        a->setEnabled(false);
+        addAction(a);
+        PopupMenu1->insertAction(N3, a);
+    }
 
     // The find and zoom-step commands: shortcuts of the window, outside the context menu.
     auto addCommand = [this](const QString &name, const QList<QKeySequence> &keys) {
@@ -317,6 +341,13 @@ TF_Preview::TF_Preview(QWidget *parent) : forms::Form(parent) {
     connect(ppViewer1, &rpt::Viewer::findFinished, this,
             [this](rpt::FindResult result) { app::guard(this, [&] { ppViewer1FindFinished(ppViewer1, result); }); });
     connect(ppViewer1, &rpt::Viewer::zoomChanged, this, app::guarded(this, [this] { ppViewer1ZoomChange(ppViewer1); }));
+    connect(ppViewer1, &rpt::Viewer::rowDoubleClicked, this,
+            app::guarded(this, [this] { ppViewer1RowDoubleClick(ppViewer1); }));
+    connect(Origem1, &QAction::triggered, this, app::guarded(this, [this] { Origem1Click(Origem1); }));
+    connect(LinhaProxima1, &QAction::triggered, this,
+            app::guarded(this, [this] { LinhaProxima1Click(LinhaProxima1); }));
+    connect(LinhaAnterior1, &QAction::triggered, this,
+            app::guarded(this, [this] { LinhaAnterior1Click(LinhaAnterior1); }));
 
     // The window's shortcuts come before the editing keys of its fields (Ctrl+Z is the
     // zoom command here, not the edit's undo); Enter in the find field finds.
@@ -337,8 +368,8 @@ TF_Preview::~TF_Preview() {
 
 // The shortcuts of the context menu and the find and zoom-step commands.
 QList<QAction *> TF_Preview::shortcutActions() const {
-    return {Imprime1,          Irparapgina1,       Zoom1,     Sair1,     Localizar1,
-            LocalizarProximo1, LocalizarAnterior1, ZoomMais1, ZoomMenos1};
+    return {Imprime1,           Irparapgina1, Zoom1,      Sair1,   Localizar1,    LocalizarProximo1,
+            LocalizarAnterior1, ZoomMais1,    ZoomMenos1, Origem1, LinhaProxima1, LinhaAnterior1};
 }
 
 // Keeps the window's shortcuts ahead of the editing shortcuts of its fields; Enter in the
@@ -380,6 +411,10 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event) {
 // Binds the report to the viewer and shows the window modally, maximised.
 void TF_Preview::Execute(rpt::Report *Report) {
     ppViewer1->setReport(Report);
+    for (QAction *a : {Origem1, LinhaProxima1, LinhaAnterior1}) {
+        a->setVisible(bool(OnOrigemLinha));
+        a->setEnabled(bool(OnOrigemLinha));
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
     ShowModal();
 }
@@ -651,3 +686,29 @@ void TF_Preview::ppViewer1ZoomChange(QObject *) {
         AdrockComboBox1->setCurrentIndex(-1);
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// Where a line comes from
+
+// A double click on a line: where it comes from, for a detail line.
+void TF_Preview::ppViewer1RowDoubleClick(QObject *) {
+    const rpt::RowHit row = ppViewer1->currentRow();
+    if (OnOrigemLinha && row.isValid() && row.kind == rpt::BandKind::Detail)
+        OnOrigemLinha(row);
+}
+
+// The line chosen, or the first detail line in view when none is (or another kind of band).
+void TF_Preview::Origem1Click(QObject *Sender) {
+    if (!OnOrigemLinha)
+        return;
+    const rpt::RowHit row = ppViewer1->currentRow();
+    if (!row.isValid() || row.kind != rpt::BandKind::Detail || row.page + 1 != ppViewer1->absolutePageNo()) {
+        ppViewer1->setCurrentRow(rpt::RowHit());
+        if (!ppViewer1->stepRow(1))
+            return;
+    }
+    ppViewer1RowDoubleClick(Sender);
+}
+
+void TF_Preview::LinhaProxima1Click(QObject *) { ppViewer1->stepRow(1); }
+void TF_Preview::LinhaAnterior1Click(QObject *) { ppViewer1->stepRow(-1); }

@@ -10,6 +10,7 @@
 #include "forms/C_Global_Form5.h"
 
 #include <QAction>
+#include <functional>
 
 class QComboBox;
 class QFrame;
@@ -25,6 +26,7 @@ class Translation;
 namespace rpt {
 class Report;
 class Viewer;
+struct RowHit;
 enum class FindResult;
 } // namespace rpt
 
@@ -76,6 +78,14 @@ public:
     QAction *LocalizarAnterior1;      // Shift+F3
     QAction *ZoomMais1;               // Ctrl+plus
     QAction *ZoomMenos1;              // Ctrl+minus
+    QAction *Origem1;                 // where the line chosen comes from (Ctrl+O), when offered
+    QAction *LinhaProxima1;           // the next line of the report (Ctrl+Down)
+    QAction *LinhaAnterior1;          // the line before (Ctrl+Up)
+
+    // What the report's window offers for a detail line of its pages ("Origem do lançamento"):
+    // run by a double click on the line, or by Origem1 on the line chosen. Set before
+    // Execute; without it the window offers nothing of the kind.
+    std::function<void(const rpt::RowHit &Linha)> OnOrigemLinha;
     forms::Translation *siLang_F_Preview;
 
     // --- handlers
@@ -104,6 +114,13 @@ public:
     virtual void ZoomMais1Click(QObject *Sender);
     virtual void ZoomMenos1Click(QObject *Sender);
     virtual void ppViewer1ZoomChange(QObject *Sender);
+    // The line double-clicked, and Ctrl+O on the line chosen (the first line in view when
+    // none is): OnOrigemLinha for a detail line. Ctrl+Down and Ctrl+Up choose the next line
+    // and the one before, across pages.
+    virtual void ppViewer1RowDoubleClick(QObject *Sender);
+    virtual void Origem1Click(QObject *Sender);
+    virtual void LinhaProxima1Click(QObject *Sender);
+    virtual void LinhaAnterior1Click(QObject *Sender);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -20,6 +20,9 @@
 //                          bancario, transferencia, pagar, receber, estorno, conta,
 //                          demonstrativo, somente_ativa; dates YYYY-MM-DD, flags S/N)
 //   [--cost-objects 3,5]
+//   --trace MOV [--trace-csv OUT.csv]: where the lines of bank movement MOV come from under
+//   those filters (the preview's "Origem do lançamento"), as CSV on the standard output or
+//   into OUT.csv; alone or with the report's files.
 // A filter not given takes the window's default. Exit status 0 when written, 1 on a
 // database error, a database that does not exist or a failed hand-over of the connection
 // (with its readable message), 2 on a bad option, a code the window would refuse or a file
@@ -41,10 +44,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <dlfcn.h>
 #include <libpq-fe.h>
@@ -96,6 +101,7 @@ struct Options {
     bool check = false;
     bool createDemo = false; // SQLite: make the demo database when the folder holds none
     QStringList batch;       // "name=value" lines of a batch run; empty: no batch run
+    QString traceOut;        // the trace's CSV goes to the standard output through this file
 };
 
 // Reports a failure: one line on the error output, and a message box unless headless.
@@ -131,7 +137,30 @@ int runBatch(const Options &options, void *library) {
                              "the library does not offer the report's batch run"));
     char message[2048] = {};
     const int status = batch(options.batch.join(QLatin1Char('\n')).toUtf8().constData(), message, int(sizeof message));
-    std::fprintf(status == 0 ? stdout : stderr, "mbhost: %s\n", message);
+    // A trace written to the standard output keeps it for the CSV alone, and the message
+    // names it there rather than our temporary file.
+    QString said = QString::fromUtf8(message);
+    if (!options.traceOut.isEmpty()) {
+        if (g_language == 1) {
+            said.replace(QStringLiteral("em ") + options.traceOut, QStringLiteral("na saída padrão"));
+            said.replace(QStringLiteral(" e ") + options.traceOut, QStringLiteral(" e na saída padrão"));
+        }
+        said.replace(options.traceOut, say("saída padrão", "la salida estándar", "the standard output"));
+    }
+    std::fprintf(status == 0 && options.traceOut.isEmpty() ? stdout : stderr, "mbhost: %s\n", qPrintable(said));
+    if (status == 0 && !options.traceOut.isEmpty()) {
+        QFile csv(options.traceOut);
+        if (!csv.open(QIODevice::ReadOnly)) {
+            return refuse(1, QStringLiteral("%1: %2").arg(options.traceOut, csv.errorString()));
+        }
+        const QByteArray bytes = csv.readAll();
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+            std::fflush(stdout) != 0) {
+            return refuse(2, say("não foi possível escrever o rastreio na saída padrão",
+                                 "no fue posible escribir el rastreo en la salida estándar",
+                                 "could not write the trace to the standard output"));
+        }
+    }
     return status;
 }
 
@@ -392,6 +421,12 @@ const OptionText kOptions[] = {
     {"cost-objects", "codes", "Execução em lote: objetos de custo do relatório, por exemplo 3,5.",
      "Ejecución en lote: objetos de costo del informe, por ejemplo 3,5.",
      "Batch run: cost objects to report, e.g. 3,5."},
+    {"trace", "movement", "Execução em lote: de onde vêm os lançamentos deste movimento bancário, em CSV (saída padrão).",
+     "Ejecución en lote: de dónde vienen los asientos de este movimiento bancario, en CSV (salida estándar).",
+     "Batch run: where the lines of this bank movement come from, as CSV (standard output)."},
+    {"trace-csv", "file", "Execução em lote: grava o rastreio neste arquivo CSV em vez da saída padrão.",
+     "Ejecución en lote: graba el rastreo en este archivo CSV en lugar de la salida estándar.",
+     "Batch run: write the trace to this CSV file instead."},
 };
 // clang-format on
 
@@ -471,6 +506,7 @@ int main(int argc, char **argv) {
     bool headless = false;
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--check") == 0 || qstrcmp(argv[i], "--report-csv") == 0 ||
+            qstrcmp(argv[i], "--trace") == 0 || qstrcmp(argv[i], "--trace-csv") == 0 ||
             qstrcmp(argv[i], "--report-xlsx") == 0 || qstrcmp(argv[i], "--report-pdf") == 0 ||
             qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0 || qstrcmp(argv[i], "-?") == 0 ||
             qstrcmp(argv[i], "--help-all") == 0)
@@ -507,6 +543,7 @@ int main(int argc, char **argv) {
 
     Options options;
     options.language = g_language;
+    std::unique_ptr<QTemporaryDir> traceDir;
     options.engine = parser.value(QStringLiteral("engine"));
     if (options.engine.isEmpty())
         options.engine = setting("MB_DB_ENGINE", QStringLiteral("engine"));
@@ -543,13 +580,18 @@ int main(int argc, char **argv) {
     options.check = parser.isSet(QStringLiteral("check"));
 
     const bool batch = parser.isSet(QStringLiteral("report-csv")) || parser.isSet(QStringLiteral("report-xlsx")) ||
-                       parser.isSet(QStringLiteral("report-pdf"));
+                       parser.isSet(QStringLiteral("report-pdf")) || parser.isSet(QStringLiteral("trace"));
+    if (parser.isSet(QStringLiteral("trace-csv")) && !parser.isSet(QStringLiteral("trace")))
+        return refuse(2, say("--trace-csv pede --trace", "--trace-csv pide --trace", "--trace-csv needs --trace"));
     const bool batchOnly = parser.isSet(QStringLiteral("layout")) || parser.isSet(QStringLiteral("set")) ||
                            parser.isSet(QStringLiteral("cost-objects"));
     if (batchOnly && !batch)
-        return refuse(2, say("--layout, --set e --cost-objects pedem --report-csv, --report-xlsx ou --report-pdf",
-                             "--layout, --set y --cost-objects piden --report-csv, --report-xlsx o --report-pdf",
-                             "--layout, --set and --cost-objects need --report-csv, --report-xlsx or --report-pdf"));
+        return refuse(2, say("--layout, --set e --cost-objects pedem --report-csv, --report-xlsx, --report-pdf ou "
+                             "--trace",
+                             "--layout, --set y --cost-objects piden --report-csv, --report-xlsx, --report-pdf o "
+                             "--trace",
+                             "--layout, --set and --cost-objects need --report-csv, --report-xlsx, --report-pdf or "
+                             "--trace"));
     if (batch) {
         if (options.check || options.modeless)
             return refuse(2, say("a execução em lote não aceita --check nem --modeless",
@@ -565,7 +607,8 @@ int main(int argc, char **argv) {
                        "%1: the value holds a line break")
                 .arg(option);
         };
-        for (const char *name : {"report-csv", "report-xlsx", "report-pdf", "layout", "cost-objects"})
+        for (const char *name :
+             {"report-csv", "report-xlsx", "report-pdf", "layout", "cost-objects", "trace", "trace-csv"})
             if (breaksLine(parser.value(QString::fromLatin1(name))))
                 return refuse(2, lineBreak(QStringLiteral("--") + QString::fromLatin1(name)));
         auto absolute = [](const QString &file) { return QFileInfo(file).absoluteFilePath(); };
@@ -579,6 +622,24 @@ int main(int argc, char **argv) {
             options.batch << QStringLiteral("layout=") + parser.value(QStringLiteral("layout"));
         if (parser.isSet(QStringLiteral("cost-objects")))
             options.batch << QStringLiteral("objetos_custo=") + parser.value(QStringLiteral("cost-objects"));
+        if (parser.isSet(QStringLiteral("trace"))) {
+            options.batch << QStringLiteral("rastreio=") + parser.value(QStringLiteral("trace"));
+            QString out;
+            if (parser.isSet(QStringLiteral("trace-csv"))) {
+                out = absolute(parser.value(QStringLiteral("trace-csv")));
+            } else {
+                // The library writes files only: the trace goes through one of ours.
+                traceDir = std::make_unique<QTemporaryDir>();
+                if (!traceDir->isValid())
+                    return refuse(1, say("sem pasta temporária para o rastreio: %1",
+                                         "sin carpeta temporal para el rastreo: %1",
+                                         "no temporary folder for the trace: %1")
+                                         .arg(traceDir->errorString()));
+                options.traceOut = traceDir->filePath(QStringLiteral("origem.csv"));
+                out = options.traceOut;
+            }
+            options.batch << QStringLiteral("rastreio_csv=") + out;
+        }
         for (const QString &set : parser.values(QStringLiteral("set"))) {
             if (breaksLine(set))
                 return refuse(2, lineBreak(QStringLiteral("--set")));

@@ -310,6 +310,8 @@ forms::XlsxExport planilhaRelatorio() {
     return how;
 }
 
+QString campoCsvRelatorio(const QString &texto) { return campoCsv(texto); }
+
 // The CSV of the rows without progress.
 qint64 escreverCsv(db::Query &query, QIODevice &out) { return escreverCsv(query, out, {}); }
 

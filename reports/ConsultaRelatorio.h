@@ -64,6 +64,10 @@ constexpr int kColunasConsultaRelatorio = 19;
 // first row is NULL reads as text.
 forms::XlsxExport planilhaRelatorio();
 
+// One field of the report's CSV (RFC 4180): quoted when it holds a quote, a comma or a line
+// break, with inner quotes doubled.
+QString campoCsvRelatorio(const QString &texto);
+
 // Writes the rows of the report query, from its current row to its end, as CSV (UTF-8, no
 // byte-order mark, RFC 4180): a header of the nineteen column names in capitals, NULL as
 // an empty field, amounts with a full stop and two decimals, dates as YYYY-MM-DD HH:MM:SS.

@@ -16,6 +16,7 @@
 #include "forms/querypipeline.h"
 #include "reports/ConsultaRelatorio.h"
 #include "reports/ConsultasFiltro.h"
+#include "reports/OrigemLancamento.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,6 +244,27 @@ void gravarXlsx(const OpcoesLote &o, bool restringe, const QString &destino) {
     query.close();
 }
 
+// Where the lines of the movement o.rastreio come from, as CSV into destino (the run's
+// temporary file beside o.rastreioCsv); a movement that does not exist is a bad option.
+void gravarRastreio(const OpcoesLote &o, bool restringe, const QString &destino) {
+    const OrigemLancamento origem = rastrearMovimento(o.rastreio, o.filtros, restringe);
+    if (!origem.movimento.encontrado)
+        throw OpcaoInvalida(app::inLanguage("rastreio: o movimento bancário %1 não existe",
+                                            "rastreio: el movimiento bancario %1 no existe",
+                                            "rastreio: bank movement %1 does not exist")
+                                .arg(o.rastreio));
+    ArquivoSaida arquivo;
+    if (!arquivo.abrir(destino))
+        throw arquivoInvalido(QStringLiteral("rastreio_csv"), o.rastreioCsv, fileErrorReason(arquivo.erro()));
+    try {
+        escreverCsvOrigem(origem, arquivo);
+    } catch (const app::Error &) {
+        throw arquivoInvalido(QStringLiteral("rastreio_csv"), o.rastreioCsv, writeErrorReason(arquivo.erro()));
+    }
+    if (!arquivo.fechar())
+        throw arquivoInvalido(QStringLiteral("rastreio_csv"), o.rastreioCsv, writeErrorReason(arquivo.erro()));
+}
+
 // Refuses a file that cannot be written before anything runs (an existing file is left as
 // it is, a new one is not left behind); the file tried is the one a link points to.
 void verificarGravavel(const QString &opcao, const QString &caminho) {
@@ -367,6 +389,13 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
             o.xlsx = valor;
         else if (nome == QLatin1String("pdf"))
             o.pdf = valor;
+        else if (nome == QLatin1String("rastreio")) {
+            double chave = 0;
+            ok = lerNumero(valor, chave);
+            o.rastrear = ok;
+            o.rastreio = qint64(chave);
+        } else if (nome == QLatin1String("rastreio_csv"))
+            o.rastreioCsv = valor;
         else if (nome == QLatin1String("layout")) {
             if (valor == QLatin1String("portrait"))
                 o.layout = Layout::Retrato;
@@ -382,17 +411,25 @@ QString lerOpcoesLote(const QString &texto, OpcoesLote &o) {
             return app::inLanguage("%1: valor inválido \"%2\"", "%1: valor no válido \"%2\"",
                                    "%1: invalid value \"%2\"")
                 .arg(nome, valor);
-        if ((nome == QLatin1String("csv") || nome == QLatin1String("xlsx") || nome == QLatin1String("pdf")) &&
+        if ((nome == QLatin1String("csv") || nome == QLatin1String("xlsx") || nome == QLatin1String("pdf") ||
+             nome == QLatin1String("rastreio_csv")) &&
             valor.isEmpty())
             return app::inLanguage("%1: informe o arquivo", "%1: informe el archivo", "%1: name the file").arg(nome);
     }
-    if (o.csv.isEmpty() && o.xlsx.isEmpty() && o.pdf.isEmpty())
+    if (o.rastrear != !o.rastreioCsv.isEmpty())
+        return o.rastrear ? app::inLanguage("rastreio_csv: informe o arquivo do rastreio",
+                                            "rastreio_csv: informe el archivo del rastreo",
+                                            "rastreio_csv: name the trace's file")
+                          : app::inLanguage("rastreio_csv: informe o movimento a rastrear (rastreio)",
+                                            "rastreio_csv: informe el movimiento a rastrear (rastreio)",
+                                            "rastreio_csv: name the movement to trace (rastreio)");
+    if (o.csv.isEmpty() && o.xlsx.isEmpty() && o.pdf.isEmpty() && !o.rastrear)
         return app::inLanguage("nada a gravar: informe o arquivo CSV, XLSX e/ou PDF",
                                "nada que grabar: informe el archivo CSV, XLSX y/o PDF",
                                "nothing to write: name the CSV, XLSX and/or PDF file");
     // One file for two outputs would keep only the last one written, whatever names lead to
     // it (a symbolic link, a link of a folder, a second name of the file).
-    const QStringList saidas{o.csv, o.xlsx, o.pdf};
+    const QStringList saidas{o.csv, o.xlsx, o.pdf, o.rastreioCsv};
     for (int i = 0; i < saidas.size(); ++i)
         for (int j = i + 1; j < saidas.size(); ++j)
             if (!saidas[i].isEmpty() && !saidas[j].isEmpty() && rpt::OutputFile::sameFile(saidas[i], saidas[j]))
@@ -416,6 +453,7 @@ ResultadoLote executarLote(const QString &texto) noexcept {
         verificarGravavel(QStringLiteral("csv"), o.csv);
         verificarGravavel(QStringLiteral("xlsx"), o.xlsx);
         verificarGravavel(QStringLiteral("pdf"), o.pdf);
+        verificarGravavel(QStringLiteral("rastreio_csv"), o.rastreioCsv);
         verificarMovimentos(o.filtros);
         bool restringe = false;
         try {
@@ -447,6 +485,10 @@ ResultadoLote executarLote(const QString &texto) noexcept {
         if (!o.pdf.isEmpty()) {
             gravarPdf(o, cabecalho, restringe, temporario(QStringLiteral("pdf"), o.pdf));
             gravados << o.pdf;
+        }
+        if (o.rastrear) {
+            gravarRastreio(o, restringe, temporario(QStringLiteral("rastreio_csv"), o.rastreioCsv));
+            gravados << o.rastreioCsv;
         }
         for (const auto &[opcao, saida] : saidas) {
             try {

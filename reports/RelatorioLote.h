@@ -11,6 +11,8 @@
 //   objetos_custo                           cost-object codes separated by commas
 //   csv, xlsx, pdf                          files to write (at least one, any combination)
 //   layout                                  portrait (default) or landscape
+//   rastreio                                a bank movement's key: where its lines come from
+//   rastreio_csv                            the file the trace is written to, as CSV (with rastreio)
 // A filter not given takes the window's default.
 #include "reports/FiltrosRelatorio.h"
 #include "reports/LayoutsRelatorio.h"
@@ -35,6 +37,10 @@ struct OpcoesLote {
     QString xlsx; // the rows as the window's spreadsheet export writes them
     QString pdf;
     Layout layout = Layout::Retrato;
+    // The trace of a bank movement under these filters (reports/OrigemLancamento).
+    bool rastrear = false;
+    qint64 rastreio = 0;
+    QString rastreioCsv;
 };
 
 // Reads the options text. Returns an empty string when every option is valid, else the

@@ -13,6 +13,7 @@
 #include "engine/report.h"
 #include "engine/viewer/viewer.h"
 #include "forms/Translation.h"
+#include "forms/U_Preview.h"
 #include "forms/querypipeline.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/NumEdit.h"
@@ -20,6 +21,7 @@
 #include "reports/ConsultasFiltro.h"
 #include "reports/Controles.h"
 #include "reports/FiltrosRelatorio.h"
+#include "reports/U_OrigemLancamento.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -116,6 +118,10 @@ TF_RResumoEmpenhoBancario::TF_RResumoEmpenhoBancario(QWidget *parent) : TCF_RRes
     ppReport2->setDocumentName(kTitulo);
     ppRelQuebraCContabil->setDocumentName(kTitulo);
     ppRelQuebraCContabil->setPipeline(ppRelatorio.get());
+    // The pages keep the bank movement of each line, for "Origem do lançamento".
+    for (rpt::Report *r : {ppReport2.get(), ppRelQuebraCContabil.get()})
+        r->setRowKeys({QStringLiteral("SEQUENCIAL_MOVIMENTO_BANCARIO")});
+    OnOrigemLinha = [this](const rpt::RowHit &linha) { origemDaLinha(linha); };
 
     // Events.
     NumEdit3->OnExit = [this](TNumEdit &s) { NumEdit3Exit(&s); };
@@ -453,6 +459,7 @@ void TF_RResumoEmpenhoBancario::executarRelatorio(QObject *Sender, const std::fu
     }
 
     const reports::FiltrosRelatorio f = filtros();
+    m_filtrosExecucao = std::make_unique<reports::FiltrosRelatorio>(f);
     try {
         m_restringeObjetosCusto = reports::prepararObjetosCusto(f.objetosCusto);
     } catch (const reports::ObjetoCustoNaoCadastrado &e) {
@@ -477,6 +484,17 @@ void TF_RResumoEmpenhoBancario::executarRelatorio(QObject *Sender, const std::fu
     Q_Relatorio->open();
 
     saida(*layoutEscolhido());
+}
+
+// The line's bank movement, traced with the filters and cost-object list of the run whose
+// pages the preview shows, over the preview.
+void TF_RResumoEmpenhoBancario::origemDaLinha(const rpt::RowHit &linha) {
+    bool ok = false;
+    const qint64 movimento = linha.keys.value(0).toLongLong(&ok);
+    if (!ok || !m_filtrosExecucao)
+        return;
+    QWidget *sobre = F_Preview && F_Preview->isVisible() ? static_cast<QWidget *>(F_Preview) : this;
+    TF_OrigemLancamento::Abrir(sobre, movimento, *m_filtrosExecucao, m_restringeObjetosCusto);
 }
 
 // Binds the report's parameters from the filters, each time the report query opens.

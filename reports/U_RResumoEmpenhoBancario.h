@@ -20,7 +20,8 @@ class Query;
 }
 namespace rpt {
 class Report;
-}
+struct RowHit;
+} // namespace rpt
 namespace forms {
 class QueryPipeline;
 }
@@ -112,8 +113,13 @@ private:
     // the pages of the run are dropped. Sender is the button that started the run.
     void executarRelatorio(QObject *Sender, const std::function<void(rpt::Report &layout)> &saida);
 
-    bool m_restringeObjetosCusto = false; // the last run's list restricts the report
-    int m_emSaida = 0;                    // an exit handler is running
+    // Where a detail line of the preview comes from: "Origem do lançamento" for its bank
+    // movement, with the filters of the run that printed it.
+    void origemDaLinha(const rpt::RowHit &linha);
+
+    bool m_restringeObjetosCusto = false;                         // the last run's list restricts the report
+    std::unique_ptr<reports::FiltrosRelatorio> m_filtrosExecucao; // the last run's filters
+    int m_emSaida = 0;                                            // an exit handler is running
 };
 
 // The window of the latest call of the report export (null once it is destroyed).

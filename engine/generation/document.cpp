@@ -65,6 +65,18 @@ void putVarint(QByteArray &out, quint32 v) {
     out.append(char(v));
 }
 
+void putVarint64(QByteArray &out, quint64 v) {
+    while (v >= 0x80) {
+        out.append(char(v | 0x80));
+        v >>= 7;
+    }
+    out.append(char(v));
+}
+
+// A signed difference as an unsigned number, small either way (0, -1, 1, -2 ... as 0, 1, 2, 3 ...).
+quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
+qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
+
 template <class T>
 void putRaw(QByteArray &out, T v) {
     out.append(reinterpret_cast<const char *>(&v), sizeof v);
@@ -85,6 +97,15 @@ public:
             const quint8 b = byte();
             v |= quint32(b & 0x7F) << shift;
             if (!(b & 0x80) || shift > 28)
+                return v;
+        }
+    }
+    quint64 varint64() {
+        quint64 v = 0;
+        for (int shift = 0;; shift += 7) {
+            const quint8 b = byte();
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80) || shift > 56)
                 return v;
         }
     }
@@ -218,6 +239,23 @@ void PageStore::encode(const PreparedPage &page, QByteArray &out) {
             }
         }
     }
+    // The bands printed from rows: band, top, height, the row as a difference from the one
+    // before, its keys in UTF-8.
+    putVarint(out, quint32(page.rows.size()));
+    qint64 lastRecord = 0;
+    for (const RowSpan &r : page.rows) {
+        putVarint(out, r.band);
+        putRaw(out, r.top);
+        putValue(r.bottom - r.top);
+        putVarint64(out, zigzag(r.record - lastRecord));
+        lastRecord = r.record;
+        putVarint(out, quint32(r.keys.size()));
+        for (const QString &k : r.keys) {
+            const QByteArray utf8 = k.toUtf8();
+            putVarint(out, quint32(utf8.size()));
+            out.append(utf8);
+        }
+    }
 }
 
 // The reverse of encode.
@@ -278,6 +316,21 @@ PreparedPage PageStore::decode(const char *data, qint64 size) const {
                 p.text.resize(len);
                 memcpy(p.text.data(), chars, size_t(len) * 2);
             }
+        }
+    }
+    const quint32 rows = in.varint();
+    page.rows.resize(rows);
+    qint64 lastRecord = 0;
+    for (RowSpan &r : page.rows) {
+        r.band = quint16(in.varint());
+        r.top = in.raw<double>();
+        r.bottom = r.top + value();
+        r.record = lastRecord + unzigzag(in.varint64());
+        lastRecord = r.record;
+        const quint32 keys = in.varint();
+        for (quint32 k = 0; k < keys; ++k) {
+            const quint32 len = in.varint();
+            r.keys << QString::fromUtf8(reinterpret_cast<const char *>(in.take(len)), len);
         }
     }
     if (!in.atEnd())
@@ -465,6 +518,15 @@ int Document::fontIndex(const FontSpec &font) {
     return int(fonts.size() - 1);
 }
 
+// Index of a band that prints rows in the table, adding it when new.
+int Document::rowBandIndex(const QString &name, BandKind kind) {
+    for (size_t i = 0; i < rowBands.size(); ++i)
+        if (rowBands[i].kind == kind && rowBands[i].name == name)
+            return int(i);
+    rowBands.push_back({name, kind});
+    return int(rowBands.size() - 1);
+}
+
 // Index of an image in the table, adding it when new (shared data counts as the same).
 int Document::imageIndex(const QImage &image) {
     for (size_t i = 0; i < images.size(); ++i)
@@ -479,7 +541,9 @@ void Document::clear() {
     pages.clear();
     fonts.clear();
     images.clear();
+    rowBands.clear();
     m_page.prims.clear();
+    m_page.rows.clear();
     m_open = false;
     m_qfonts.clear();
 }
@@ -488,6 +552,7 @@ void Document::clear() {
 PreparedPage &Document::openPage() {
     if (!m_open) {
         m_page.prims.clear();
+        m_page.rows.clear();
         m_open = true;
     }
     return m_page;
@@ -499,6 +564,7 @@ void Document::closePage() {
         return;
     pages.append(m_page);
     m_page.prims.clear();
+    m_page.rows.clear();
     m_open = false;
 }
 
@@ -507,6 +573,39 @@ PreparedPage Document::page(int index) const {
     if (m_open && index == int(pages.size()))
         return m_page;
     return pages[size_t(index)];
+}
+
+// The bands of a page printed from rows, with their names, kinds and boxes across the page's
+// printable width.
+std::vector<RowHit> Document::rowsOn(int index) const {
+    std::vector<RowHit> hits;
+    if (index < 0 || index >= pageCount())
+        return hits;
+    const PreparedPage prepared = page(index);
+    hits.reserve(prepared.rows.size());
+    const double left = setup.left, width = setup.width - setup.left - setup.right;
+    for (const RowSpan &r : prepared.rows) {
+        RowHit h;
+        h.page = index;
+        h.record = r.record;
+        if (r.band < rowBands.size()) {
+            h.band = rowBands[r.band].name;
+            h.kind = rowBands[r.band].kind;
+        }
+        h.keys = r.keys;
+        h.rect = QRectF(left, r.top, width, r.bottom - r.top);
+        hits.push_back(std::move(h));
+    }
+    return hits;
+}
+
+// The band whose box holds the point; of two that touch, the one the point is inside of
+// rather than on the lower edge of.
+RowHit Document::rowAt(int index, const QPointF &mm) const {
+    for (RowHit &h : rowsOn(index))
+        if (mm.x() >= h.rect.left() && mm.x() <= h.rect.right() && mm.y() >= h.rect.top() && mm.y() < h.rect.bottom())
+            return std::move(h);
+    return RowHit();
 }
 
 // The text a primitive paints on a page: late texts get the page number and count.

@@ -21,6 +21,7 @@
 #include <QRectF>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -49,8 +50,32 @@ struct Primitive {
     bool operator==(const Primitive &o) const;
 };
 
+// A band printed from a row of the report's data (a detail line, a group's header or footer):
+// where it stands on its page and which row printed it. A band cut between two pages leaves a
+// span on each.
+struct RowSpan {
+    double top = 0;     // mm from the paper's top edge
+    double bottom = 0;  // mm, below top
+    quint16 band = 0;   // index in Document::rowBands
+    qint64 record = -1; // the row, 0-based, in the order the pipeline gave the rows
+    QStringList keys;   // the row's values of the report's row keys (Report::setRowKeys), as text
+    bool operator==(const RowSpan &) const = default;
+};
+
 struct PreparedPage {
     std::vector<Primitive> prims;
+    std::vector<RowSpan> rows; // in the order printed
+};
+
+// A band of a page and the row that printed it, as a hit test finds it.
+struct RowHit {
+    int page = -1;      // 0-based
+    qint64 record = -1; // the row, 0-based
+    QString band;       // the band's name
+    BandKind kind = BandKind::Detail;
+    QStringList keys; // the row's values of the report's row keys, as text
+    QRectF rect;      // the band on its page: mm from the paper's top-left corner
+    bool isValid() const { return page >= 0 && record >= 0; }
 };
 
 // A place in the searchable texts of a page (PageStore::pageText): its page (0-based) and the
@@ -167,11 +192,18 @@ public:
     PageStore pages;
     std::vector<FontSpec> fonts;
     std::vector<QImage> images;
+    // The bands that printed rows, by the index RowSpan::band holds.
+    struct RowBand {
+        QString name;
+        BandKind kind = BandKind::Detail;
+    };
+    std::vector<RowBand> rowBands;
 
     // Pages finished, and during generation the page being filled.
     int pageCount() const { return int(pages.size()) + (m_open ? 1 : 0); }
     int fontIndex(const FontSpec &font);
-    int imageIndex(const QImage &image); // the same image data is stored once
+    int rowBandIndex(const QString &name, BandKind kind); // added when new
+    int imageIndex(const QImage &image);                  // the same image data is stored once
     void clear();
 
     // Generation: the page being filled (begun when there is none), and its end.
@@ -189,6 +221,14 @@ public:
     // page: as wide as they are painted, as high as a line of their font. Empty when the
     // match is not on a finished page.
     QRectF matchRect(const TextMatch &match) const;
+
+    // The row that printed the band at a point of page index (0-based; the open page too),
+    // in mm from the paper's top-left corner: a band covers the page's printable width (a
+    // point in a margin hits nothing) from its top to its bottom. Invalid when no band
+    // printed from a row stands there.
+    RowHit rowAt(int index, const QPointF &mm) const;
+    // Every band printed from a row on page index, in the order printed.
+    std::vector<RowHit> rowsOn(int index) const;
 
     // Paints a page (0-based) in the painter's coordinates, where one unit is one device
     // pixel at the device's logical resolution: a page is setup.width mm × dpi / 25.4 wide.

@@ -3,7 +3,9 @@
 #include "engine/format/displayformat.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <cmath>
+#include <utility>
 
 namespace rpt {
 
@@ -505,7 +507,9 @@ Generator::BandImage Generator::layOut(Band &band) {
     return img;
 }
 
-// Prints a band unless hidden, after its before-print handler (which may hide it).
+// Prints a band unless hidden, after its before-print handler (which may hide it). A band
+// that prints from a row of the data (detail, group header or footer) leaves on each page it
+// takes a span naming that row, for the hit test of the pages.
 void Generator::printBand(Band *band, bool body) {
     if (!band || !band->isVisible())
         return;
@@ -513,17 +517,38 @@ void Generator::printBand(Band *band, bool body) {
         handler();
     if (!band->isVisible())
         return;
+    const BandKind kind = band->kind();
+    const bool fromRow = m_inData && m_record &&
+                         (kind == BandKind::Detail || kind == BandKind::GroupHeader || kind == BandKind::GroupFooter);
+    RowSpan span;
+    if (fromRow) {
+        span.band = quint16(m_doc.rowBandIndex(band->name(), kind));
+        span.record = m_record == &m_current ? m_records : m_records - 1;
+        for (const QString &key : m_d.rowKeys)
+            span.keys << app::toText(currentValue(key));
+    }
+    // A band placed on a new page brings the page's header and repeated group headers,
+    // printed with their own spans (or none) in between.
+    const RowSpan *outer = std::exchange(m_span, fromRow ? &span : nullptr);
+    const auto restore = qScopeGuard([this, outer] { m_span = outer; });
     place(layOut(*band), body);
 }
 
-// Copies a laid-out band onto the current page at height y.
+// Copies a laid-out band onto the current page at height y, with the span of its row.
 void Generator::put(const BandImage &img, double y) {
-    std::vector<Primitive> &prims = m_doc.openPage().prims;
+    PreparedPage &page = m_doc.openPage();
+    std::vector<Primitive> &prims = page.prims;
     const double x = m_doc.setup.left;
     for (const Placed &pl : img.prims) {
         Primitive p = pl.prim;
         p.rect.translate(x, y);
         prims.push_back(std::move(p));
+    }
+    if (m_span) {
+        RowSpan r = *m_span;
+        r.top = y;
+        r.bottom = y + img.height;
+        page.rows.push_back(std::move(r));
     }
 }
 
@@ -599,6 +624,8 @@ void Generator::startPage() {
     m_bodyBottom = m_doc.setup.height - m_doc.setup.bottom;
     if (m_footer && m_footer->isVisible())
         m_bodyBottom -= m_footer->height;
+    const RowSpan *outer = std::exchange(m_span, nullptr); // the page's own bands print no row
+    const auto restore = qScopeGuard([this, outer] { m_span = outer; });
     if (m_header && m_header->isVisible()) {
         if (auto handler = m_d.bandHandler(*m_header))
             handler();
@@ -628,6 +655,8 @@ void Generator::finishPage() {
     if (!m_pageOpen)
         return;
     m_pageOpen = false;
+    const RowSpan *outer = std::exchange(m_span, nullptr); // the page's own bands print no row
+    const auto restore = qScopeGuard([this, outer] { m_span = outer; });
     if (m_footer && m_footer->isVisible()) {
         if (auto handler = m_d.bandHandler(*m_footer))
             handler();

@@ -78,6 +78,7 @@ private:
     std::vector<app::Currency> m_amount;
     QVector<QVariant> m_current, m_previous;
     const QVector<QVariant> *m_record = nullptr; // the row bands print from
+    const RowSpan *m_span = nullptr;             // the row of the band being placed, if it prints one
 
     double m_y = 0, m_bodyBottom = 0;
     double m_bandHeight = 0; // design height of the band being laid out

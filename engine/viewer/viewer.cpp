@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -164,12 +165,7 @@ void PageView::paintEvent(QPaintEvent *) {
                 return;
             const double pxPerMm = m_viewer->pixelsPerMm();
             const QSizeF page = pagePixels(report, pxPerMm);
-            const int d = m_viewer->deadSpace();
-            double x = d - horizontalScrollBar()->value();
-            if (page.width() + 2 * d < viewport()->width())
-                x = (viewport()->width() - page.width()) / 2;
-            const double y = d - verticalScrollBar()->value();
-            const QRectF sheet(x, y, page.width(), page.height());
+            const QRectF sheet(m_viewer->pageOrigin(), page);
             p.fillRect(sheet.translated(4, 4), QColor(90, 90, 90));
             p.fillRect(sheet, Qt::white); // the colour of a window
             p.setClipRect(sheet);
@@ -179,12 +175,27 @@ void PageView::paintEvent(QPaintEvent *) {
             p.restore();
             // The match found, marked as with a highlighter: the text stays black on yellow.
             const QRectF &mm = m_viewer->m_matchRect;
+            QRectF matchBox;
             if (m_viewer->m_match.page + 1 == m_viewer->absolutePageNo() && !mm.isEmpty()) {
-                const QRectF box(mm.x() * pxPerMm - 1, mm.y() * pxPerMm, mm.width() * pxPerMm + 2,
-                                 mm.height() * pxPerMm);
+                matchBox =
+                    QRectF(mm.x() * pxPerMm - 1, mm.y() * pxPerMm, mm.width() * pxPerMm + 2, mm.height() * pxPerMm);
                 p.setCompositionMode(QPainter::CompositionMode_Multiply);
-                p.fillRect(box, QColor(255, 214, 0));
+                p.fillRect(matchBox, QColor(255, 214, 0));
                 p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            // The line chosen, tinted as a selected line of a list (around the match, which
+            // keeps its yellow).
+            const RowHit &row = m_viewer->m_row;
+            if (row.isValid() && row.page + 1 == m_viewer->absolutePageNo()) {
+                const QRectF box(row.rect.x() * pxPerMm, row.rect.y() * pxPerMm, row.rect.width() * pxPerMm,
+                                 row.rect.height() * pxPerMm);
+                p.save();
+                if (!matchBox.isEmpty())
+                    p.setClipRegion(QRegion(box.toAlignedRect()) - QRegion(matchBox.toAlignedRect()),
+                                    Qt::IntersectClip);
+                p.setCompositionMode(QPainter::CompositionMode_Multiply);
+                p.fillRect(box, QColor(204, 226, 255));
+                p.restore();
             }
         },
         &m_paintReported);
@@ -206,6 +217,30 @@ void PageView::wheelEvent(QWheelEvent *event) {
             m_wheel -= in ? 120 : -120;
             m_viewer->zoomStep(in, event->position());
         }
+    });
+}
+
+// A click chooses the line under the mouse (or none).
+void PageView::mousePressEvent(QMouseEvent *event) {
+    app::guardLater(this, [&] {
+        QAbstractScrollArea::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton)
+            m_viewer->setCurrentRow(m_viewer->rowAt(event->position()));
+    });
+}
+
+// A double click on a line chooses it and tells the listeners.
+void PageView::mouseDoubleClickEvent(QMouseEvent *event) {
+    app::guardLater(this, [&] {
+        if (event->button() != Qt::LeftButton) {
+            QAbstractScrollArea::mouseDoubleClickEvent(event);
+            return;
+        }
+        event->accept();
+        const RowHit row = m_viewer->rowAt(event->position());
+        m_viewer->setCurrentRow(row);
+        if (row.isValid())
+            emit m_viewer->rowDoubleClicked();
     });
 }
 
@@ -253,6 +288,7 @@ void Viewer::setReport(Report *report) {
     m_find = FindState();
     m_match = TextMatch();
     m_matchRect = QRectF();
+    m_row = RowHit();
     m_report = report;
     m_page = 0;
     m_model->setReport(report);
@@ -281,6 +317,8 @@ void Viewer::pagesReplaced() {
     if (m_report && m_report->isGenerating())
         return; // pages are dropped at the start of a generation; wait for its end
     m_model->reset();
+    if (m_row.isValid() && m_row.page >= pageCount())
+        m_row = RowHit();
     if (m_match.isValid() && m_match.page >= pageCount()) {
         m_match = TextMatch();
         m_matchRect = QRectF();
@@ -301,6 +339,7 @@ void Viewer::generationStarted() {
     m_find.pending = false;
     m_match = TextMatch();
     m_matchRect = QRectF();
+    m_row = RowHit();
     m_model->setReport(nullptr);
     m_model->setReport(m_report);
     m_view->viewport()->update();
@@ -526,6 +565,12 @@ TextMatch Viewer::matchOf(const TextHit &hit) const {
 void Viewer::showMatch(const TextMatch &match, FindResult result) {
     m_match = match;
     m_matchRect = m_report ? m_report->document().matchRect(match) : QRectF();
+    // The line that holds the match is the line chosen.
+    if (m_report && !m_matchRect.isEmpty()) {
+        const RowHit row = m_report->document().rowAt(match.page, m_matchRect.center());
+        if (row.isValid())
+            m_row = row;
+    }
     if (m_page != match.page + 1)
         setPage(match.page + 1);
     scrollToMatch();
@@ -555,6 +600,90 @@ void Viewer::clearFind() {
     m_match = TextMatch();
     m_matchRect = QRectF();
     m_view->viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+// The page's top-left corner in the page area: after the dead space, less what is scrolled;
+// a page narrower than the area stands in its middle.
+QPointF Viewer::pageOrigin() const {
+    const QSizeF page = pagePixels(m_report, pixelsPerMm());
+    double x = m_deadSpace - horizontalScrollBar()->value();
+    if (page.width() + 2 * m_deadSpace < viewportWidth())
+        x = (viewportWidth() - page.width()) / 2;
+    return QPointF(x, m_deadSpace - verticalScrollBar()->value());
+}
+
+QPointF Viewer::pageMm(const QPointF &viewportPos) const { return (viewportPos - pageOrigin()) / pixelsPerMm(); }
+
+// The page shown, at the point: decoded again from the report's pages, wherever they are kept.
+RowHit Viewer::rowAt(const QPointF &viewportPos) const {
+    if (!m_report || m_report->isGenerating() || m_page < 1 || m_page > pageCount())
+        return RowHit();
+    return m_report->document().rowAt(m_page - 1, pageMm(viewportPos));
+}
+
+void Viewer::setCurrentRow(const RowHit &row) {
+    m_row = row;
+    m_view->viewport()->update();
+}
+
+// From the line chosen (or the lines in view) to the next detail line that way, page after
+// page; the page of the line found is shown, scrolled to it.
+bool Viewer::stepRow(int direction) {
+    if (!m_report || m_report->isGenerating() || m_page < 1 || direction == 0)
+        return false;
+    const Document &doc = m_report->document();
+    const bool forward = direction > 0;
+    auto isDetail = [](const RowHit &h) { return h.kind == BandKind::Detail; };
+    int page = m_page - 1;
+    std::vector<RowHit> rows = doc.rowsOn(page);
+    qptrdiff from = -1; // index of the line to step from; the lines in view when none
+    if (m_row.isValid() && m_row.page == page) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].record == m_row.record && rows[i].band == m_row.band && rows[i].rect == m_row.rect)
+                from = qptrdiff(i);
+    }
+    qptrdiff i;
+    if (from >= 0) {
+        i = from + (forward ? 1 : -1);
+    } else {
+        // The first line whose top is in view going down, the last whose bottom is going up.
+        const double top = pageMm(QPointF(0, 0)).y(), bottom = pageMm(QPointF(0, viewportHeight())).y();
+        i = forward ? 0 : qptrdiff(rows.size()) - 1;
+        while (i >= 0 && i < qptrdiff(rows.size()) &&
+               (forward ? rows[size_t(i)].rect.top() < top : rows[size_t(i)].rect.bottom() > bottom))
+            i += forward ? 1 : -1;
+    }
+    for (;;) {
+        for (; i >= 0 && i < qptrdiff(rows.size()); i += forward ? 1 : -1)
+            if (isDetail(rows[size_t(i)])) {
+                const RowHit found = rows[size_t(i)];
+                if (page + 1 != m_page)
+                    setPage(page + 1);
+                m_row = found;
+                scrollToBox(found.rect);
+                m_view->viewport()->update();
+                return true;
+            }
+        page += forward ? 1 : -1;
+        if (page < 0 || page >= pageCount())
+            return false;
+        rows = doc.rowsOn(page);
+        i = forward ? 0 : qptrdiff(rows.size()) - 1;
+    }
+}
+
+// Scrolls just enough that the box is in view (its top when it is taller than the area).
+void Viewer::scrollToBox(const QRectF &mm) {
+    const double ppm = pixelsPerMm();
+    QScrollBar *v = verticalScrollBar();
+    const double top = m_deadSpace + mm.top() * ppm, bottom = m_deadSpace + mm.bottom() * ppm;
+    if (bottom > v->value() + viewportHeight())
+        v->setValue(qCeil(bottom - viewportHeight()));
+    if (top < v->value())
+        v->setValue(qFloor(top));
 }
 
 QScrollBar *Viewer::verticalScrollBar() const { return m_view->verticalScrollBar(); }

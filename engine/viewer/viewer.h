@@ -75,6 +75,23 @@ public:
     // The box of the match shown, in mm on its page (empty without one).
     QRectF currentMatchRect() const { return m_matchRect; }
 
+    // --- rows: which row of the report's data printed what stands at a point (the pages keep
+    // it, see Report::setRowKeys), and the line chosen on the pages.
+    // The band at a point of the page area (viewport pixels) and the row that printed it, at
+    // the zoom and scroll in effect; invalid where no band printed from a row stands.
+    RowHit rowAt(const QPointF &viewportPos) const;
+    // The point of the page shown under a point of the page area, in mm from the paper's
+    // top-left corner (outside the paper when the point is on the field around it).
+    QPointF pageMm(const QPointF &viewportPos) const;
+    // The line chosen: by a click on it, by a double click, by the find (the line of the match
+    // found), or by stepping; marked on its page. Invalid when none.
+    RowHit currentRow() const { return m_row; }
+    void setCurrentRow(const RowHit &row);
+    // Chooses the next (direction > 0) or previous detail line, across pages, and shows it;
+    // from no line chosen, the first (or last) detail line in view on the page shown. False
+    // when there is none that way.
+    bool stepRow(int direction);
+
     // --- status ("Página 2 de 7"; while generating "Página 2 de 4 ou mais (gerando...)",
     // before the first page is finished "Gerando página 1...")
     QString statusText() const { return m_status; }
@@ -106,6 +123,8 @@ signals:
     // The zoom in effect changed (setting, percentage, or a step).
     void zoomChanged();
     void findFinished(rpt::FindResult result);
+    // A line of the pages was double-clicked; it is the current row now.
+    void rowDoubleClicked();
 
 private:
     friend class PageView;
@@ -123,6 +142,10 @@ private:
     // Shows a match found and tells how the find ended.
     void showMatch(const TextMatch &match, FindResult result);
     void scrollToMatch();
+    // Scrolls the page area so that a box of the page shown (mm) is in view.
+    void scrollToBox(const QRectF &mm);
+    // The page's top-left corner in the page area, viewport pixels.
+    QPointF pageOrigin() const;
     // A find waiting for pages: searches those made since, and at the end of the generation
     // the rest of the report round its ends.
     void continueFind(bool generationEnded);
@@ -141,6 +164,7 @@ private:
     FindState m_find;
     TextMatch m_match;
     QRectF m_matchRect;
+    RowHit m_row;
 
     QPointer<Report> m_report;
     PageView *m_view = nullptr;
@@ -168,6 +192,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     // Ctrl+wheel steps the zoom; the wheel alone scrolls.
     void wheelEvent(QWheelEvent *event) override;
+    // A click chooses the line under it; a double click chooses it and tells the viewer's
+    // listeners (rowDoubleClicked).
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     Viewer *m_viewer;

@@ -14,6 +14,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextItem>
 #include <QtTest>
 
@@ -44,6 +46,16 @@ bool samePage(const rpt::PreparedPage &a, const rpt::PreparedPage &b, QString *w
         *why = QStringLiteral("%1 primitives against %2").arg(a.prims.size()).arg(b.prims.size());
         return false;
     }
+    if (a.rows.size() != b.rows.size()) {
+        *why = QStringLiteral("%1 rows against %2").arg(a.rows.size()).arg(b.rows.size());
+        return false;
+    }
+    for (size_t i = 0; i < a.rows.size(); ++i)
+        if (!(a.rows[i] == b.rows[i]) || !sameBits(a.rows[i].top, b.rows[i].top) ||
+            !sameBits(a.rows[i].bottom, b.rows[i].bottom)) {
+            *why = QStringLiteral("row %1 (record %2 / %3)").arg(i).arg(a.rows[i].record).arg(b.rows[i].record);
+            return false;
+        }
     for (size_t i = 0; i < a.prims.size(); ++i) {
         const rpt::Primitive &x = a.prims[i], &y = b.prims[i];
         if (!(x == y) || !sameBits(x.rect.x(), y.rect.x()) || !sameBits(x.rect.y(), y.rect.y()) ||
@@ -92,6 +104,20 @@ rpt::PreparedPage randomPage(QRandomGenerator &rng) {
         case rpt::PrimKind::Check: p.color = qRgb(0, 0, 255); break;
         }
         page.prims.push_back(p);
+    }
+    // Bands printed from rows: keys of every kind of text, rows going back as well as on.
+    const int rows = int(rng.bounded(6));
+    qint64 record = qint64(rng.bounded(3)) << 33;
+    for (int i = 0; i < rows; ++i) {
+        rpt::RowSpan r;
+        r.top = 10.0 / 3.0 + i * 4.1;
+        r.bottom = r.top + (rng.bounded(2) ? 3.704 : 17.0 / 3.0);
+        r.band = quint16(rng.bounded(3));
+        record += qint64(rng.bounded(5)) - 1;
+        r.record = record;
+        for (int k = 0; k < int(rng.bounded(3)); ++k)
+            r.keys << texts.at(int(rng.bounded(int(texts.size()))));
+        page.rows.push_back(r);
     }
     return page;
 }
@@ -175,6 +201,12 @@ private slots:
     void findsWhatEveryPageHolds_data();
     void findsWhatEveryPageHolds();
     void matchBoxOnThePrintedText();
+    void rowsLeadBackToTheirRows_data();
+    void rowsLeadBackToTheirRows();
+    void rowCutBetweenPages();
+    void viewerHitsTheRowAtEveryZoom_data();
+    void viewerHitsTheRowAtEveryZoom();
+    void stepsFromLineToLine();
 };
 
 void TestPreparedPages::composedWidths_data() {
@@ -567,6 +599,189 @@ void TestPreparedPages::matchBoxOnThePrintedText() {
     outside.offset = text.size();
     outside.length = 1;
     QVERIFY(doc.matchRect(outside).isEmpty());
+}
+
+void TestPreparedPages::rowsLeadBackToTheirRows_data() {
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("in memory") << (qint64(1) << 40);
+    QTest::newRow("in a temporary file") << qint64(0);
+}
+
+// Every detail line of the pages names its row and the row's key, the group bands theirs,
+// wherever the pages are kept; a point of a line finds it, a point of the page header or
+// the margin finds nothing.
+void TestPreparedPages::rowsLeadBackToTheirRows() {
+    QFETCH(qint64, limit);
+    rpt::Report r;
+    rpt::MemoryPipeline pipe;
+    salesReport(r, pipe, limit);
+    r.setRowKeys({QStringLiteral("NOTA"), QStringLiteral("VENDEDOR")});
+    QVERIFY(r.generate());
+    QCOMPARE(r.document().pages.spilled(), limit == 0);
+    const std::vector<salesdata::Row> rows = salesdata::rows(60);
+    const rpt::Document &doc = r.document();
+    std::vector<int> details(rows.size(), 0);
+    int headers = 0, footers = 0;
+    for (int page = 0; page < r.pageCount(); ++page) {
+        for (const rpt::RowHit &h : doc.rowsOn(page)) {
+            QVERIFY(h.record >= 0 && h.record < qint64(rows.size()));
+            const salesdata::Row &row = rows[size_t(h.record)];
+            QCOMPARE(h.keys, QStringList({QString::number(row.invoice), QString::number(row.seller)}));
+            switch (h.kind) {
+            case rpt::BandKind::Detail:
+                QCOMPARE(h.band, QStringLiteral("detalhe"));
+                ++details[size_t(h.record)];
+                break;
+            case rpt::BandKind::GroupHeader: ++headers; break;
+            case rpt::BandKind::GroupFooter: ++footers; break;
+            default: QFAIL("a band that prints no row");
+            }
+            // The middle of the band finds it again.
+            const rpt::RowHit again = doc.rowAt(page, h.rect.center());
+            QCOMPARE(again.record, h.record);
+            QCOMPARE(again.band, h.band);
+            QCOMPARE(again.rect, h.rect);
+        }
+        // The page header and the left margin print no row.
+        QVERIFY(!doc.rowAt(page, QPointF(100, doc.setup.top + 1)).isValid());
+        const std::vector<rpt::RowHit> on = doc.rowsOn(page);
+        if (!on.empty())
+            QVERIFY(!doc.rowAt(page, QPointF(doc.setup.left / 2, on.front().rect.center().y())).isValid());
+    }
+    for (size_t i = 0; i < details.size(); ++i)
+        QVERIFY2(details[i] == 1, qPrintable(QStringLiteral("row %1: %2 detail lines").arg(i).arg(details[i])));
+    QVERIFY(headers >= 6 + 3); // every seller and region, and the regions repeated on new pages
+    QCOMPARE(footers, 6 + 3);
+    QVERIFY(!doc.rowAt(r.pageCount(), QPointF(100, 100)).isValid());
+}
+
+// A line taller than a page goes on over the next ones: a span on each page, all of the
+// same row.
+void TestPreparedPages::rowCutBetweenPages() {
+    rpt::Report r;
+    r.loadLayoutData(R"({"name": "longo", "page": {"width": 210, "height": 100,
+        "margins": {"top": 10, "bottom": 10, "left": 10, "right": 10}},
+        "bands": [{"type": "detail", "name": "linha", "height": 5, "items": [
+          {"type": "memo", "name": "texto", "field": "TEXTO", "left": 0, "top": 0, "width": 60, "height": 4}]}]})");
+    rpt::MemoryPipeline pipe;
+    pipe.setFields({QStringLiteral("CHAVE"), QStringLiteral("TEXTO")});
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("linha %1").arg(i);
+    pipe.addRow({7, QStringLiteral("curta")});
+    pipe.addRow({8, lines.join(QLatin1Char('\n'))});
+    r.setPipeline(&pipe);
+    r.setRowKeys({QStringLiteral("CHAVE")});
+    r.setPageMemoryLimit(0);
+    QVERIFY(r.generate());
+    QVERIFY(r.pageCount() >= 2);
+    QList<int> pages;
+    for (int page = 0; page < r.pageCount(); ++page)
+        for (const rpt::RowHit &h : r.document().rowsOn(page))
+            if (h.keys == QStringList{QStringLiteral("8")}) {
+                QCOMPARE(h.record, qint64(1));
+                pages << page;
+            }
+    QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    QCOMPARE(pages.last() - pages.first() + 1, int(pages.size())); // one span a page, page after page
+}
+
+void TestPreparedPages::viewerHitsTheRowAtEveryZoom_data() {
+    QTest::addColumn<int>("percent"); // 0: the page's width
+    QTest::newRow("page width") << 0;
+    QTest::newRow("50%") << 50;
+    QTest::newRow("150%") << 150;
+    QTest::newRow("400%") << 400;
+}
+
+// The viewer of a report whose pages are in a file, scrolled: a double click in the middle
+// of a line chooses that line's row and tells so; the line is tinted where it is painted.
+void TestPreparedPages::viewerHitsTheRowAtEveryZoom() {
+    QFETCH(int, percent);
+    rpt::Report r;
+    rpt::MemoryPipeline pipe;
+    salesReport(r, pipe, 0);
+    r.setRowKeys({QStringLiteral("NOTA")});
+    QVERIFY(r.generate());
+    rpt::Viewer viewer;
+    viewer.resize(900, 700);
+    viewer.setReport(&r);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    if (percent == 0)
+        viewer.setZoomSetting(rpt::ZoomSetting::PageWidth);
+    else
+        viewer.setZoomPercentage(percent);
+    viewer.gotoPage(2);
+    std::vector<rpt::RowHit> details;
+    for (const rpt::RowHit &h : r.document().rowsOn(1))
+        if (h.kind == rpt::BandKind::Detail)
+            details.push_back(h);
+    QVERIFY(details.size() > 10);
+    const rpt::RowHit target = details[details.size() * 2 / 3];
+    // The page's mm under the page area's pixels is a scale and a shift.
+    auto viewportOf = [&viewer](const QPointF &mm) {
+        const QPointF origin = viewer.pageMm(QPointF(0, 0)), unit = viewer.pageMm(QPointF(100, 100)) - origin;
+        return QPointF((mm.x() - origin.x()) * 100 / unit.x(), (mm.y() - origin.y()) * 100 / unit.y());
+    };
+    // Scrolled so that the line is in view, the view a third of its height above it.
+    viewer.verticalScrollBar()->setValue(viewer.verticalScrollBar()->value() +
+                                         int(viewportOf(target.rect.center()).y()) - viewer.viewportHeight() / 3);
+    const QPointF at = viewportOf(QPointF(target.rect.left() + 1, target.rect.center().y()));
+    QVERIFY2(at.y() > 0 && at.y() < viewer.viewportHeight() && at.x() > 0 && at.x() < viewer.viewportWidth(),
+             qPrintable(QStringLiteral("%1, %2").arg(at.x()).arg(at.y())));
+    QCOMPARE(viewer.rowAt(at).record, target.record);
+    QSignalSpy doubleClicked(&viewer, &rpt::Viewer::rowDoubleClicked);
+    QTest::mouseDClick(viewer.pageView()->viewport(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    QCOMPARE(doubleClicked.count(), 1);
+    QCOMPARE(viewer.currentRow().record, target.record);
+    QCOMPARE(viewer.currentRow().keys, target.keys);
+    // The tint of the line chosen is painted where the line is.
+    const QImage image = viewer.pageView()->viewport()->grab().toImage();
+    int tinted = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor c = image.pixelColor(at.toPoint() + QPoint(dx, dy));
+            tinted += c.blue() > 240 && c.red() < 215 && c.red() > 150;
+        }
+    QVERIFY2(tinted > 0, "the line chosen is not tinted where it is");
+    // A double click on the page header chooses nothing and tells nothing.
+    viewer.verticalScrollBar()->setValue(0);
+    viewer.horizontalScrollBar()->setValue(0);
+    QTest::mouseDClick(viewer.pageView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       viewportOf(QPointF(r.document().setup.left + 5, r.document().setup.top + 1)).toPoint());
+    QCOMPARE(doubleClicked.count(), 1);
+    QVERIFY(!viewer.currentRow().isValid());
+}
+
+// Stepping goes from detail line to detail line, over the group bands and across pages,
+// showing the page of the line chosen.
+void TestPreparedPages::stepsFromLineToLine() {
+    rpt::Report r;
+    rpt::MemoryPipeline pipe;
+    salesReport(r, pipe, 0);
+    r.setRowKeys({QStringLiteral("NOTA")});
+    QVERIFY(r.generate());
+    rpt::Viewer viewer;
+    viewer.resize(900, 700);
+    viewer.setReport(&r);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.stepRow(1));
+    QCOMPARE(viewer.currentRow().record, qint64(0));
+    qint64 last = 0;
+    int pagesSeen = 1;
+    while (viewer.stepRow(1)) {
+        QCOMPARE(viewer.currentRow().kind, rpt::BandKind::Detail);
+        QCOMPARE(viewer.currentRow().record, last + 1);
+        QCOMPARE(viewer.absolutePageNo(), viewer.currentRow().page + 1);
+        last = viewer.currentRow().record;
+        pagesSeen = viewer.absolutePageNo();
+    }
+    QCOMPARE(last, qint64(salesdata::rows(60).size()) - 1);
+    QCOMPARE(pagesSeen, r.pageCount());
+    QVERIFY(viewer.stepRow(-1));
+    QCOMPARE(viewer.currentRow().record, last - 1);
 }
 
 QTEST_MAIN(TestPreparedPages)

@@ -21,6 +21,7 @@
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
+#include "reports/U_OrigemLancamento.h"
 #include "tests/engine/salesdata.h"
 
 #include <QComboBox>
@@ -150,6 +151,15 @@ class TstLook : public QObject {
                     preview.close();
                 });
             preview.Execute(&report);
+        } else if (kind == QLatin1String("F_OrigemLancamento")) {
+            // A payment whose surcharges and discounts the group filter leaves out: its lines,
+            // their shares, and a check that does not agree, with its cause.
+            auto w = forms::CreateForm<TF_OrigemLancamento>();
+            reports::FiltrosRelatorio f;
+            f.grupo = 2;
+            w->Carregar(24, f, false);
+            w->resize(1100, 640);
+            plain(w.get());
         } else if (kind == QLatin1String("F_Erro")) {
             TF_Erro erro;
             erro.Memo1->setPlainText(QStringLiteral("Registro já cadastrado.\nVerifique o código informado."));
@@ -276,8 +286,8 @@ private slots:
         for (const char *kind :
              {"F_Global_Form5", "F_Single_Form5", "F_Consult_Form5", "F_Print_Form5", "F_RelatorioExportar",
               "F_Preview", "F_Erro", "F_ProcessarContabilizacaoInconsistencia", "F_PesquisaGlobal", "F_PesquisaGlobal2",
-              "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_RResumoEmpenhoBancario", "message box", "save dialog",
-              "print dialog"})
+              "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_RResumoEmpenhoBancario", "F_OrigemLancamento",
+              "message box", "save dialog", "print dialog"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void everyWindowInTheWindowFont() {

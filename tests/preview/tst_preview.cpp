@@ -185,6 +185,7 @@ private slots:
     void pageChosenWhileGeneratingStays();
     void escLeavesTheFindFieldFirst();
     void zoomSteps();
+    void lineOrigin();
 };
 
 void TestPreview::initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -1049,6 +1050,60 @@ void TestPreview::zoomSteps() {
         QCOMPARE(v->zoomSetting(), rpt::ZoomSetting::WholePage);
         QCOMPARE(shown(), QStringLiteral("Página Inteira"));
     });
+}
+
+// Where a line comes from, offered by the report's window: Ctrl+O on the first line in view
+// when none is chosen, Ctrl+Down to the next line, the find's match chooses its line; the
+// window's handler gets the line's keys. Without a handler the commands are not there.
+void TestPreview::lineOrigin() {
+    Fixture plain;
+    runPreview(plain, [&](TF_Preview &w) {
+        QVERIFY(!w.Origem1->isVisible() && !w.Origem1->isEnabled());
+        QVERIFY(!w.LinhaProxima1->isEnabled());
+    });
+    Fixture f;
+    f.report.setRowKeys({QStringLiteral("NOTA"), QStringLiteral("CLIENTE")});
+    TF_Preview w;
+    QStringList pedidos;
+    w.OnOrigemLinha = [&](const rpt::RowHit &linha) {
+        QCOMPARE(linha.kind, rpt::BandKind::Detail);
+        pedidos << linha.keys.join(QLatin1Char('/'));
+    };
+    bool ran = false;
+    QTimer::singleShot(0, &w, [&] {
+        ran = true;
+        if (QTest::qWaitForWindowActive(&w)) {
+            QTRY_COMPARE_WITH_TIMEOUT(w.ppViewer1->pageCount(), 3, 20000);
+            QVERIFY(w.Origem1->isVisible());
+            const std::vector<salesdata::Row> rows = salesdata::rows(14);
+            auto chave = [&](int i) {
+                return QStringLiteral("%1/%2").arg(rows[size_t(i)].invoice).arg(rows[size_t(i)].customer);
+            };
+            key(w, Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(pedidos, QStringList{chave(0)});
+            key(w, Qt::Key_Down, Qt::ControlModifier);
+            key(w, Qt::Key_Down, Qt::ControlModifier);
+            key(w, Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(pedidos.last(), chave(2));
+            key(w, Qt::Key_Up, Qt::ControlModifier);
+            key(w, Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(pedidos.last(), chave(1));
+            // The line of a match found is the line chosen.
+            w.Edit_Localizar->setText(QString::number(rows[20].invoice));
+            QTest::keyClick(w.Edit_Localizar, Qt::Key_Return);
+            QVERIFY(w.ppViewer1->currentMatch().isValid());
+            QCOMPARE(w.ppViewer1->currentRow().record, qint64(20));
+            key(w, Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(pedidos.last(), chave(20));
+        } else {
+            QFAIL("the preview window did not become active");
+        }
+        if (w.isVisible())
+            w.close();
+    });
+    w.Execute(&f.report);
+    QVERIFY(ran);
+    QCOMPARE(pedidos.size(), 4);
 }
 
 QTEST_MAIN(TestPreview)

@@ -169,6 +169,14 @@ private slots:
                                                     << "xlsx: informe o arquivo";
         QTest::newRow("one file for two outputs") << "csv=/tmp/x.out\nxlsx=/tmp/./x.out"
                                                   << "o mesmo arquivo para duas saídas: /tmp/x.out";
+        QTest::newRow("trace without its file") << "rastreio=24"
+                                                << "rastreio_csv: informe o arquivo do rastreio";
+        QTest::newRow("trace's file without a movement") << "rastreio_csv=/tmp/x.csv"
+                                                         << "rastreio_csv: informe o movimento a rastrear";
+        QTest::newRow("trace of no movement key") << "rastreio=24a\nrastreio_csv=/tmp/x.csv"
+                                                  << "rastreio: valor inválido";
+        QTest::newRow("trace and report into one file") << "rastreio=24\nrastreio_csv=/tmp/x.csv\ncsv=/tmp/x.csv"
+                                                        << "o mesmo arquivo para duas saídas";
     }
     void options() {
         QFETCH(QString, text);
@@ -369,6 +377,68 @@ private slots:
                                     QStringLiteral("Período: (início) a (fim) Data Base: 31/12/2026"),
                                     QStringLiteral("Conta Contábil Descrição")})
             QVERIFY2(texto.contains(line), qPrintable(line + QStringLiteral("\n---\n") + texto));
+    }
+
+    // Where the lines of a movement come from, through the reference host: CSV alone on the
+    // standard output (the host's message on the error output) or in a file, the same bytes
+    // whatever the process's locale; with the report's filters, which leave lines out.
+    void trace() {
+        TestDb &t = db();
+        const QStringList filtros{"--set", "grupo=2", "--set", "data_base=2026-12-31"};
+        const Execucao e = mbhost(t, QStringList{"--trace", "24"} + filtros);
+        QVERIFY2(e.status == 0, qPrintable(e.out + e.err));
+        QVERIFY2(e.out.startsWith(QStringLiteral("REGISTRO,SEQUENCIAL_MOVIMENTO_BANCARIO,")), qPrintable(e.out));
+        QVERIFY(!e.out.contains(QStringLiteral("mbhost")));
+        // The message names the standard output, not a temporary file gone by now.
+        QVERIFY2(e.err.contains(QStringLiteral("mbhost: relatório gravado na saída padrão")), qPrintable(e.err));
+        const QList<QStringList> rows = lerCsv(e.out.toUtf8());
+        const QStringList cabecalho = rows.first();
+        auto campo = [&](const QStringList &r, const char *nome) { return r.value(cabecalho.indexOf(nome)); };
+        QStringList linhas;
+        QString diferenca, causas;
+        for (const QStringList &r : rows.mid(1)) {
+            QCOMPARE(r.size(), cabecalho.size());
+            if (r.first() == QLatin1String("linha"))
+                linhas << campo(r, "FONTE") + QLatin1Char(':') + campo(r, "VALOR") + QLatin1Char(':') +
+                              campo(r, "MOTIVO");
+            else if (r.first() == QLatin1String("conferencia"))
+                diferenca = campo(r, "DIFERENCA");
+            else if (r.first() == QLatin1String("causa"))
+                causas += campo(r, "SITUACAO") + QLatin1Char(':') + campo(r, "MOTIVO") + QLatin1Char(':') +
+                          campo(r, "DIFERENCA");
+        }
+        // The payment under ledger account 201 (group 2) is printed; its surcharges and
+        // discounts go to groups 3 and 4, which the filter leaves out.
+        QCOMPARE(linhas,
+                 (QStringList{"5:800.00:", "6:12.50:grupo", "7:3.20:grupo", "8:-15.00:grupo", "9:-5.00:grupo"}));
+        QCOMPARE(diferenca, QStringLiteral("-4.30"));
+        QCOMPARE(causas, QStringLiteral("filtro:grupo:-4.30"));
+
+        // Into a file: the same bytes; and under a Brazilian locale too.
+        const QString csv = arquivo(QStringLiteral("origem.csv"));
+        const Execucao f = mbhost(t, QStringList{"--trace", "24", "--trace-csv", csv} + filtros);
+        QVERIFY2(f.status == 0, qPrintable(f.out + f.err));
+        QVERIFY(f.out.contains(csv));
+        QFile arquivoCsv(csv);
+        QVERIFY(arquivoCsv.open(QIODevice::ReadOnly));
+        QCOMPARE(arquivoCsv.readAll(), e.out.toUtf8());
+        qputenv("LC_ALL", "pt_BR.UTF-8");
+        const Execucao pt = mbhost(t, QStringList{"--trace", "24"} + filtros);
+        qunsetenv("LC_ALL");
+        QVERIFY2(pt.status == 0, qPrintable(pt.err));
+        QCOMPARE(pt.out, e.out);
+
+        // A movement that does not exist, a trace's file alone: status 2, one line, nothing written.
+        QFile::remove(csv);
+        const Execucao nenhum = mbhost(t, {"--trace", "999999", "--trace-csv", csv});
+        QCOMPARE(nenhum.status, 2);
+        QVERIFY2(nenhum.err.contains(QStringLiteral("rastreio: o movimento bancário 999999 não existe")),
+                 qPrintable(nenhum.err));
+        QVERIFY(nenhum.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(csv));
+        const Execucao sozinho = mbhost(t, {"--trace-csv", csv});
+        QCOMPARE(sozinho.status, 2);
+        QVERIFY2(sozinho.err.contains(QStringLiteral("--trace-csv pede --trace")), qPrintable(sozinho.err));
     }
 
     // Bad options and codes the window would refuse: one line and status 2, no file.

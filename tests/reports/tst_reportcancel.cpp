@@ -7,6 +7,7 @@
 // view that first waits (SQLite: a recursive count that goes on while a function of the
 // host's says so; PostgreSQL: pg_sleep for the seconds in a table of the host's).
 #include "reports/C_RResumoEmpenhoBancario.h"
+#include "reports/U_OrigemLancamento.h"
 #include "tests/reports/tst_reportwindow_support.h"
 #include "widgets/statementwait.h"
 
@@ -145,6 +146,8 @@ private slots:
     void cancelOfAnExportRunAgain();
     void cancelOfALookup_data() { testsupport::addEngineColumn(); }
     void cancelOfALookup();
+    void cancelOfATrace_data() { testsupport::addEngineColumn(); }
+    void cancelOfATrace();
     void hostTimerDuringALongReport_data();
     void hostTimerDuringALongReport();
 };
@@ -343,6 +346,54 @@ void TstReportCancel::cancelOfALookup() {
     QVERIFY2(amb.errors.isEmpty(), qPrintable(amb.errors.join(QLatin1Char('\n'))));
     QVERIFY(amb.boxes.isEmpty());
     QCOMPARE(comPesquisa({}, [&] { w->btnObjetoCusto->click(); }), 1);
+    w.reset();
+}
+
+// "Origem do lançamento" whose statement stays in the database shows the progress window as
+// well: Cancel ends it before its window shows, says nothing, and it opens afterwards.
+void TstReportCancel::cancelOfATrace() {
+    QFETCH(db::Engine, engine);
+    auto t = TestDb::create(engine, true);
+    tornarDevagar(*t);
+    amb.adotar(*t);
+    const auto solta = qScopeGuard([this] { amb.soltar(); });
+    Window w = abrirJanela();
+    const qint64 movimento =
+        t->connection()
+            .rows(QStringLiteral("SELECT MIN(sequencial_movimento_bancario) FROM korva_fin.movimento_bancario"))
+            .value(0)
+            .value(0)
+            .toLongLong();
+    reports::FiltrosRelatorio filtros;
+    int janelas = 0;
+    auto abrir = [&] {
+        const auto poll = quando(
+            w.get(),
+            [] {
+                auto *o = qobject_cast<TF_OrigemLancamento *>(QApplication::activeModalWidget());
+                return o && o->isVisible();
+            },
+            [&] {
+                ++janelas;
+                QApplication::activeModalWidget()->close();
+            });
+        app::guard(w.get(), [&] { TF_OrigemLancamento::Abrir(w.get(), movimento, filtros, false); });
+    };
+    bool mostrou = false;
+    {
+        CancelaAoMostrar cancela(w.get());
+        esperaSempre(*t);
+        abrir();
+        mostrou = cancela.mostrou;
+    }
+    espera(*t, 0);
+    QVERIFY(mostrou);
+    QCOMPARE(janelas, 0);
+    QVERIFY2(amb.errors.isEmpty(), qPrintable(amb.errors.join(QLatin1Char('\n'))));
+    QVERIFY(amb.boxes.isEmpty());
+    QVERIFY(janelaDeEspera() == nullptr);
+    abrir();
+    QCOMPARE(janelas, 1);
     w.reset();
 }
 
