@@ -237,6 +237,18 @@ class TestReportQuery : public QObject {
     std::unique_ptr<TestDb> m_sqlite, m_pg;
     std::unique_ptr<db::Database> m_database; // "Data_Base" over one of them
 
+    // Two years of generated movements (with the server's statistics on PostgreSQL), adopted
+    // as the library's connection in place of the fixture's; the caller resets it when done.
+    std::unique_ptr<TestDb> volumeAdotado(db::Engine engine, int movimentos) {
+        m_database.reset();
+        auto volume = TestDb::create(engine, true);
+        hostdb::generateVolume(volume->connection(), movimentos, 7);
+        if (engine != db::Engine::SQLite)
+            volume->exec("ANALYZE");
+        m_database = volume->adoptInto();
+        return volume;
+    }
+
     TestDb &host(db::Engine e) {
         std::unique_ptr<TestDb> &slot = e == db::Engine::SQLite ? m_sqlite : m_pg;
         if (!slot) {
@@ -918,13 +930,8 @@ private slots:
     void plano() {
         QFETCH(db::Engine, engine);
         const bool lite = engine == db::Engine::SQLite;
-        m_database.reset();
-        auto volume = TestDb::create(engine, true);
         const int movimentos = 20000;
-        hostdb::generateVolume(volume->connection(), movimentos, 7);
-        if (!lite)
-            volume->exec("ANALYZE");
-        m_database = volume->adoptInto();
+        auto volume = volumeAdotado(engine, movimentos);
         const auto release = qScopeGuard([&] { m_database.reset(); });
         const QString sql = db::Dialect(engine).statement(reports::nomeConsultaRelatorio());
         FiltrosRelatorio mes = filtrosPadrao();
@@ -1024,13 +1031,8 @@ private slots:
     void verificacaoSegueOPeriodo() {
         QFETCH(db::Engine, engine);
         const bool lite = engine == db::Engine::SQLite;
-        m_database.reset();
-        auto volume = TestDb::create(engine, true);
         const int movimentos = 20000;
-        hostdb::generateVolume(volume->connection(), movimentos, 7);
-        if (!lite)
-            volume->exec("ANALYZE");
-        m_database = volume->adoptInto();
+        auto volume = volumeAdotado(engine, movimentos);
         const auto release = qScopeGuard([&] { m_database.reset(); });
         const QString sql = db::Dialect(engine).statement(reports::nomeVerificacaoMovimentos());
         FiltrosRelatorio umDia = filtrosPadrao();
