@@ -145,6 +145,11 @@ private slots:
         env.remove("WAYLAND_DISPLAY");
         if (!display.isEmpty())
             env.insert("DISPLAY", display);
+        // What a process still holds at its exit is the system's to take back: under the
+        // sanitizers the leak check would only list it (fontconfig's cache, left to the end
+        // with the library's application object).
+        if (ending != QLatin1String("unload") && env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         process.setProcessEnvironment(env);
         process.start(QCoreApplication::applicationFilePath(), {"--no-application-calls", ending});
         QVERIFY(process.waitForFinished(60000));

@@ -366,6 +366,14 @@ private slots:
     void filteredHeader() {
         TestDb &t = db();
         const QString pdf = arquivo(QStringLiteral("filtered.pdf"));
+#if defined(__SANITIZE_ADDRESS__)
+        // This run's exit meets a fault of LeakSanitizer's own (its tracer dies reading the
+        // main thread's dynamic thread storage, "Tracer caught signal 11", every time on
+        // SQLite): the header is still checked, the leak check of this one process is left out.
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", asan + ":detect_leaks=0");
+        const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", asan); });
+#endif
         const Execucao e =
             mbhost(t, {"--report-pdf", pdf, "--layout", "landscape", "--set", "empresa=1", "--set", "grupo=3", "--set",
                        "conta=1", "--set", "data_base=2026-12-31", "--cost-objects", "1,2"});
