@@ -2,11 +2,17 @@
 // Small helpers shared by the benchmark programs.
 #include <QByteArray>
 #include <QString>
+#include <clocale>
 
 #include <cstdlib>
 #include <sys/resource.h>
 
 namespace bench {
+
+// Figures printed with a decimal point whatever the session's locale (Qt's application takes
+// LC_NUMERIC from the environment, and printf follows it): a parent reading a child's figures,
+// and the notes, expect "1.25", not "1,25". Called once the application object exists.
+inline void numbersWithPoint() { std::setlocale(LC_NUMERIC, "C"); }
 
 // The PostgreSQL server the benchmarks use: $MB_BENCH_PG, else the development server.
 inline QString serverConninfo() {

@@ -85,6 +85,7 @@ double median(std::vector<double> v) {
 int main(int argc, char **argv) {
     bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Click to progress window, Cancel to the statement's end."));
     parser.addHelpOption();

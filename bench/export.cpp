@@ -422,6 +422,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Spreadsheet export against a bare libxlsxwriter loop."));
     parser.addHelpOption();

@@ -158,6 +158,7 @@ void run(bool postgres, int movements, int runs) {
 int main(int argc, char **argv) {
     bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Finding a text in the preview of the bank movement report."));
     parser.addHelpOption();

@@ -267,6 +267,7 @@ qint64 drawItems(const QString &itemsFile, const QString &out, int *pages) {
 int main(int argc, char **argv) {
     bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Floor of the report: its query through the C API, its text through a bare QPdfWriter."));

@@ -178,6 +178,7 @@ void measure(db::Engine engine, int rows, int first, int runs) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Time to the first rows of a large query against recordCount()."));
     parser.addHelpOption();

@@ -134,6 +134,7 @@ struct ShowWatch : QObject {
 int main(int argc, char **argv) {
     bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("From a double click on a line of the preview to its origin."));
     parser.addHelpOption();

@@ -184,6 +184,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The report's statement for a period on two volume databases, in turn."));

@@ -134,6 +134,7 @@ void run(const Options &o) {
 int main(int argc, char **argv) {
     bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Report over generated bank movements: times and memory."));
     parser.addHelpOption();

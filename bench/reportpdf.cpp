@@ -182,6 +182,7 @@ void run(const Options &o) {
 int main(int argc, char **argv) {
     bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The bank movement report from a generated host database to PDF."));
     parser.addHelpOption();

@@ -112,6 +112,7 @@ Run preview(TF_RResumoEmpenhoBancario &window, int cancelAfterMs) {
 int main(int argc, char **argv) {
     bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::numbersWithPoint();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The report window's preview over generated movements."));
     parser.addHelpOption();

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <clocale>
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -79,6 +80,7 @@ double firstOpen(const std::function<void()> &open) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C"); // figures with a decimal point whatever the locale
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOptions(

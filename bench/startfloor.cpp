@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <clocale>
 
 #include <cstdio>
 
@@ -20,6 +21,7 @@ int main(int argc, char **argv) {
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C"); // figures with a decimal point whatever the locale
     QWidget window;
     window.setWindowTitle(QStringLiteral("floor"));
     auto *layout = new QVBoxLayout(&window);
